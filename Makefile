@@ -1,0 +1,35 @@
+# Tumbledown. The two commands a player or a developer needs:
+#   make play   build the game and its content, and start it in a window
+#   make test   build the ci configuration and run every test
+# Also: make build (release only), make bench (benchmarks), make format.
+
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+CI := build/ci
+
+.PHONY: play test build bench format deps
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+play: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make play: no display (DISPLAY is not set); run it on a desktop, or try: xvfb-run -a $(RELEASE)/tumbledown --frames 60 --screenshot out.png"; \
+	  exit 1; \
+	fi
+	$(RELEASE)/tumbledown
+
+test: deps
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS)
+	@scripts/run-tests $(CI) $(JOBS)
+
+bench: build
+	@scripts/run-bench $(RELEASE)
+
+format:
+	@find src tools tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

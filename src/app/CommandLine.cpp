@@ -1,0 +1,123 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace td {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height) && width >= 64 &&
+         height >= 64 && width <= 16384 && height <= 16384;
+}
+
+bool ValidScene(const std::string& name) {
+  if (name == "test" || name == "ui") return true;
+  for (const char* prefix : {"level:", "round:"}) {
+    const std::string p(prefix);
+    if (name.rfind(p, 0) != 0) continue;
+    const std::string rest = name.substr(p.size());
+    const size_t colon = rest.find(':');
+    int country = 0, level = 0;
+    return colon != std::string::npos && ParseNumber(rest.substr(0, colon), country) &&
+           ParseNumber(rest.substr(colon + 1), level) && country >= 0 && level >= 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: tumbledown [options]\n"
+         "  --windowed            play in a window (default)\n"
+         "  --fullscreen          play full screen\n"
+         "  --size WxH            window size in pixels (default 540x960)\n"
+         "  --data-dir DIR        where the save, preferences and log live\n"
+         "                        (default $XDG_DATA_HOME/tumbledown or ~/.local/share/tumbledown)\n"
+         "  --content DIR         the built content tree (default: next to the executable)\n"
+         "  --headless            no window and no sound device; fixed 1/60 s frames\n"
+         "  --frames N            quit after N frames\n"
+         "  --seed N              seed of the game's random generator\n"
+         "  --screenshot FILE.png save the last frame before quitting\n"
+         "  --autoplay ROUNDS     let the bot play this many rounds\n"
+         "  --report FILE.json    write what happened in the run\n"
+         "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L\n"
+         "  --version             print the version and quit\n"
+         "  --help                print this text and quit\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  Options options;
+  ParseResult result;
+  auto fail = [&](const std::string& message) {
+    result.error = message;
+    result.options.reset();
+    return result;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    // Flags that take a value read it here; a missing value is an error naming the flag.
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (flag == "--windowed") {
+      options.windowMode = WindowMode::windowed;
+    } else if (flag == "--fullscreen") {
+      options.windowMode = WindowMode::fullscreen;
+    } else if (flag == "--headless") {
+      options.headless = true;
+    } else if (flag == "--help" || flag == "-h") {
+      options.showHelp = true;
+    } else if (flag == "--version") {
+      options.showVersion = true;
+    } else if (flag == "--size") {
+      if (!value(text)) return fail("--size needs a value WxH");
+      if (!ParseSize(text, options.width, options.height)) return fail("--size: bad value '" + text + "' (want WxH)");
+    } else if (flag == "--data-dir") {
+      if (!value(options.dataDir) || options.dataDir.empty()) return fail("--data-dir needs a directory");
+    } else if (flag == "--content") {
+      if (!value(options.contentDir) || options.contentDir.empty()) return fail("--content needs a directory");
+    } else if (flag == "--frames") {
+      if (!value(text)) return fail("--frames needs a number");
+      if (!ParseNumber(text, options.frames) || options.frames < 0) {
+        return fail("--frames: bad value '" + text + "' (want a whole number >= 0)");
+      }
+    } else if (flag == "--seed") {
+      if (!value(text)) return fail("--seed needs a number");
+      if (!ParseNumber(text, options.seed)) return fail("--seed: bad value '" + text + "'");
+      options.seedGiven = true;
+    } else if (flag == "--screenshot") {
+      if (!value(options.screenshot) || options.screenshot.empty()) return fail("--screenshot needs a file name");
+    } else if (flag == "--autoplay") {
+      if (!value(text)) return fail("--autoplay needs a number of rounds");
+      if (!ParseNumber(text, options.autoplayRounds) || options.autoplayRounds < 1) {
+        return fail("--autoplay: bad value '" + text + "' (want a whole number >= 1)");
+      }
+    } else if (flag == "--report") {
+      if (!value(options.report) || options.report.empty()) return fail("--report needs a file name");
+    } else if (flag == "--scene") {
+      if (!value(options.scene)) return fail("--scene needs a name");
+      if (!ValidScene(options.scene)) {
+        return fail("--scene: bad value '" + options.scene + "' (want test, ui, level:C:L or round:C:L)");
+      }
+    } else {
+      return fail("unknown flag '" + flag + "'");
+    }
+  }
+  result.options = options;
+  return result;
+}
+
+}  // namespace td

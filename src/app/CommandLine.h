@@ -1,0 +1,40 @@
+// The game's command line: flags into Options, with usage errors that name the flag.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace td {
+
+enum class WindowMode { windowed, fullscreen };
+
+struct Options {
+  WindowMode windowMode = WindowMode::windowed;
+  int width = 540;  ///< portrait phone shape by default
+  int height = 960;
+  std::string dataDir;     ///< empty: the default data directory
+  std::string contentDir;  ///< empty: the content next to the executable
+  bool headless = false;
+  int frames = -1;  ///< -1: run until quit
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  std::string screenshot;
+  int autoplayRounds = 0;
+  std::string report;
+  std::string scene;  ///< "", "test", "ui", "level:C:L", "round:C:L"
+  bool showHelp = false;
+  bool showVersion = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  ///< empty on a usage error
+  std::string error;               ///< what was wrong, naming the flag and the value
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+/// The text of --help.
+const char* UsageText();
+
+}  // namespace td

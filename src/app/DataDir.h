@@ -1,0 +1,16 @@
+// Where the save, the preferences and the log live.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace td {
+
+/// OVERRIDE if given, else $XDG_DATA_HOME/tumbledown, else ~/.local/share/tumbledown.
+std::string DefaultDataDir(const std::string& override);
+
+/// Creates DIR (and its parents) if missing and checks it can be written.
+/// Returns an error text when it cannot be used.
+std::optional<std::string> PrepareDataDir(const std::string& dir);
+
+}  // namespace td

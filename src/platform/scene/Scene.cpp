@@ -1,0 +1,280 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+
+#include "platform/scene/Template.h"
+#include "platform/system/Assert.h"
+
+namespace td {
+namespace {
+
+Scene* g_current = nullptr;
+
+}  // namespace
+
+Scene::Scene(const SceneConfig& config)
+    : random_(config.seed),
+      scheduler_(config.callCapacity, config.routineCapacity),
+      registry_(std::make_unique<ComponentRegistry>()) {
+  TD_ASSERT(g_current == nullptr);  // one live scene at a time
+  g_current = this;
+  Time::SetCurrent(&time_);
+  Random::SetCurrent(&random_);
+  components_.reserve(static_cast<size_t>(config.componentCapacity));
+  pendingStart_.reserve(1024);
+  destroyNodes_.reserve(1024);
+  destroyComponents_.reserve(1024);
+  destroyScratch_.reserve(1024);
+}
+
+Scene::~Scene() {
+  // Tear every node down while the systems still exist (components unregister from them).
+  while (!roots_.empty()) DestroyNow(*roots_.back());
+  systems_.clear();
+  g_current = nullptr;
+  Time::SetCurrent(nullptr);
+  Random::SetCurrent(nullptr);
+}
+
+Scene& Scene::Current() {
+  TD_ASSERT(g_current != nullptr);
+  return *g_current;
+}
+
+bool Scene::HasCurrent() { return g_current != nullptr; }
+
+Node& Scene::CreateNode(std::string_view name, Node* parent) {
+  std::unique_ptr<Node> node(new Node(*this, name));
+  Node& result = *node;
+  if (parent != nullptr) {
+    parent->AttachChild(std::move(node));
+  } else {
+    roots_.push_back(std::move(node));
+  }
+  // A new node starts inactive; this brings it to its parent's state.
+  result.UpdateActiveInHierarchy(parent == nullptr || parent->activeInHierarchy());
+  return result;
+}
+
+Node* Scene::Find(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (const auto& root : roots_) {
+    if (root->name() != head) continue;
+    if (slash == std::string_view::npos) return root.get();
+    if (Node* found = root->Find(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+void Scene::RegisterComponent(Component& component) {
+  component.sceneIndex_ = static_cast<int>(components_.size());
+  components_.push_back(&component);
+  ++liveComponents_;
+}
+
+void Scene::Wake(Component& component) {
+  if (component.destroyRequested_) return;
+  if (!component.awoken_) {
+    component.awoken_ = true;
+    component.Awake();
+    pendingStart_.push_back(&component);
+  }
+  // Awake may have disabled it, deactivated the node or destroyed it.
+  if (component.enabled_ && component.node_->activeInHierarchy() && !component.destroyRequested_) {
+    component.OnEnable();
+  }
+}
+
+void Scene::OnActivated(Node& node) {
+  if (buildDepth_ > 0) return;
+  for (size_t i = 0; i < node.components_.size(); ++i) Wake(*node.components_[i]);
+}
+
+void Scene::OnDeactivated(Node& node) {
+  for (auto& component : node.components_) {
+    if (!component->awoken_) continue;
+    scheduler_.StopAll(*component);
+    if (component->enabled_ && !component->destroyRequested_) component->OnDisable();
+  }
+}
+
+void Scene::BeginBuild() { ++buildDepth_; }
+
+void Scene::FinishBuild(Node& root) {
+  TD_ASSERT(buildDepth_ > 0);
+  if (--buildDepth_ > 0) return;
+  if (!root.activeInHierarchy()) return;  // woken when it is first activated
+  // Top-down over the active part of the tree, components in order.
+  struct Walker {
+    Scene& scene;
+    void Visit(Node& node) {
+      if (!node.activeInHierarchy()) return;
+      for (size_t i = 0; i < node.components_.size(); ++i) scene.Wake(*node.components_[i]);
+      for (size_t i = 0; i < node.children_.size(); ++i) Visit(*node.children_[i]);
+    }
+  };
+  Walker{*this}.Visit(root);
+}
+
+namespace {
+
+bool SelfOrAncestorGoing(const Node* node) {
+  for (; node != nullptr; node = node->parent()) {
+    if (node->destroyRequested()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Scene::Destroy(Node& node) {
+  if (SelfOrAncestorGoing(&node)) return;  // already going, alone or with a parent
+  node.destroyRequested_ = true;
+  destroyNodes_.push_back(&node);
+}
+
+void Scene::Destroy(Component& component) {
+  if (component.destroyRequested_ || component.sceneIndex_ < 0 || SelfOrAncestorGoing(component.node_)) return;
+  component.destroyRequested_ = true;
+  destroyComponents_.push_back(&component);
+}
+
+void Scene::RunStarts() {
+  // Index loop: a Start may wake more components, which start in this same pass.
+  size_t kept = 0;
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* component = pendingStart_[i];
+    if (component == nullptr || component->destroyRequested_) continue;
+    if (!component->isActiveAndEnabled()) {
+      pendingStart_[kept++] = component;
+      continue;
+    }
+    component->started_ = true;
+    component->Start();
+  }
+  pendingStart_.resize(kept);
+}
+
+void Scene::Frame(float deltaSeconds) {
+  time_.unscaledDeltaTime = std::max(0.0f, deltaSeconds);
+  const float clamped = std::min(time_.unscaledDeltaTime, time_.maximumDeltaTime);
+  time_.deltaTime = clamped * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += time_.unscaledDeltaTime;
+  ++time_.frameCount;
+
+  for (auto& system : systems_) system->BeginFrame();
+
+  RunStarts();
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* component = components_[i];
+    if (component != nullptr && component->started_ && component->isActiveAndEnabled()) component->Update();
+  }
+
+  // Fixed steps run in scaled time: at time scale 0.5 they come half as often.
+  fixedAccumulator_ += time_.deltaTime;
+  const float frameDelta = time_.deltaTime;
+  while (fixedAccumulator_ >= time_.fixedDeltaTime) {
+    fixedAccumulator_ -= time_.fixedDeltaTime;
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    const size_t fixedCount = components_.size();
+    for (size_t i = 0; i < fixedCount; ++i) {
+      Component* component = components_[i];
+      if (component != nullptr && component->started_ && component->isActiveAndEnabled()) {
+        component->FixedUpdate();
+      }
+    }
+    for (auto& system : systems_) system->FixedStep(time_.fixedDeltaTime);
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.inFixedStep = false;
+    time_.deltaTime = frameDelta;
+  }
+
+  scheduler_.FireDueCalls(time_.time);
+  scheduler_.ResumeRoutines(time_.time, time_.unscaledTime);
+
+  const size_t lateCount = components_.size();
+  for (size_t i = 0; i < lateCount; ++i) {
+    Component* component = components_[i];
+    if (component != nullptr && component->started_ && component->isActiveAndEnabled()) component->LateUpdate();
+  }
+
+  for (auto& system : systems_) system->Render();
+  scheduler_.ResumeEndOfFrame(time_.time, time_.unscaledTime);
+  ProcessDestroys();
+  for (auto& system : systems_) system->EndFrame();
+}
+
+void Scene::TearDown(Component& component) {
+  if (component.sceneIndex_ < 0) return;  // already torn down
+  if (component.awoken_) {
+    scheduler_.StopAll(component);
+    if (component.enabled_ && component.node_->activeInHierarchy()) component.OnDisable();
+    component.OnDestroy();
+  }
+  scheduler_.CancelAll(component);
+  component.destroyRequested_ = true;
+  components_[static_cast<size_t>(component.sceneIndex_)] = nullptr;
+  component.sceneIndex_ = -1;
+  hasNullSlots_ = true;
+  --liveComponents_;
+  std::replace(pendingStart_.begin(), pendingStart_.end(), &component, static_cast<Component*>(nullptr));
+}
+
+void Scene::TearDown(Node& node) {
+  // Children first, then this node's components in reverse order of addition.
+  for (size_t i = node.children_.size(); i-- > 0;) TearDown(*node.children_[i]);
+  for (size_t i = node.components_.size(); i-- > 0;) TearDown(*node.components_[i]);
+}
+
+void Scene::DestroyNow(Node& node) {
+  node.destroyRequested_ = true;  // destroys requested from OnDestroy below are folded into this one
+  TearDown(node);
+  if (node.parent_ != nullptr) {
+    node.parent_->DetachChild(node);  // the returned owner deletes the node here
+  } else {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == &node; });
+    TD_ASSERT(it != roots_.end());
+    roots_.erase(it);
+  }
+}
+
+void Scene::ProcessDestroys() {
+  // Destroys requested while processing (from OnDestroy) are handled in the same pass.
+  while (!destroyComponents_.empty() || !destroyNodes_.empty()) {
+    for (size_t i = 0; i < destroyComponents_.size(); ++i) {
+      Component* component = destroyComponents_[i];
+      Node& owner = *component->node_;
+      if (SelfOrAncestorGoing(&owner)) continue;  // goes with its node
+      TearDown(*component);
+      auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
+                             [&](const auto& c) { return c.get() == component; });
+      if (it != owner.components_.end()) owner.components_.erase(it);
+    }
+    destroyComponents_.clear();
+
+    // Only the topmost requested nodes are destroyed: their subtrees go with them.
+    destroyScratch_.clear();
+    for (Node* node : destroyNodes_) {
+      if (!SelfOrAncestorGoing(node->parent_)) destroyScratch_.push_back(node);
+    }
+    destroyNodes_.clear();
+    for (Node* node : destroyScratch_) DestroyNow(*node);
+  }
+
+  if (hasNullSlots_) {
+    size_t kept = 0;
+    for (Component* component : components_) {
+      if (component == nullptr) continue;
+      component->sceneIndex_ = static_cast<int>(kept);
+      components_[kept++] = component;
+    }
+    components_.resize(kept);
+    hasNullSlots_ = false;
+  }
+}
+
+}  // namespace td
