@@ -1,0 +1,4 @@
+# Screens, menus and HUD.
+td_add_sources(td_ui UIAnimation.cpp UIManager.cpp)
+# Showing the overlay stops touch input.
+target_link_libraries(td_ui PUBLIC td_control)
