@@ -231,6 +231,7 @@ bool SaveStore::LoadGrid(std::string_view key, int rows, int columns, std::span<
 
 void SaveStore::Write(std::string_view key, Element element, Shape shape, int rows, int columns, const void* blob,
                       int64_t bytes, int64_t integer, double real) {
+  if (batchOpen_ && batchFailed_) return;  // the batch is lost already: the rest would be rolled back too
   if (!EnsureOpen()) {
     batchFailed_ = true;
     return;

@@ -125,9 +125,9 @@ class Protected {
   }
 
   // Mutable: a read of a const value may repair an edited word.
-  mutable Bits masked_;
-  mutable Bits check_;
-  mutable Bits copy_;
+  mutable Bits masked_ = 0;
+  mutable Bits check_ = 0;
+  mutable Bits copy_ = 0;
 };
 
 using ProtectedInt = Protected<int32_t>;
