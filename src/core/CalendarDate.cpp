@@ -17,7 +17,8 @@ constexpr int kMinYear = 1;
 constexpr int kMaxYear = 9999;  // keeps the encoding at eight digits
 
 year_month_day ToChrono(const CalendarDate& date) {
-  return year_month_day{year{date.year}, month{static_cast<unsigned>(date.month)}, day{static_cast<unsigned>(date.day)}};
+  return year_month_day{year{date.year}, month{static_cast<unsigned>(date.month)},
+                        day{static_cast<unsigned>(date.day)}};
 }
 
 CalendarDate FromChrono(const year_month_day& date) {

@@ -126,8 +126,8 @@ void GameData::ResetSaveOnce() {
   // The marker goes to disk before the save is deleted: were it flushed only with the next
   // save, a crash in between would wipe that save again on the next launch.
   if (!preferences_->Flush()) {
-    Log::Warning("game data: cannot record the save reset in '%s'; keeping the save '%s'",
-                 preferences_->path().c_str(), store_->path().c_str());
+    Log::Warning("game data: cannot record the save reset in '%s'; keeping the save '%s'", preferences_->path().c_str(),
+                 store_->path().c_str());
     return;
   }
   store_->DeleteFile();

@@ -54,56 +54,56 @@ class GameData : public Component {
   // own (private) flag when set to a new value. Arrays are changed element by element in
   // place, so whoever changes an element raises the array's public flag; assigning a whole
   // new array touches no flag. Array sizes are those of the defaults below.
-  SavedValue<int> difficulty;                   ///< 0 to 9
+  SavedValue<int> difficulty;  ///< 0 to 9
   SavedValue<int, ProtectedInt> coins;
   SavedValue<int, ProtectedInt> gems;
-  SavedValue<int, ProtectedInt> stars;          ///< earned in total, never spent
-  std::vector<ProtectedInt> wrenches;           ///< by bomb kind [maxBombs]
+  SavedValue<int, ProtectedInt> stars;  ///< earned in total, never spent
+  std::vector<ProtectedInt> wrenches;   ///< by bomb kind [maxBombs]
   bool wrenchesChanged = false;
   SavedValue<int> free_coins;
   SavedValue<int> free_gems;
-  std::vector<int> unlock_buttons;              ///< skins, upgrades, map, office [kMenuButtons]
+  std::vector<int> unlock_buttons;  ///< skins, upgrades, map, office [kMenuButtons]
   bool unlock_buttonsChanged = false;
-  std::vector<int> unlock_continents;           ///< [kContinents]
+  std::vector<int> unlock_continents;  ///< [kContinents]
   bool unlock_continentsChanged = false;
-  std::vector<int> unlock_countries;            ///< [maxCountries]
+  std::vector<int> unlock_countries;  ///< [maxCountries]
   bool unlock_countriesChanged = false;
-  std::vector<int> unlock_bombs;                ///< [maxBombs]
+  std::vector<int> unlock_bombs;  ///< [maxBombs]
   bool unlock_bombsChanged = false;
-  Grid<ProtectedInt> unlock_skins;              ///< [maxSkins, kSkinsPerCategory]
+  Grid<ProtectedInt> unlock_skins;  ///< [maxSkins, kSkinsPerCategory]
   bool unlock_skinsChanged = false;
-  std::vector<int> unlock_offices;              ///< [maxOfficeRooms]
+  std::vector<int> unlock_offices;  ///< [maxOfficeRooms]
   bool unlock_officesChanged = false;
-  std::vector<int> daily_tasks;                 ///< levels won today by country [maxCountries]
+  std::vector<int> daily_tasks;  ///< levels won today by country [maxCountries]
   bool daily_tasksChanged = false;
-  SavedValue<int> daily_ads_upgrade_id;         ///< bomb kind, -1 = none
-  std::vector<ProtectedInt> upgrade_bombs;      ///< 0 to 99 by bomb kind [maxBombs]
+  SavedValue<int> daily_ads_upgrade_id;     ///< bomb kind, -1 = none
+  std::vector<ProtectedInt> upgrade_bombs;  ///< 0 to 99 by bomb kind [maxBombs]
   bool upgrade_bombsChanged = false;
-  std::vector<ProtectedInt> upgrade_offices;    ///< [maxOfficeRooms]
+  std::vector<ProtectedInt> upgrade_offices;  ///< [maxOfficeRooms]
   bool upgrade_officesChanged = false;
-  std::vector<ProtectedBool> office_incomes;    ///< [maxOfficeRooms]
+  std::vector<ProtectedBool> office_incomes;  ///< [maxOfficeRooms]
   bool office_incomesChanged = false;
-  std::vector<int> cur_skin;                    ///< worn skin by category [maxSkins]
+  std::vector<int> cur_skin;  ///< worn skin by category [maxSkins]
   bool cur_skinChanged = false;
   SavedValue<int> cur_skin_tab;
-  std::vector<float> skin_scroll;               ///< [maxSkins]
+  std::vector<float> skin_scroll;  ///< [maxSkins]
   bool skin_scrollChanged = false;
-  SavedValue<int> cur_lvl_number;               ///< levels played
-  Grid<int> cur_lvl_ids;                        ///< [maxCountries, kLevelSlots], -1 = not chosen
+  SavedValue<int> cur_lvl_number;  ///< levels played
+  Grid<int> cur_lvl_ids;           ///< [maxCountries, kLevelSlots], -1 = not chosen
   bool cur_lvl_idsChanged = false;
-  std::vector<int> cur_stack_id;                ///< current slot by country [maxCountries]
+  std::vector<int> cur_stack_id;  ///< current slot by country [maxCountries]
   bool cur_stack_idChanged = false;
   SavedValue<int> cur_country;
   SavedValue<int> cur_office;
-  Grid<int> lvls_done;                          ///< [maxCountries, levelCountPerCountry]
+  Grid<int> lvls_done;  ///< [maxCountries, levelCountPerCountry]
   bool lvls_doneChanged = false;
   SavedValue<bool, ProtectedBool> reward_ret_chest_opened;
   SavedValue<int, ProtectedInt> days;
   SavedValue<int64_t, ProtectedInt64> last_day;  ///< CalendarDate encoding, 0 = none yet
-  SavedValue<float> volume_sound;               ///< 0 to 1
-  SavedValue<float> volume_music;               ///< 0 to 1
+  SavedValue<float> volume_sound;                ///< 0 to 1
+  SavedValue<float> volume_music;                ///< 0 to 1
   SavedValue<float> control_sensetivity;
-  std::vector<int> chests_opened;               ///< by chest type [maxChests]
+  std::vector<int> chests_opened;  ///< by chest type [maxChests]
   bool chests_openedChanged = false;
   SavedValue<int> chest_skin_epic;
   SavedValue<int> chest_skin_fantastic;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-
 #include <glm/vec3.hpp>
 
 #include "platform/system/Protected.h"
@@ -19,9 +18,9 @@ class StaticValues {
   // Level rewards and difficulty.
   /// Coins per break value destroyed, for a win, an almost (85 % to below 100 %) and a fail.
   static inline const std::array<ProtectedFloat, 3> WinReward{0.05f, 0.02f, 0.0075f};
-  static inline const ProtectedFloat WinRewardGems{0.065f};   ///< gems per coin of the level's coins
-  static inline const ProtectedFloat WinRewardStars{0.25f};   ///< stars per coin of the level's coins
-  static inline const ProtectedInt RewardBombsLeft{5};        ///< coins per bomb left in the stacks
+  static inline const ProtectedFloat WinRewardGems{0.065f};  ///< gems per coin of the level's coins
+  static inline const ProtectedFloat WinRewardStars{0.25f};  ///< stars per coin of the level's coins
+  static inline const ProtectedInt RewardBombsLeft{5};       ///< coins per bomb left in the stacks
   /// Share of the break total that need not be broken, at difficulty 0 and at MaxDifficulty.
   static constexpr std::array<float, 2> DiffWinRatio{0.35f, 0.15f};
   static constexpr int MaxDifficulty = 10;

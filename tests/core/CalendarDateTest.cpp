@@ -1,18 +1,18 @@
 // The "last_day" encoding: exact round trips, date order, day steps across months, years
 // and leap days, and rejection of numbers that are no date.
-#include "core/CalendarDate.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "core/CalendarDate.h"
+
 namespace td {
 namespace {
 
 TEST(CalendarDateTest, RoundTripsAndComparesInDateOrder) {
-  const CalendarDate dates[] = {{1999, 12, 31}, {2000, 2, 29}, {2024, 2, 29}, {2026, 1, 1}, {2026, 12, 23},
-                                {9999, 12, 31}};
+  const CalendarDate dates[] = {{1999, 12, 31}, {2000, 2, 29},  {2024, 2, 29},
+                                {2026, 1, 1},   {2026, 12, 23}, {9999, 12, 31}};
   for (size_t i = 0; i < std::size(dates); ++i) {
     const auto decoded = CalendarDate::Decode(dates[i].Encode());
     ASSERT_TRUE(decoded.has_value());
@@ -31,9 +31,9 @@ TEST(CalendarDateTest, StepsByDays) {
     int days;
     CalendarDate to;
   } cases[] = {
-      {{2026, 1, 31}, 1, {2026, 2, 1}},    {{2024, 2, 28}, 1, {2024, 2, 29}}, {{2023, 2, 28}, 1, {2023, 3, 1}},
-      {{2026, 12, 31}, 1, {2027, 1, 1}},   {{2027, 1, 1}, -1, {2026, 12, 31}}, {{2024, 3, 1}, -1, {2024, 2, 29}},
-      {{2026, 12, 23}, 365, {2027, 12, 23}}, {{2100, 2, 28}, 1, {2100, 3, 1}}, {{2026, 5, 5}, 0, {2026, 5, 5}},
+      {{2026, 1, 31}, 1, {2026, 2, 1}},      {{2024, 2, 28}, 1, {2024, 2, 29}},  {{2023, 2, 28}, 1, {2023, 3, 1}},
+      {{2026, 12, 31}, 1, {2027, 1, 1}},     {{2027, 1, 1}, -1, {2026, 12, 31}}, {{2024, 3, 1}, -1, {2024, 2, 29}},
+      {{2026, 12, 23}, 365, {2027, 12, 23}}, {{2100, 2, 28}, 1, {2100, 3, 1}},   {{2026, 5, 5}, 0, {2026, 5, 5}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.from.AddDays(c.days), c.to) << c.from.Encode() << " + " << c.days;

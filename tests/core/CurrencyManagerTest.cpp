@@ -1,13 +1,12 @@
 // Currency operations: balances change at once, the HUD counters count toward them in ticks
 // of 0.05 s, sounds are asked for as the table says, and the "try" operations pay only
 // when the balance covers the price.
-#include "core/CurrencyManager.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
 
+#include "core/CurrencyManager.h"
 #include "core/GameSceneFixture.h"
 
 namespace td {
@@ -85,8 +84,7 @@ TEST_F(CurrencyManagerTest, EveryCountEndsOnTheBalanceAfterTheRightNumberOfTicks
       {"AddGems", [&](int n) { currency.AddGems(n); }, &GameHUD::gemsCounter, &GameData::gems, 1, Sound::gemsAdd},
       {"DeductGems", [&](int n) { currency.DeductGems(n); }, &GameHUD::gemsCounter, &GameData::gems, -1,
        Sound::gemsDeduct},
-      {"AddStars", [&](int n) { currency.AddStars(n); }, &GameHUD::starsCounter, &GameData::stars, 1,
-       Sound::gemsAdd},
+      {"AddStars", [&](int n) { currency.AddStars(n); }, &GameHUD::starsCounter, &GameData::stars, 1, Sound::gemsAdd},
   };
   // Amount -> ticks: one per unit below 20, up to 39 for 39, then 20 or 21.
   const struct {

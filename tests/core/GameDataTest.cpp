@@ -1,13 +1,12 @@
 // The game state over real save files: first-launch defaults, the one-time save reset, the
 // singleton, what Save writes and when, and bad values in the file.
-#include "core/GameData.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "core/GameData.h"
 #include "core/GameSceneFixture.h"
 #include "support/LogCapture.h"
 
@@ -22,7 +21,8 @@ int CountRows(const std::string& path, const char* where = "1") {
   const std::string sql = std::string("SELECT count(*) FROM save_values WHERE ") + where;
   sqlite3_stmt* statement = nullptr;
   int count = -1;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
     count = sqlite3_column_int(statement, 0);
   }
   sqlite3_finalize(statement);
@@ -357,10 +357,10 @@ TEST_F(GameDataTest, BadValuesInTheFileLoadTheirDefaultsAndNameTheKey) {
     prefs.SetInt("DataReset", 3);
     ASSERT_TRUE(prefs.Flush());
     const std::array<int32_t, 5> five{0, 1, 1, 1, 1};
-    save.SaveFloat("coins", 12.5f);                                    // wrong type
+    save.SaveFloat("coins", 12.5f);                                      // wrong type
     save.SaveArray("unlock_countries", std::span<const int32_t>(five));  // wrong length
     save.SaveGrid("cur_lvl_ids", 1, 5, std::span<const int32_t>(five));  // wrong dimensions
-    save.SaveInt("gems", 8);                                           // fine
+    save.SaveInt("gems", 8);                                             // fine
   }
   LogCapture log;
   CoreGame game;

@@ -1,8 +1,8 @@
-#include "core/NumberFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "core/NumberFormat.h"
 
 namespace td {
 namespace {

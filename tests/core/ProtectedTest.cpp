@@ -1,13 +1,12 @@
 // Protected values read and write like plain ones, keep no plain copy in memory, and survive
 // an outside edit of any one of their words with a warning.
-#include "platform/system/Protected.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "platform/system/Protected.h"
 #include "support/LogCapture.h"
 
 namespace td {
@@ -34,8 +33,8 @@ TEST(ProtectedTest, ReadsAndWritesLikePlainValues) {
   for (int32_t value : {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
     EXPECT_EQ(ProtectedInt(value), value);
   }
-  for (int64_t value : {int64_t{0}, int64_t{20261223}, std::numeric_limits<int64_t>::min(),
-                        std::numeric_limits<int64_t>::max()}) {
+  for (int64_t value :
+       {int64_t{0}, int64_t{20261223}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}) {
     EXPECT_EQ(ProtectedInt64(value), value);
   }
   EXPECT_FALSE(HoldsPlainBytes<int64_t>(ProtectedInt64(987654321012345ll), 987654321012345ll));

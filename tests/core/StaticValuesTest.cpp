@@ -1,14 +1,12 @@
 // The balance tables: the bomb power rule at its ends and between, and the chest reward
 // and gift ranges with their exclusive upper bounds.
-#include "core/StaticValues.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <limits>
 
-#include <glm/geometric.hpp>
-
+#include "core/StaticValues.h"
 #include "platform/system/Random.h"
 
 namespace td {

@@ -79,8 +79,8 @@ class SaveStore {
   bool LoadElements(std::string_view key, Shape shape, int rows, int columns, std::span<T> values);
   template <class T>
   void SaveElements(std::string_view key, Shape shape, int rows, int columns, std::span<const T> values);
-  void Write(std::string_view key, Element element, Shape shape, int rows, int columns, const void* blob,
-             int64_t bytes, int64_t integer, double real);
+  void Write(std::string_view key, Element element, Shape shape, int rows, int columns, const void* blob, int64_t bytes,
+             int64_t integer, double real);
   void Mismatch(std::string_view key, const char* found, Element element, Shape shape) const;
 
   std::string path_;

@@ -15,6 +15,10 @@ namespace {
 // Another process (a second game, a backup tool) may hold the file for a moment.
 constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+// A forced save of a full game is about a dozen pages. The log is folded back into the file
+// every 128 pages and then cut to 512 KiB, so it does not sit at SQLite's default of 4 MiB
+// beside a 50 KiB save.
+constexpr const char* kWalLimits = "PRAGMA wal_autocheckpoint=128; PRAGMA journal_size_limit=524288;";
 
 std::string Timestamp() {
   const std::time_t now = std::time(nullptr);
@@ -66,9 +70,10 @@ void SqliteDatabase::Open(const std::string& path, const Layout& layout) {
       Close();
       const std::string aside = MoveAside(path);
       if (aside.empty()) {
-        Log::Warning("%s: '%s' is not a readable %s file (%s) and could not be moved aside; "
-                     "this run starts from defaults and keeps nothing",
-                     layout.what, path.c_str(), layout.what, problem.c_str());
+        Log::Warning(
+            "%s: '%s' is not a readable %s file (%s) and could not be moved aside; "
+            "this run starts from defaults and keeps nothing",
+            layout.what, path.c_str(), layout.what, problem.c_str());
       } else {
         Log::Warning("%s: '%s' is not a readable %s file (%s); moved it to '%s' and starting from defaults",
                      layout.what, path.c_str(), layout.what, problem.c_str(), aside.c_str());
@@ -145,7 +150,7 @@ bool SqliteDatabase::Configure(const Layout& layout, bool fresh) {
   // WAL with synchronous=FULL: a commit is on disk when it returns, and a crash mid-save
   // leaves the previous commit whole. Saves come at level ends and on quit, so the fsync
   // per save costs little. (In memory the journal mode stays "memory", which is fine.)
-  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) return false;
+  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Exec(kWalLimits)) return false;
   if (!fresh) return true;
   char pragmas[128];
   std::snprintf(pragmas, sizeof pragmas, "PRAGMA application_id=%d; PRAGMA user_version=%d;", layout.applicationId,
@@ -177,8 +182,7 @@ sqlite3_stmt* SqliteDatabase::Prepare(const char* sql) {
 }
 
 void SqliteDatabase::Warn(const char* what) const {
-  Log::Warning("storage: '%s': %s failed: %s", path_.c_str(), what,
-               db_ != nullptr ? sqlite3_errmsg(db_) : "not open");
+  Log::Warning("storage: '%s': %s failed: %s", path_.c_str(), what, db_ != nullptr ? sqlite3_errmsg(db_) : "not open");
 }
 
 bool SqliteDatabase::RemoveFiles(const std::string& path) {

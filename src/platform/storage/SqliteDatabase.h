@@ -16,11 +16,11 @@ class SqliteDatabase {
  public:
   /// What a store expects of its file.
   struct Layout {
-    const char* what;        ///< "save", "preference": named in warnings
-    int32_t applicationId;   ///< PRAGMA application_id marking the game's files
-    int32_t version;         ///< PRAGMA user_version of this layout
-    const char* createSql;   ///< makes the tables in a new file
-    const char* probeSql;    ///< prepares only against the expected tables and columns
+    const char* what;       ///< "save", "preference": named in warnings
+    int32_t applicationId;  ///< PRAGMA application_id marking the game's files
+    int32_t version;        ///< PRAGMA user_version of this layout
+    const char* createSql;  ///< makes the tables in a new file
+    const char* probeSql;   ///< prepares only against the expected tables and columns
   };
 
   SqliteDatabase() = default;

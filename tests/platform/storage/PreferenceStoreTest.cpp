@@ -1,12 +1,11 @@
 // The preference store: values persist only through Flush, absent keys read 0, and a bad
 // file is moved aside like a bad save.
-#include "platform/storage/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveStore.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

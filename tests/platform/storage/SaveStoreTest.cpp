@@ -1,7 +1,5 @@
 // The save store on real SQLite files: every type round-trips, mismatched values fall back
 // with the key logged, unreadable files are moved aside, deletes take the journals along.
-#include "platform/storage/SaveStore.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -12,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/storage/SaveStore.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -228,7 +227,9 @@ TEST_F(SaveStoreTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
       {"another program's database",
        [](const std::string& p) { RunSql(p, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('hi');"); }},
       {"the game's id but other tables",
-       [](const std::string& p) { RunSql(p, "PRAGMA application_id=1413763926; PRAGMA user_version=1; CREATE TABLE t(x);"); }},
+       [](const std::string& p) {
+         RunSql(p, "PRAGMA application_id=1413763926; PRAGMA user_version=1; CREATE TABLE t(x);");
+       }},
       {"a newer layout",
        [&](const std::string& p) {
          WriteBytes(p, validSave);
