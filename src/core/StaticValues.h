@@ -1,7 +1,6 @@
-// StaticValues: the game's balance tables, in one place and read-only: level rewards,
-// difficulty, unlock thresholds, prices, chest reward ranges, bomb power by upgrade level,
-// camera offsets and probe directions. The reward factors and price tables are protected
-// values; readers use them as plain numbers.
+// StaticValues: the game's read-only balance tables: rewards, difficulty, unlock thresholds,
+// prices, chest reward ranges, bomb power by upgrade level, camera offsets, probe directions.
+// The reward factors and price tables are protected values, read as plain numbers.
 #pragma once
 
 #include <array>

@@ -12,6 +12,20 @@
 namespace td {
 namespace {
 
+// Edits one word of a protected value in place, as a memory editor would: word 0 is the
+// masked value, 1 the check value, 2 the masked copy.
+template <class T>
+void EditWord(Protected<T>& holder, int word, uint32_t flip) {
+  static_assert(std::is_trivially_copyable_v<Protected<T>> && sizeof(Protected<T>) == 3 * sizeof(T));
+  unsigned char bytes[sizeof holder];
+  std::memcpy(bytes, &holder, sizeof holder);
+  uint32_t value;
+  std::memcpy(&value, bytes + word * sizeof(T), sizeof value);
+  value ^= flip;
+  std::memcpy(bytes + word * sizeof(T), &value, sizeof value);
+  std::memcpy(static_cast<void*>(&holder), bytes, sizeof holder);
+}
+
 template <class T>
 bool HoldsPlainBytes(const Protected<T>& holder, T value) {
   unsigned char bytes[sizeof holder];
@@ -54,13 +68,13 @@ TEST(ProtectedTest, AnOutsideEditKeepsTheLastGoodValue) {
     const char* name;
     void (*edit)(ProtectedInt&);
   } edits[] = {
-      {"value", [](ProtectedInt& v) { v.CorruptMaskedForTest(0x00010000u); }},
-      {"check", [](ProtectedInt& v) { v.CorruptCheckForTest(0x80000001u); }},
-      {"copy", [](ProtectedInt& v) { v.CorruptCopyForTest(0x00000100u); }},
+      {"value", [](ProtectedInt& v) { EditWord(v, 0, 0x00010000u); }},
+      {"check", [](ProtectedInt& v) { EditWord(v, 1, 0x80000001u); }},
+      {"copy", [](ProtectedInt& v) { EditWord(v, 2, 0x00000100u); }},
       {"value and check",
        [](ProtectedInt& v) {
-         v.CorruptMaskedForTest(4u);
-         v.CorruptCheckForTest(4u);
+         EditWord(v, 0, 4u);
+         EditWord(v, 1, 4u);
        }},
   };
   for (const auto& edit : edits) {
@@ -80,8 +94,9 @@ TEST(ProtectedTest, AnOutsideEditKeepsTheLastGoodValue) {
 
 TEST(ProtectedTest, ReadOnlyTablesRepairToo) {
   LogCapture log;
-  const ProtectedFloat factor = 0.25f;
-  const_cast<ProtectedFloat&>(factor).CorruptMaskedForTest(0x3f000000u);
+  ProtectedFloat table = 0.25f;
+  EditWord(table, 0, 0x3f000000u);
+  const ProtectedFloat& factor = table;
   EXPECT_EQ(static_cast<float>(factor), 0.25f);
   EXPECT_EQ(log.Count(LogLevel::warning), 1);
 }

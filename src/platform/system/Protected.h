@@ -1,7 +1,6 @@
-// Protected values: integers, floats, booleans and 64-bit integers held in memory in a
-// masked form (XOR with a per-process random key, plus a check value and a masked copy),
-// so a memory scanner looking for a shown balance finds nothing to edit. Reads and writes
-// look like plain values; an edit from outside is logged and the last good value kept.
+// Protected values: integers, floats, booleans and 64-bit integers held XOR-masked with a
+// per-process random key, with a check value and a masked copy. They read and write like
+// plain values; an edit from outside is logged and the last good value kept.
 #pragma once
 
 #include <bit>
@@ -66,11 +65,6 @@ class Protected {
     return *this = static_cast<T>(Get() - 1);
   }
 
-  /// For tests of the tamper check: flips bits of the masked word as an outside editor would.
-  void CorruptMaskedForTest(Bits flip) { masked_ ^= flip; }
-  void CorruptCheckForTest(Bits flip) { check_ ^= flip; }
-  void CorruptCopyForTest(Bits flip) { copy_ ^= flip; }
-
  private:
   static Bits Mask() { return static_cast<Bits>(protection::ProcessKeys().mask); }
   // A keyed multiply-xorshift: editing the masked word without the keys cannot produce a
@@ -124,7 +118,8 @@ class Protected {
     return copied;
   }
 
-  // Mutable: a read of a const value may repair an edited word.
+  // In this order (the tamper tests edit the words by offset). Mutable: a read of a const
+  // value may repair an edited word.
   mutable Bits masked_ = 0;
   mutable Bits check_ = 0;
   mutable Bits copy_ = 0;
