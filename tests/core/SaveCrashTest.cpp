@@ -31,11 +31,18 @@ void Stamp(GameData& data, int round) {
   data.unlock_skinsChanged = true;
 }
 
-[[noreturn]] void SaveForever() {
+// Tells the parent through READY once its first save is in, so every kill lands in the loop.
+[[noreturn]] void SaveForever(int ready) {
   CoreGame game;
   for (int round = game.data->coins + 1;; ++round) {
     Stamp(*game.data, round);
     game.data->Save(false);
+    if (ready >= 0) {
+      const char byte = 1;
+      if (write(ready, &byte, 1) != 1) _exit(3);
+      close(ready);
+      ready = -1;
+    }
   }
 }
 
@@ -47,12 +54,20 @@ TEST(SaveCrashTest, AKillDuringSaveLeavesACompleteEarlierSave) {
   constexpr int kKills = 40;
   Random random(99);
   int lastSeen = 0;
-  int progressed = 0;
   for (int kill = 0; kill < kKills; ++kill) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveForever();
-    std::this_thread::sleep_for(std::chrono::microseconds(random.Range(2000, 30000)));
+    if (child == 0) {
+      close(pipeEnds[0]);
+      SaveForever(pipeEnds[1]);
+    }
+    close(pipeEnds[1]);
+    char byte = 0;
+    ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);  // the child's first save is committed
+    close(pipeEnds[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random.Range(0, 15000)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -62,25 +77,19 @@ TEST(SaveCrashTest, AKillDuringSaveLeavesACompleteEarlierSave) {
     GameData& data = *game.data;
     const int round = data.coins;
     SCOPED_TRACE("kill " + std::to_string(kill) + ", round " + std::to_string(round));
-    EXPECT_GE(round, lastSeen);
+    EXPECT_GT(round, lastSeen);  // a committed save is never lost
     EXPECT_EQ(data.gems, round);
     EXPECT_EQ(data.stars, round);
     EXPECT_EQ(data.days, round);
-    EXPECT_EQ(data.last_day, round == 0 ? 0 : 20260000 + round);
+    EXPECT_EQ(data.last_day, 20260000 + round);
     for (const ProtectedInt& wrench : data.wrenches) EXPECT_EQ(wrench, round);
     const auto done = data.lvls_done.cells();
     EXPECT_EQ(std::count(done.begin(), done.end(), round), static_cast<long>(done.size()));
-    if (round != 0) {
-      const auto skins = data.unlock_skins.cells();
-      EXPECT_EQ(std::count(skins.begin(), skins.end(), round), static_cast<long>(skins.size()));
-    }
-    progressed += round > lastSeen ? 1 : 0;
+    const auto skins = data.unlock_skins.cells();
+    EXPECT_EQ(std::count(skins.begin(), skins.end(), round), static_cast<long>(skins.size()));
     lastSeen = round;
     if (HasFailure()) break;
   }
-  // The kills fell while saves were being made, not only before the first one.
-  EXPECT_GT(progressed, kKills / 2);
-  EXPECT_GT(lastSeen, kKills);
   for (const auto& entry : std::filesystem::directory_iterator(folder.dir.path())) {
     EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
   }
