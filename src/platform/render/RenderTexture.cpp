@@ -1,0 +1,18 @@
+#include "platform/render/RenderTexture.h"
+
+#include <algorithm>
+
+namespace td {
+
+RenderTexture::RenderTexture(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
+
+void RenderTexture::Resize(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  ++version_;
+}
+
+}  // namespace td
