@@ -48,6 +48,7 @@ struct RenderView {
   float shadowStrength = 0.0f;
   float shadowBias = 0.0f;
   glm::mat4 shadowViewProjection{1.0f};
+  float shadowWorldSize = 1.0f;  ///< world units across the shadow map's wider side
 
   const std::vector<DrawItem>* opaque = nullptr;       ///< sorted by material
   const std::vector<DrawItem>* transparent = nullptr;  ///< sorted far to near

@@ -43,6 +43,9 @@ struct Frustum {
   }
 };
 
+/// A sun lower than this (sine of its height) casts shadows too long to fit: they are cut.
+constexpr float kMinShadowSlope = 0.05f;
+
 float DistanceTo(const Bounds& box, const glm::vec3& point) {
   const glm::vec3 outside = glm::max(glm::abs(point - box.center) - box.extents, glm::vec3(0.0f));
   return glm::length(outside);
@@ -267,8 +270,9 @@ void RenderSystem::PrepareShadows(const Camera& camera, RenderView& view) {
   view.sunDirection = glm::normalize(light->direction());
   view.sunColor = glm::vec3(light->color) * light->intensity;
   if (!light->shadows || shadowCasters_.empty()) return;
-  // The light's box fits every caster: casters are few and near in this game (one building
-  // and its scenery), so one map covers them without cascades.
+  // The light's box holds every caster and the ground its shadow falls on: the casters' box
+  // stretched along the light down to its own floor. Casters are few and near in this game
+  // (one building and its scenery), so one map covers them without cascades.
   Bounds all;
   bool first = true;
   for (const DrawItem& item : shadowCasters_) {
@@ -280,14 +284,33 @@ void RenderSystem::PrepareShadows(const Camera& camera, RenderView& view) {
       all.Encapsulate(box);
     }
   }
-  const float radius = std::max(glm::length(all.extents), 1.0f);
-  const glm::vec3 eye = all.center - view.sunDirection * (radius * 2.0f);
-  const glm::mat4 lightView = ViewMatrix(eye, LookRotation(view.sunDirection));
-  const glm::mat4 lightProjection = glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
+  const glm::vec3 direction = view.sunDirection;
+  const glm::quat rotation = LookRotation(direction);
+  const glm::mat4 lightView = ViewMatrix(all.center, rotation);
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  auto include = [&](const glm::vec3& world) {
+    const glm::vec3 p = glm::vec3(lightView * glm::vec4(world, 1.0f));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  };
+  const float floor = all.min().y;
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+    const glm::vec3 point = all.center + all.extents * sign;
+    include(point);
+    if (direction.y < -kMinShadowSlope) {
+      const float reach = std::min((point.y - floor) / -direction.y, shadowReachLimit_);
+      include(point + direction * reach);
+    }
+  }
+  // View space looks down -z: the near plane is the largest z. A margin keeps the ends in.
+  const float margin = 1.0f;
+  const glm::mat4 lightProjection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - margin, -lo.z + margin);
   view.shadows = true;
   view.shadowStrength = glm::clamp(light->shadowStrength, 0.0f, 1.0f);
-  view.shadowBias = light->shadowBias / (radius * 3.0f);  // world units over the map's depth range
+  view.shadowBias = light->shadowBias / (hi.z - lo.z + 2.0f * margin);  // world units over the depth range
   view.shadowViewProjection = lightProjection * lightView;
+  view.shadowWorldSize = std::max(hi.x - lo.x, hi.y - lo.y);
 }
 
 void RenderSystem::DrawCamera(const Camera& camera) {

@@ -389,6 +389,7 @@ void GlRenderer::DrawShadowPass(const RenderView& view) {
   glDepthMask(GL_TRUE);
   // Back faces into the map: lit faces then never shadow themselves.
   glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);  // mirrored views, as in the main pass
   glCullFace(GL_FRONT);
   glUseProgram(programs_->shadow);
   glUniformMatrix4fv(programs_->s.viewProjection, 1, GL_FALSE, glm::value_ptr(view.shadowViewProjection));
@@ -502,9 +503,8 @@ void GlRenderer::DrawView(const RenderView& view) {
                          1.0f);
     const glm::mat4 shadowMatrix = bias * view.shadowViewProjection;
     glUniformMatrix4fv(l.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    // One texel of the map in world units: the ortho projection's x scale is 2 / width.
-    const float texelWorld = 2.0f / (view.shadowViewProjection[0][0] * static_cast<float>(shadowSize_));
-    glUniform1f(l.shadowNormalOffset, std::abs(texelWorld) * kNormalOffsetTexels);
+    const float texelWorld = view.shadowWorldSize / static_cast<float>(shadowSize_);
+    glUniform1f(l.shadowNormalOffset, texelWorld * kNormalOffsetTexels);
     glUniform1f(l.shadowStrength, view.shadowStrength);
     glUniform1f(l.shadowBias, view.shadowBias);
     glUniform2f(l.shadowTexel, 1.0f / static_cast<float>(shadowSize_), 1.0f / static_cast<float>(shadowSize_));
