@@ -362,11 +362,18 @@ void RenderSystem::Render() {
   for (Camera* camera : cameras_) cameraOrder_.push_back(camera);
   // Cameras drawing into textures first (their pictures may be shown), then by depth; the
   // registration order breaks ties so the order never flickers.
-  std::stable_sort(cameraOrder_.begin(), cameraOrder_.end(), [](const Camera* a, const Camera* b) {
+  // Insertion sort: stable, allocation-free (std::stable_sort takes a buffer), and the cameras are few.
+  auto before = [](const Camera* a, const Camera* b) {
     const bool aTexture = a->targetTexture != nullptr, bTexture = b->targetTexture != nullptr;
     if (aTexture != bTexture) return aTexture;
     return a->depth < b->depth;
-  });
+  };
+  for (size_t i = 1; i < cameraOrder_.size(); ++i) {
+    Camera* moving = cameraOrder_[i];
+    size_t j = i;
+    for (; j > 0 && before(moving, cameraOrder_[j - 1]); --j) cameraOrder_[j] = cameraOrder_[j - 1];
+    cameraOrder_[j] = moving;
+  }
   bool screenDrawn = false;
   for (const Camera* camera : cameraOrder_) {
     DrawCamera(*camera);

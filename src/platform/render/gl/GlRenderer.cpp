@@ -349,6 +349,8 @@ GlRenderer::TargetBuffers* GlRenderer::Target(const RenderTexture& target) {
   return buffers;
 }
 
+void GlRenderer::Finish() { glFinish(); }
+
 void GlRenderer::BindTarget(const RenderTexture& target) {
   TargetBuffers* buffers = Target(target);
   glBindFramebuffer(GL_FRAMEBUFFER, buffers->fbo);

@@ -36,6 +36,8 @@ class GlRenderer : public RenderBackend {
 
   /// The GL texture name of TEXTURE (uploaded if needed): for the UI's own drawing.
   unsigned int TextureName(const Texture& texture);
+  /// Waits until the GPU has done everything asked so far (benchmarks time whole frames with it).
+  void Finish();
   /// Binds TARGET's framebuffer and viewport.
   void BindTarget(const RenderTexture& target);
 
