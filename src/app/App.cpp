@@ -21,8 +21,7 @@
 namespace td {
 namespace {
 
-constexpr float kHeadlessFrame = 1.0f / 60.0f;      // headless runs are repeatable: a fixed frame time
-constexpr double kTargetFrameSeconds = 1.0 / 60.0;  // Xvfb and offscreen ignore vsync: the loop paces itself
+constexpr float kHeadlessFrame = 1.0f / 60.0f;  // headless runs are repeatable: a fixed frame time
 constexpr const char* kVersion = "0.1.0";
 
 volatile std::sig_atomic_t g_quitSignal = 0;
@@ -99,20 +98,22 @@ int RunWindowed(const Options& options) {
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     if (!window->PumpEvents(&touches)) break;
     render.SetScreenSize(window->width(), window->height());
+    const bool lastFrame = FrameLimitReached(options, frame + 1);
+    // A frame that is saved is drawn at full quality, even where that is too slow to play at.
+    gl.SetFullQuality((lastFrame && !options.screenshot.empty()) || window->screenshotRequested());
     const double now = Time::realtimeSinceStartup();
     scene.Frame(static_cast<float>(now - last));
     last = now;
-    const bool lastFrame = FrameLimitReached(options, frame + 1);
     if (lastFrame && !options.screenshot.empty()) SaveScreen(render, options.screenshot);
     if (window->screenshotRequested()) {
       SaveScreen(render, dataDir + "/screenshot-" + std::to_string(shotIndex++) + ".png");
       window->ClearScreenshotRequest();
     }
     window->Present(gl, render.screenTarget());
+    // Xvfb and offscreen ignore vsync: the loop paces itself to the target frame rate.
+    const int rate = render.settings().targetFrameRate;
     const double spent = Time::realtimeSinceStartup() - now;
-    if (spent < kTargetFrameSeconds) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(kTargetFrameSeconds - spent));
-    }
+    if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
   return 0;
 }

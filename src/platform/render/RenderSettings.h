@@ -33,6 +33,7 @@ class RenderSettings {
   std::shared_ptr<CubeMap> reflection;  ///< the scene's reflection cube map (kept for materials that use it)
   int qualityLevel = 0;                 ///< 0 full (2048 shadow map, wide soft edge), 1 low (1024, narrow)
   float shadowDistance = 600.0f;        ///< shadow casters farther than this from the camera are left out
+  int targetFrameRate = 60;             ///< frames a second the windowed loop paces itself to (0: unpaced)
 
   void SetGlobalFloat(std::string_view name, float value);
   void SetGlobalVector(std::string_view name, const glm::vec4& value);

@@ -43,6 +43,9 @@ struct Frustum {
   }
 };
 
+/// Samples a pixel of the screen at quality 0: low-poly edges stay clean.
+constexpr int kScreenSamplesHigh = 4;
+
 /// A sun lower than this (sine of its height) casts shadows too long to fit: they are cut.
 constexpr float kMinShadowSlope = 0.05f;
 
@@ -357,6 +360,7 @@ void RenderSystem::RenderCamera(const Camera& camera) { DrawCamera(camera); }
 void RenderSystem::Render() {
   stats_ = FrameStats{};
   DropEmptyBatches();
+  screen_.SetAntiAliasing(settings_.qualityLevel == 0 ? kScreenSamplesHigh : 1);
   backend_->BeginFrame();
   cameraOrder_.clear();
   for (Camera* camera : cameras_) cameraOrder_.push_back(camera);

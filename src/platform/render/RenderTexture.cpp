@@ -15,4 +15,11 @@ void RenderTexture::Resize(int width, int height) {
   ++version_;
 }
 
+void RenderTexture::SetAntiAliasing(int samples) {
+  const int allowed = samples >= 8 ? 8 : samples >= 4 ? 4 : samples >= 2 ? 2 : 1;
+  if (allowed == antiAliasing_) return;
+  antiAliasing_ = allowed;
+  ++version_;
+}
+
 }  // namespace td

@@ -18,12 +18,17 @@ class RenderTexture {
   /// Changes the size; the back end remakes the target before its next use.
   void Resize(int width, int height);
   uint32_t version() const { return version_; }
+  /// Samples a pixel for smoothing edges (1: none); read-backs see the resolved picture.
+  int antiAliasing() const { return antiAliasing_; }
+  /// 1, 2, 4 or 8 (other values are taken as the next lower of these).
+  void SetAntiAliasing(int samples);
 
   const GpuSlot& gpu() const { return gpu_; }
 
  private:
   int width_;
   int height_;
+  int antiAliasing_ = 1;
   uint32_t version_ = 1;
   GpuSlot gpu_;
 };

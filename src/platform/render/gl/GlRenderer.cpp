@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
+#include <string>
 
 #include "platform/render/CubeMap.h"
 #include "platform/render/Material.h"
@@ -63,14 +64,22 @@ struct GlRenderer::MeshBuffers : GlResource {
   }
 };
 
+/// A target's framebuffer with a colour texture; with anti-aliasing the cameras draw into a
+/// multisampled framebuffer that is resolved into the texture after each view.
 struct GlRenderer::TargetBuffers : GlResource {
   GLuint fbo = 0, color = 0, depth = 0;
-  int width = 0, height = 0;
+  GLuint msFbo = 0, msColor = 0, msDepth = 0;
+  int width = 0, height = 0, samples = 1;
+  int wantedSamples = 1;  ///< what the target asked for when made (samples drops to 1 if that failed)
+  GLuint drawFbo() const { return samples > 1 ? msFbo : fbo; }
   ~TargetBuffers() override {
     if (!contextAlive()) return;
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &color);
     glDeleteRenderbuffers(1, &depth);
+    if (msFbo != 0) glDeleteFramebuffers(1, &msFbo);
+    if (msColor != 0) glDeleteRenderbuffers(1, &msColor);
+    if (msDepth != 0) glDeleteRenderbuffers(1, &msDepth);
   }
 };
 
@@ -168,6 +177,13 @@ bool GlRenderer::Init() {
   glGenVertexArrays(1, &skyVao_);
   glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
   glGenQueries(3, timers_);
+  GLint maxSamples = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  maxSamples_ = std::max(1, static_cast<int>(maxSamples));
+  const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = rendererName != nullptr ? rendererName : "";
+  softwareRasteriser_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                        name.find("swrast") != std::string::npos;
   return true;
 }
 
@@ -318,7 +334,10 @@ unsigned int GlRenderer::CubeName(const CubeMap& cube) {
 
 GlRenderer::TargetBuffers* GlRenderer::Target(const RenderTexture& target) {
   auto* buffers = static_cast<TargetBuffers*>(target.gpu().Get(this));
-  if (buffers != nullptr && buffers->uploadedVersion == target.version()) return buffers;
+  const int samples = Samples(target);
+  if (buffers != nullptr && buffers->uploadedVersion == target.version() && buffers->wantedSamples == samples) {
+    return buffers;
+  }
   if (buffers == nullptr) {
     auto made = std::make_unique<TargetBuffers>();
     made->owner = this;
@@ -345,6 +364,27 @@ GlRenderer::TargetBuffers* GlRenderer::Target(const RenderTexture& target) {
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     Log::Error("GL: render target %d x %d is incomplete", buffers->width, buffers->height);
   }
+  buffers->wantedSamples = samples;
+  buffers->samples = samples;
+  if (buffers->samples > 1) {
+    if (buffers->msFbo == 0) {
+      glGenFramebuffers(1, &buffers->msFbo);
+      glGenRenderbuffers(1, &buffers->msColor);
+      glGenRenderbuffers(1, &buffers->msDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers->msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, buffers->samples, GL_RGBA8, buffers->width, buffers->height);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers->msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, buffers->samples, GL_DEPTH_COMPONENT24, buffers->width,
+                                     buffers->height);
+    glBindFramebuffer(GL_FRAMEBUFFER, buffers->msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers->msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers->msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Warning("GL: %d-sample target is incomplete; drawing without anti-aliasing", buffers->samples);
+      buffers->samples = 1;
+    }
+  }
   buffers->uploadedVersion = target.version();
   return buffers;
 }
@@ -355,6 +395,21 @@ void GlRenderer::BindTarget(const RenderTexture& target) {
   TargetBuffers* buffers = Target(target);
   glBindFramebuffer(GL_FRAMEBUFFER, buffers->fbo);
   glViewport(0, 0, buffers->width, buffers->height);
+}
+
+int GlRenderer::Samples(const RenderTexture& target) const {
+  // A software rasteriser pays for every sample: it smooths edges only when asked to (screenshots).
+  if (softwareRasteriser_ && !fullQuality_) return 1;
+  return std::min(target.antiAliasing(), maxSamples_);
+}
+
+void GlRenderer::Resolve(TargetBuffers& buffers) {
+  if (buffers.samples <= 1) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, buffers.msFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, buffers.fbo);
+  glBlitFramebuffer(0, 0, buffers.width, buffers.height, 0, 0, buffers.width, buffers.height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::EnsureShadowMap(int size) {
@@ -457,7 +512,9 @@ void GlRenderer::DrawView(const RenderView& view) {
   const bool shadows = view.shadows && view.shadowCasters != nullptr && !view.shadowCasters->empty();
   if (shadows) DrawShadowPass(view);
 
-  BindTarget(*view.target);
+  TargetBuffers* target = Target(*view.target);
+  glBindFramebuffer(GL_FRAMEBUFFER, target->drawFbo());
+  glViewport(0, 0, target->width, target->height);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -527,6 +584,7 @@ void GlRenderer::DrawView(const RenderView& view) {
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
+  Resolve(*target);
 }
 
 void GlRenderer::BeginOverlay(const RenderTexture& target) {

@@ -36,6 +36,10 @@ class GlRenderer : public RenderBackend {
 
   /// The GL texture name of TEXTURE (uploaded if needed): for the UI's own drawing.
   unsigned int TextureName(const Texture& texture);
+  /// On a software rasteriser (llvmpipe under Xvfb) targets draw without anti-aliasing, which
+  /// costs it several times the frame; with FULL set they draw as asked (for screenshots).
+  void SetFullQuality(bool full) { fullQuality_ = full; }
+  bool softwareRasteriser() const { return softwareRasteriser_; }
   /// Waits until the GPU has done everything asked so far (benchmarks time whole frames with it).
   void Finish();
   /// Binds TARGET's framebuffer and viewport.
@@ -50,6 +54,8 @@ class GlRenderer : public RenderBackend {
   bool Init();
   MeshBuffers* Buffers(const Mesh& mesh);
   TargetBuffers* Target(const RenderTexture& target);
+  void Resolve(TargetBuffers& buffers);
+  int Samples(const RenderTexture& target) const;
   unsigned int CubeName(const CubeMap& cube);
   void EnsureShadowMap(int size);
   void DrawShadowPass(const RenderView& view);
@@ -69,6 +75,9 @@ class GlRenderer : public RenderBackend {
   int timerFrame_ = 0;
   bool timerRunning_ = false;
   double gpuMilliseconds_ = -1.0;
+  int maxSamples_ = 1;
+  bool softwareRasteriser_ = false;
+  bool fullQuality_ = false;
 };
 
 }  // namespace td

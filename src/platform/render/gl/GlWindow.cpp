@@ -55,6 +55,8 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowConfig& config, std::string
   }
   // Under Xvfb and offscreen vsync does nothing; the frame loop paces itself.
   SDL_GL_SetSwapInterval(1);
+  // A touch game goes minutes without a key press: the screen must not fall asleep while it runs.
+  SDL_DisableScreenSaver();
   Log::Info("GL: %s, %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   return result;
