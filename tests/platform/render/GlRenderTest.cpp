@@ -185,6 +185,21 @@ TEST_F(GlRenderTest, FogPullsFarPixelsTowardTheFogColour) {
   }
 }
 
+TEST_F(GlRenderTest, TransparentSurfacesBlendOverWhatIsBehindThem) {
+  auto blue = std::make_shared<Material>(glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+  auto glass = std::make_shared<Material>(glm::vec4(1.0f, 0.0f, 0.0f, 0.6f));  // 60 % opaque
+  blue->SetFloat("_Emission", 1.0f);
+  glass->SetFloat("_Emission", 1.0f);
+  AddBox(glm::vec3(0.0f, 0.0f, 30.0f), glm::vec3(100.0f, 100.0f, 1.0f), blue);
+  AddBox(glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(4.0f, 4.0f, 0.1f), glass);
+  Look(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+  const Image image = Snap();
+  const Color32 through = image.Pixel(64, 48);
+  EXPECT_NEAR(through.r, 0.6f * 255.0f, 3.0f);
+  EXPECT_NEAR(through.b, 0.4f * 255.0f, 3.0f);
+  EXPECT_EQ(image.Pixel(2, 2), Color32(0, 0, 255, 255));  // beside the glass: the wall alone
+}
+
 TEST_F(GlRenderTest, StaticBatchesDrawTheSamePictureAsTheirPieces) {
   const TestScene built = BuildTestScene(*scene_, render_);
   built.camera->targetTexture = camera_->targetTexture;

@@ -594,6 +594,8 @@ void GlRenderer::BeginOverlay(const RenderTexture& target) {
 }
 
 bool GlRenderer::ReadPixels(const RenderTexture& target, Image& out) {
+  while (glGetError() != GL_NO_ERROR) {
+  }  // an older error must not be taken for this read's
   TargetBuffers* buffers = Target(target);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, buffers->fbo);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
