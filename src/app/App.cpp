@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,10 @@
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "platform/ui/TouchPointerSource.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/gl/UIRendererGL.h"
+#include "ui/UIShowcase.h"
 
 namespace td {
 namespace {
@@ -36,10 +41,24 @@ RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, i
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
+/// --content, else the content next to the executable, else the source tree's (a developer build).
+std::string ContentDirectory(const Options& options) {
+  if (!options.contentDir.empty()) return options.contentDir;
+  std::error_code error;
+  const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "content";
+  if (!error && std::filesystem::is_directory(beside / "ui", error)) return beside.string();
+  return TD_SOURCE_CONTENT_DIR;
+}
+
 void BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
   if (options.scene.empty()) return;
   if (options.scene == "test") {
     BuildTestScene(scene, &render);
+    return;
+  }
+  if (options.scene == "ui") {
+    BuildTestScene(scene, &render);  // a world behind the screens
+    BuildUIShowcase(scene, ContentDirectory(options));
     return;
   }
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
@@ -58,6 +77,12 @@ int RunHeadless(const Options& options) {
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
   BuildStartScene(options, scene, render);
+  std::unique_ptr<TouchPointerSource> pointer;
+  if (UISystem* ui = scene.GetSystem<UISystem>()) {
+    pointer = std::make_unique<TouchPointerSource>(*scene.GetSystem<TouchInput>());
+    ui->SetPointerSource(pointer.get());
+    ui->SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+  }
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
   }
@@ -91,6 +116,15 @@ int RunWindowed(const Options& options) {
   RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
   BuildStartScene(options, scene, render);
+  // The UI follows the first touch and draws over the cameras (both go before the scene does).
+  std::unique_ptr<TouchPointerSource> pointer;
+  std::unique_ptr<UIRendererGL> uiRenderer;
+  if (UISystem* ui = scene.GetSystem<UISystem>()) {
+    pointer = std::make_unique<TouchPointerSource>(touches);
+    ui->SetPointerSource(pointer.get());
+    ui->SetScreenSize({static_cast<float>(window->width()), static_cast<float>(window->height())});
+    uiRenderer = UIRendererGL::Create(*ui, render);
+  }
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();

@@ -14,9 +14,10 @@ constexpr float kEstimatedAscender = 0.76f;
 constexpr float kEstimatedDescender = -0.24f;
 constexpr float kEstimatedLineHeight = 1.17f;
 constexpr float kEstimatedAdvance = 0.6f;
-// Inline icons are as tall as the font's ascender, sit a little below the baseline and get
-// a small gap on each side, as inline sprites usually do.
-constexpr float kIconDrop = 0.12f;
+// Inline icons are a little taller than the font's ascender, sit a little below the baseline
+// and get a small gap on each side, as inline sprites usually do.
+constexpr float kIconHeight = 1.15f;
+constexpr float kIconDrop = 0.16f;
 constexpr float kIconGap = 0.05f;
 
 struct Line {
@@ -110,7 +111,7 @@ TextLayoutResult TextLayout::Run(const TextLayoutInput& input, std::vector<TextI
     switch (run.kind) {
       case RichRunKind::newline: newLine(); break;
       case RichRunKind::sprite: {
-        const float side = ascender * scale;
+        const float side = ascender * kIconHeight * scale;
         TextItem item;
         item.fill = UIFill::icon;
         item.icon = input.iconOf != nullptr ? input.iconOf(input.iconContext, run.sprite) : -1;
