@@ -13,6 +13,7 @@ void UIDrawList::Clear() {
   indices_.clear();
   batches_.clear();
   clipped_ = false;
+  texture_ = nullptr;
 }
 
 void UIDrawList::SetClip(const UIRect* clip) {
@@ -23,23 +24,32 @@ void UIDrawList::SetClip(const UIRect* clip) {
   }
   clipped_ = clipped;
   if (clipped) clip_ = *clip;
+  StartBatch();
+}
+
+void UIDrawList::StartBatch() {
   if (!batches_.empty() && batches_.back().indexCount == 0) batches_.pop_back();
   UIBatch batch;
   batch.firstIndex = static_cast<uint32_t>(indices_.size());
   batch.clipped = clipped_;
   batch.clip = clip_;
+  batch.texture = texture_;
   batches_.push_back(batch);
+}
+
+void UIDrawList::AddTexturedQuad(const glm::mat4& toScreen, const UIRect& localRect, glm::vec2 uvMin, glm::vec2 uvMax,
+                                 glm::u8vec4 color, const Texture& texture) {
+  if (texture_ != &texture || batches_.empty()) {
+    texture_ = &texture;
+    StartBatch();
+  }
+  AddQuad(toScreen, localRect, uvMin, uvMax, color, UIFill::texture);
 }
 
 void UIDrawList::AddQuad(const glm::mat4& toScreen, const UIRect& localRect, glm::vec2 uvMin, glm::vec2 uvMax,
                          glm::u8vec4 color, UIFill fill, float radius, float scale) {
   if (localRect.width <= 0.0f || localRect.height <= 0.0f || color.a == 0) return;
-  if (batches_.empty()) {
-    UIBatch batch;
-    batch.clipped = clipped_;
-    batch.clip = clip_;
-    batches_.push_back(batch);
-  }
+  if (batches_.empty()) StartBatch();
   const auto base = static_cast<uint32_t>(vertices_.size());
   const glm::vec2 half{localRect.width * 0.5f * scale, localRect.height * 0.5f * scale};
   const glm::vec2 corners[4] = {{localRect.x, localRect.y},

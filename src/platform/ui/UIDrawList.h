@@ -13,11 +13,14 @@
 
 namespace td {
 
+class Texture;
+
 /// What a vertex samples.
 enum class UIFill : uint8_t {
   icon = 0,         ///< RGBA from the icon atlas, times the colour
   glyph = 1,        ///< coverage from the glyph atlas, times the colour
   roundedRect = 2,  ///< the colour inside a rounded rectangle (radius 0: a plain rectangle)
+  texture = 3,      ///< RGBA from the batch's texture (a sprite of the renderer), times the colour
 };
 
 struct UIVertex {
@@ -33,6 +36,7 @@ struct UIVertex {
 struct UIBatch {
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
+  const Texture* texture = nullptr;  ///< for UIFill::texture quads; borrowed for the frame
   bool clipped = false;
   UIRect clip;  ///< screen pixels, when clipped
 };
@@ -51,6 +55,9 @@ class UIDrawList {
   /// SCALE is the node's pixels per local unit, for rounded corners and their anti-aliasing.
   void AddQuad(const glm::mat4& toScreen, const UIRect& localRect, glm::vec2 uvMin, glm::vec2 uvMax, glm::u8vec4 color,
                UIFill fill, float radius = 0.0f, float scale = 1.0f);
+  /// A quad of TEXTURE (UIFill::texture); a texture other than the batch's starts a batch.
+  void AddTexturedQuad(const glm::mat4& toScreen, const UIRect& localRect, glm::vec2 uvMin, glm::vec2 uvMax,
+                       glm::u8vec4 color, const Texture& texture);
 
   const std::vector<UIVertex>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
@@ -61,8 +68,11 @@ class UIDrawList {
   std::vector<UIVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<UIBatch> batches_;
+  void StartBatch();
+
   bool clipped_ = false;
   UIRect clip_;
+  const Texture* texture_ = nullptr;
 };
 
 }  // namespace td

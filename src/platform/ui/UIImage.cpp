@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render/Sprite.h"
 #include "platform/scene/Node.h"
 #include "platform/system/Log.h"
 #include "platform/ui/IconAtlas.h"
@@ -27,7 +28,17 @@ void UIImage::Populate(UIDrawList& list, const UIDrawContext& context) {
   }
   const glm::u8vec4 rgba = FinalColor(color, context.alpha);
   const glm::mat4& toScreen = node().localToWorld();
-  if (spriteIndex_ >= 0) {
+  if (textureSprite_ != nullptr && textureSprite_->texture() != nullptr) {
+    UIRect area = rt->rect();
+    const glm::vec2 size = textureSprite_->size();
+    if (preserveAspect && size.x > 0.0f && size.y > 0.0f) {
+      const float fit = std::min(area.width / size.x, area.height / size.y);
+      area = {area.x + (area.width - size.x * fit) * 0.5f, area.y + (area.height - size.y * fit) * 0.5f, size.x * fit,
+              size.y * fit};
+    }
+    list.AddTexturedQuad(toScreen, area, textureSprite_->uvMin(), textureSprite_->uvMax(), rgba,
+                         *textureSprite_->texture());
+  } else if (spriteIndex_ >= 0) {
     UIRect area = rt->rect();
     if (preserveAspect) {
       const float side = std::min(area.width, area.height);

@@ -1,13 +1,17 @@
-// UIImage: a tinted rectangle: an icon of the atlas (by name), or a solid rounded rectangle
-// when it has none. Named UIImage because Image is the renderer's pixel buffer.
+// UIImage: a tinted rectangle: a sprite of the renderer (a snapshot, a picture), an icon of
+// the atlas (by name), or a solid rounded rectangle when it has neither. Named UIImage because
+// Image is the renderer's pixel buffer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/ui/Graphic.h"
 
 namespace td {
+
+class Sprite;
 
 class UIImage : public Graphic {
  public:
@@ -18,11 +22,15 @@ class UIImage : public Graphic {
   const std::string& sprite() const { return sprite_; }
   void SetSprite(std::string_view name);
   int spriteIndex() const { return spriteIndex_; }
+  /// A renderer sprite shown instead of any icon (nullptr: back to the icon or the rectangle).
+  const std::shared_ptr<Sprite>& textureSprite() const { return textureSprite_; }
+  void SetSprite(std::shared_ptr<Sprite> sprite) { textureSprite_ = std::move(sprite); }
 
   void Populate(UIDrawList& list, const UIDrawContext& context) override;
 
  private:
   std::string sprite_;
+  std::shared_ptr<Sprite> textureSprite_;
   int spriteIndex_ = -1;
   bool resolved_ = true;
 };

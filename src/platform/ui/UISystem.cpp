@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -107,6 +108,7 @@ void UISystem::Visit(Node& node, const UIRect& parentRect, float alpha, bool ray
   RectTransform* rt = nullptr;
   CanvasGroup* group = nullptr;
   ScrollView* scroll = nullptr;
+  Animator* animator = nullptr;
   bool clipsChildren = false;
   for (int i = 0; i < node.componentCount(); ++i) {
     Component& component = node.component(i);
@@ -130,6 +132,12 @@ void UISystem::Visit(Node& node, const UIRect& parentRect, float alpha, bool ray
     if (!isRoot) rt->ApplyLayout(parentRect);
     rt->UpdateScreenRect();
     if (scroll != nullptr && scroll->enabled()) scroll->ApplyContentPosition();
+    // An animator that may skip its transforms off screen learns here whether it is on screen.
+    if (animator != nullptr && animator->cullingMode == Animator::Culling::cullUpdateTransforms) {
+      const UIRect& r = rt->screenRect();
+      animator->visible = UIRect::Intersect(r, UIRect{0.0f, 0.0f, screenSize_.x, screenSize_.y}).width > 0.0f &&
+                          UIRect::Intersect(r, UIRect{0.0f, 0.0f, screenSize_.x, screenSize_.y}).height > 0.0f;
+    }
   }
   const Mask* mask = node.GetComponent<Mask>();
   for (int i = 0; i < node.componentCount(); ++i) {

@@ -1,8 +1,10 @@
 // Press, release and click from the pointer; the event system's switch; actions named by layouts.
 #include <gtest/gtest.h>
 
+#include "platform/input/TouchInput.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UITestSupport.h"
 #include "support/LogCapture.h"
@@ -123,6 +125,28 @@ TEST(LayoutActions, AnUnknownActionIsAContentErrorWithFileAndName) {
   ASSERT_NE(typo, nullptr);
   EXPECT_TRUE(typo->action.empty());
   EXPECT_EQ(screen.Find("Play")->GetComponent<Button>()->action, "MainMenu.SelectPlay");
+}
+
+TEST(TouchPointer, AFingerOnTheTouchInputClicksThroughTheSamePath) {
+  // Touch input first in the frame, then the UI: the order the game adds its systems in.
+  Scene scene;
+  TouchInput& touches = scene.AddSystem(std::make_unique<TouchInput>());
+  UISystem& ui = scene.AddSystem(std::make_unique<UISystem>(glm::vec2(1080, 1920)));
+  RegisterUIComponents(scene.registry());
+  TouchPointerSource pointer(touches);
+  ui.SetPointerSource(&pointer);
+  int plays = 0;
+  ui.actions().Register("Test.Play", [&] { ++plays; });
+  std::vector<std::string> errors;
+  Instantiate(scene, NodeTemplate::FromJson(nlohmann::json::parse(kTwoButtons), errors), nullptr, "test");
+  const TouchEvent down{TouchEventKind::down, kScriptTouchSource, {540, 960}};
+  const TouchEvent up{TouchEventKind::up, kScriptTouchSource, {545, 965}};
+  touches.Schedule(2, down);
+  touches.Schedule(2, up);  // down and up between two frames: a quick tap is not lost
+  touches.Schedule(6, TouchEvent{TouchEventKind::down, kScriptTouchSource, {540, 960}});
+  touches.Schedule(7, TouchEvent{TouchEventKind::cancel, kScriptTouchSource, {540, 960}});
+  for (int i = 0; i < 10; ++i) scene.Frame(kUIFrame);
+  EXPECT_EQ(plays, 1);  // the cancelled press clicks nothing
 }
 
 }  // namespace

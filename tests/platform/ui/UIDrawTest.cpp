@@ -5,9 +5,12 @@
 #include <cstdlib>
 
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlWindow.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UITestSupport.h"
 #include "platform/ui/gl/UIRendererGL.h"
 
@@ -70,9 +73,16 @@ TEST_F(UIDrawTest, RoundedRectanglesIconsClipsAndGroupsShowAsLaidOut) {
                                     {"type": "RectMask"}],
      "children": [{"name": "Bar", "components": [{"type": "RectTransform", "sizeDelta": [1000, 100]},
                                                  {"type": "Image", "color": "#00ff00"}]}]},
+    {"name": "Picture", "components": [{"type": "RectTransform", "sizeDelta": [100, 100], "anchoredPosition": [-420, -350]},
+                                       {"type": "Image"}]},
     {"name": "Ghost", "components": [{"type": "RectTransform", "sizeDelta": [200, 200], "anchoredPosition": [0, -850]},
                                      {"type": "CanvasGroup", "alpha": 0}, {"type": "Image", "color": "#0000ff"}]}
   ]})");
+  // A renderer sprite (a snapshot, say) shown by an image: half of a two-colour texture.
+  Image pixels = Image::Filled(2, 1, Color32(255, 0, 255, 255));
+  pixels.SetPixel(1, 0, Color32(0, 255, 255, 255));
+  auto texture = std::make_shared<Texture>(std::move(pixels), TextureFilter::point);
+  screen.Find("Picture")->GetComponent<UIImage>()->SetSprite(Sprite::Create(texture, {0, 0, 1, 1}, {0.5f, 0.5f}, 1));
   const Image image = Snap();
   ASSERT_EQ(image.width, kWidth);
   // Nothing is drawn in the top-left corner: whatever is there is the empty screen.
@@ -109,7 +119,11 @@ TEST_F(UIDrawTest, RoundedRectanglesIconsClipsAndGroupsShowAsLaidOut) {
   EXPECT_LT(image.Pixel(135, 90).r, 20);
   EXPECT_TRUE(isEmpty(image.Pixel(135 + 40, 90)));
   EXPECT_TRUE(isEmpty(image.Pixel(135, 27)));
-  EXPECT_GE(renderer_->drawCalls(), 2);  // one for the unclipped quads, one inside the mask
+  const Color32 picture = image.Pixel(30, 153);
+  EXPECT_GT(picture.r, 240);
+  EXPECT_LT(picture.g, 20);
+  EXPECT_GT(picture.b, 240);
+  EXPECT_GE(renderer_->drawCalls(), 3);  // the atlases' quads, the sprite's texture, the masked bar
 
   // Hiding a group through its alpha takes it off the picture.
   screen.AddComponent<CanvasGroup>().alpha = 0.0f;

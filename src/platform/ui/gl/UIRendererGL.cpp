@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render/RenderSystem.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/system/Log.h"
 #include "platform/ui/Font.h"
@@ -53,6 +54,7 @@ flat in float vRadius;
 flat in float vFill;
 uniform sampler2D uIcons;
 uniform sampler2D uGlyphs;
+uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
   vec4 tint = vec4(vColor.rgb * vColor.a, vColor.a);
@@ -60,6 +62,9 @@ void main() {
     fragColor = texture(uIcons, vUv) * tint;
   } else if (vFill < 1.5) {
     fragColor = tint * texture(uGlyphs, vUv).r;
+  } else if (vFill > 2.5) {
+    vec4 t = texture(uTexture, vUv);
+    fragColor = vec4(t.rgb * t.a, t.a) * tint;
   } else {
     float radius = min(vRadius, min(vHalfSize.x, vHalfSize.y));
     vec2 q = abs(vLocal) - vHalfSize + vec2(radius);
@@ -85,6 +90,7 @@ bool UIRendererGL::Init() {
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "uIcons"), 0);
   glUniform1i(glGetUniformLocation(program_, "uGlyphs"), 1);
+  glUniform1i(glGetUniformLocation(program_, "uTexture"), 2);
   glUseProgram(0);
 
   glGenVertexArrays(1, &vao_);
@@ -166,7 +172,7 @@ void UIRendererGL::UploadAtlases() {
   glBindTexture(GL_TEXTURE_2D, iconTexture_);
 }
 
-void UIRendererGL::DrawOverlay(RenderBackend&, int width, int height) {
+void UIRendererGL::DrawOverlay(RenderBackend& backend, int width, int height) {
   // The UI follows the screen it is drawn on; the layout of this frame's final poses is drawn.
   ui_.SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
   ui_.Layout();
@@ -189,8 +195,18 @@ void UIRendererGL::DrawOverlay(RenderBackend&, int width, int height) {
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  // Sprites' textures are the renderer's: it uploads them (and keeps them) on its side.
+  auto* gl = dynamic_cast<GlRenderer*>(&backend);
+  const Texture* bound = nullptr;
   for (const UIBatch& batch : list.batches()) {
     if (batch.indexCount == 0) continue;
+    if (batch.texture != nullptr && batch.texture != bound && gl != nullptr) {
+      const GLuint name = gl->TextureName(*batch.texture);
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glActiveTexture(GL_TEXTURE0);
+      bound = batch.texture;
+    }
     if (batch.clipped) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(static_cast<GLint>(batch.clip.x), static_cast<GLint>(batch.clip.y),
