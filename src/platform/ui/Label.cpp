@@ -34,6 +34,11 @@ Label::Label() {
 }
 
 void Label::SetText(std::string_view text) {
+  term_.clear();
+  Assign(text);
+}
+
+void Label::Assign(std::string_view text) {
   text_.assign(text);
   RichText::Parse(text_, runs_);
 }
@@ -54,9 +59,9 @@ void Label::OnEnable() { ApplyTerm(); }
 void Label::ApplyTerm() {
   if (term_.empty()) return;
   if (Localization* table = Localization::Current()) {
-    SetText(table->Get(term_));
+    Assign(table->Get(term_));
   } else {
-    SetText(term_);
+    Assign(term_);
   }
 }
 

@@ -25,6 +25,7 @@ class Label : public Graphic {
 
   const std::string& text() const { return text_; }
   /// Sets and parses the text (keeps the buffers' capacity, so a short update does not allocate).
+  /// Text set this way is the label's own: any term key is dropped.
   void SetText(std::string_view text);
   /// The text without tags, line breaks as '\n' and icons as "[sprite N]".
   std::string plainText() const;
@@ -46,6 +47,7 @@ class Label : public Graphic {
 
  private:
   void ApplyTerm();
+  void Assign(std::string_view text);
 
   std::string text_;
   std::string term_;

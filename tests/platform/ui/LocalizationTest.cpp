@@ -90,6 +90,11 @@ TEST(Localization, ShippedTablesAreCompleteAndLabelsFollowTheirTerm) {
   label->SetEnabled(false);
   label->SetEnabled(true);  // shown again: looked up again
   EXPECT_EQ(label->text(), "Play");
+  label->SetText("<sprite=0> 12");  // text of its own: the term no longer applies
+  label->SetEnabled(false);
+  label->SetEnabled(true);
+  EXPECT_EQ(label->text(), "<sprite=0> 12");
+  EXPECT_TRUE(label->term().empty());
 }
 
 }  // namespace
