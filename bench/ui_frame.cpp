@@ -63,5 +63,7 @@ int main() {
   std::printf("  quads per frame: %.1f\n", static_cast<double>(quads) / kFrames);
   std::printf("  allocations per frame: %.3f (%llu in %d frames)\n", static_cast<double>(allocations) / kFrames,
               static_cast<unsigned long long>(allocations), kFrames);
+  std::printf("ui_frame ms_per_frame=%.4f quads_per_frame=%.1f allocs_per_frame=%.3f\n", ms / kFrames,
+              static_cast<double>(quads) / kFrames, static_cast<double>(allocations) / kFrames);
   return 0;
 }

@@ -125,7 +125,13 @@ bool MakeCanvasGroup(Node& node, const json& fields, std::string& error) {
          ReadBool(fields, "interactable", group.interactable, error);
 }
 
+// Graphics get their rect transform before anything wakes, so animators binding the node see it.
+void EnsureRectTransform(Node& node) {
+  if (node.GetComponent<RectTransform>() == nullptr) node.AddComponent<RectTransform>();
+}
+
 bool MakeImage(Node& node, const json& fields, std::string& error) {
+  EnsureRectTransform(node);
   UIImage& image = node.AddComponent<UIImage>();
   std::string sprite;
   if (!ReadString(fields, "sprite", sprite, error)) return false;
@@ -133,6 +139,7 @@ bool MakeImage(Node& node, const json& fields, std::string& error) {
   if (!sprite.empty()) {
     if (UISystem* system = node.scene().GetSystem<UISystem>(); system != nullptr && system->icons().Find(sprite) < 0) {
       error = "unknown icon '" + sprite + "'";
+      image.SetSprite("");  // reported here once; it shows as a plain rectangle
       return false;
     }
   }
@@ -141,6 +148,7 @@ bool MakeImage(Node& node, const json& fields, std::string& error) {
 }
 
 bool MakeLabel(Node& node, const json& fields, std::string& error) {
+  EnsureRectTransform(node);
   Label& label = node.AddComponent<Label>();
   label.raycastTarget = false;  // text rarely catches touches; the button under it does
   std::string text;
