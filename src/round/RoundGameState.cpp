@@ -1,0 +1,10 @@
+#include "round/RoundGameState.h"
+
+namespace td {
+
+RoundGameState& RoundGameState::Current() {
+  static RoundGameState state;
+  return state;
+}
+
+}  // namespace td
