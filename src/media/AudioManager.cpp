@@ -4,8 +4,6 @@
 
 namespace td {
 
-AudioManager* AudioManager::Instance = nullptr;
-
 void AudioManager::Awake() { Instance = this; }
 
 void AudioManager::OnDestroy() {
@@ -14,6 +12,22 @@ void AudioManager::OnDestroy() {
 
 void AudioManager::Update() {
   if (breakThrottle_ > 0.0f) breakThrottle_ -= Time::deltaTime();
+}
+
+void AudioManager::Request(Sound sound) {
+  ++requests_[static_cast<size_t>(sound)];
+  last_ = sound;
+}
+
+void AudioManager::PlayCoinsAdd() { Request(Sound::coinsAdd); }
+void AudioManager::PlayCoinsDeduct() { Request(Sound::coinsDeduct); }
+void AudioManager::PlayGemsAdd() { Request(Sound::gemsAdd); }
+void AudioManager::PlayGemsDeduct() { Request(Sound::gemsDeduct); }
+
+int AudioManager::totalRequests() const {
+  int total = 0;
+  for (int count : requests_) total += count;
+  return total;
 }
 
 void AudioManager::PlayInterface(int id) {

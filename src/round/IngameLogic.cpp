@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "analytics/ServiceManager.h"
+#include "core/GameData.h"
+#include "core/StaticValues.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
@@ -15,7 +17,6 @@
 #include "rewards/GameResults.h"
 #include "rewards/SkinsManager.h"
 #include "round/LevelInfo.h"
-#include "round/RoundGameState.h"
 #include "round/bombs/BombManager.h"
 #include "ui/HelpLogic.h"
 
@@ -39,6 +40,10 @@ const BombManager::BombInfo* StackAt(int id) {
 
 }  // namespace
 
+int& IngameLogic::CurrentStack() {
+  return GameData::data != nullptr ? GameData::data->CurrentBombStack : currentStackWithoutState_;
+}
+
 IngameLogic* IngameLogic::Instance = nullptr;
 
 void IngameLogic::Awake() { Instance = this; }
@@ -60,11 +65,12 @@ void IngameLogic::BeginIngame() {
   }
   ShowIngameHUD();
   if (BombManager::Instance != nullptr) BombManager::Instance->PrepareBombs();
-  RoundGameState& state = RoundGameState::Current();
-  state.GameCoins = 0;
-  state.GameGems = 0;
-  state.GameStars = 0;
-  state.CurrentBombStack = 0;
+  if (GameData* state = GameData::data) {
+    state->GameCoins = 0;
+    state->GameGems = 0;
+    state->GameStars = 0;
+    state->CurrentBombStack = 0;
+  }
   if (HandsLogic::Instance != nullptr) HandsLogic::Instance->PrepareHands();
   SelectBombID(0);
 
@@ -90,7 +96,7 @@ void IngameLogic::BeginIngame() {
   }
   CameraFollow::BeginCamera();
   level->Begin();
-  if (CameraManager::Instance != nullptr) CameraManager::Instance->SetFollowOffset(kCameraIngameOffset, true, 2.0f);
+  if (CameraManager::Instance != nullptr) CameraManager::Instance->SetFollowOffset(StaticValues::CameraIngameOffset, true, 2.0f);
   PrepareIngame();
   if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Show();
 }
@@ -102,10 +108,11 @@ void IngameLogic::PrepareIngame() {
   CancelInvoke("LevelFinishGo");  // a replay must not inherit the last round's pending results
   const LevelInfo* level = CurrentLevel();
   const float total = level != nullptr ? level->BreakProgress() : 0.0f;
-  const int d = RoundGameState::Current().difficulty;
+  const int d = GameData::data != nullptr ? GameData::data->difficulty.Get() : 0;
   // All in single precision, as the target is defined: 1000 x 0.33f is 329.99997 and gives 671.
-  const float t = std::clamp(static_cast<float>(d) / static_cast<float>(kMaxDifficulty), 0.0f, 1.0f);
-  const float share = kDiffWinRatio[0] + (kDiffWinRatio[1] - kDiffWinRatio[0]) * t;
+  const float t = std::clamp(static_cast<float>(d) / static_cast<float>(StaticValues::MaxDifficulty), 0.0f, 1.0f);
+  constexpr auto& ratio = StaticValues::DiffWinRatio;
+  const float share = ratio[0] + (ratio[1] - ratio[0]) * t;
   const float product = total * share;
   breaksTotal = total - static_cast<float>(static_cast<long long>(product));
   breaksDone = 0.0f;
@@ -195,9 +202,9 @@ void IngameLogic::SelectBombID(int id) {
     return;
   }
   if (audio != nullptr) audio->PlayInterface(kSelectSound);
-  RoundGameState& state = RoundGameState::Current();
-  const int previous = state.CurrentBombStack;
-  state.CurrentBombStack = id;
+  int& current = CurrentStack();
+  const int previous = current;
+  current = id;
   if (HandsLogic::Instance != nullptr) HandsLogic::Instance->SetHandsType(s->bombType);
   UpdateBombs(previous);
   UpdateBombs(id);
@@ -210,7 +217,7 @@ void IngameLogic::UpdateBombs(int id) {
   const bool canAct = s->bombCount > 0 || (s->bombType == BombManager::BombType::gen && bombs.BombPlacedCount() > 0 &&
                                            !bombs.IsExplosion());
   std::string_view trigger = kTriggerOff;
-  if (canAct) trigger = id == RoundGameState::Current().CurrentBombStack ? kTriggerSelected : kTriggerOn;
+  if (canAct) trigger = id == CurrentStack() ? kTriggerSelected : kTriggerOn;
   FireStackTrigger(id, trigger);
   StackWidget& widget = hud_.stacks[static_cast<size_t>(id)];
   std::snprintf(widget.count.data(), widget.count.size(), "%d", s->bombCount);

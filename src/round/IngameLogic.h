@@ -83,6 +83,8 @@ class IngameLogic : public Component {
   void SetBarValue(float value);
   void SetBarMax(float max);
   void FireStackTrigger(int id, std::string_view trigger);
+  /// The selected stack: GameData's, or a stand-in when a scene has no game state.
+  int& CurrentStack();
 
   float breaksDone = 0.0f;
   float breaksTotal = 0.0f;
@@ -94,6 +96,7 @@ class IngameLogic : public Component {
   float timer_progress_update = 0.0f;
 
   HudView hud_;
+  int currentStackWithoutState_ = 0;
 };
 
 }  // namespace td

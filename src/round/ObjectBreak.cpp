@@ -23,7 +23,7 @@
 #include "round/IBomb.h"
 #include "round/IngameLogic.h"
 #include "round/ObjectBreakCells.h"
-#include "round/RoundGameState.h"
+#include "core/StaticValues.h"
 
 namespace td {
 namespace {
@@ -205,10 +205,10 @@ void ObjectBreak::PrepareRay(int x, bool isSlope) {
   if (isSlope) {
     RefreshMeshCenter();
     ray.origin = glm::vec3(meshCenter.x, meshRaycast.y, meshCenter.z);
-    ray.direction = glm::normalize(kRaycastSlopeDirections[s]);
+    ray.direction = glm::normalize(StaticValues::RaycastSlopeDirections[s]);
   } else {
     ray.origin = meshRaycast;
-    ray.direction = glm::normalize(kRaycastDirections[s]);
+    ray.direction = glm::normalize(StaticValues::RaycastDirections[s]);
   }
   const float reach = isSlope ? kSlopeReach : kStraightReach;
   if (x <= 1) {
@@ -350,7 +350,7 @@ void ObjectBreak::Update() {
     timer += dt;
     if (timer > kSleepCheck) {
       timer = 0.0f;
-      if (CastRay(meshRaycast, kRaycastDirections[4], kSleepRayLength) > 0) {
+      if (CastRay(meshRaycast, StaticValues::RaycastDirections[4], kSleepRayLength) > 0) {
         timer = -kSleepCheck;
       } else {
         rb->WakeUp();

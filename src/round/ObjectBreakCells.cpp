@@ -16,7 +16,7 @@
 #include "platform/system/Random.h"
 #include "round/IBomb.h"
 #include "round/ObjectBreak.h"
-#include "round/RoundGameState.h"
+#include "core/StaticValues.h"
 #include "round/RubbleBudget.h"
 
 namespace td {
@@ -147,7 +147,7 @@ void ObjectBreakCells::Update() {
   if (timer <= kSleepCheck) return;
   timer = 0.0f;
   const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u;
-  const int hits = world != nullptr ? world->Raycast(thisTransform->position(), kRaycastDirections[4], kSleepRayLength,
+  const int hits = world != nullptr ? world->Raycast(thisTransform->position(), StaticValues::RaycastDirections[4], kSleepRayLength,
                                                      mask, std::span<RaycastHit>(raycastHits))
                                     : 0;
   if (hits > 0) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/StaticValues.h"
 #include "round/RoundFixture.h"
 #include "support/LogCapture.h"
 
@@ -29,7 +30,7 @@ TEST(IngameLogicTarget, ShareOfTotalByDifficultyInSinglePrecision) {
   for (const TargetCase& c : cases) {
     RoundScene round;
     round.MakeLevel().break_progress = c.total;
-    RoundGameState::Current().difficulty = c.difficulty;
+    round.data->difficulty = c.difficulty;
     round.ingame->PrepareIngame();
     EXPECT_FLOAT_EQ(round.ingame->BreaksTotal(), c.target) << "total " << c.total << " difficulty " << c.difficulty;
     EXPECT_FLOAT_EQ(round.ingame->hud().sliderMax, c.target);
@@ -41,7 +42,7 @@ class IngameLogicRound : public ::testing::Test {
  protected:
   void SetUp() override {
     round.MakeLevel({{BombType::gen, 2, 0}, {BombType::black, 1, 0}}).break_progress = 1000.0f;
-    RoundGameState::Current().difficulty = 0;  // target 650
+    round.data->difficulty = 0;  // target 650
     round.ingame->BeginIngame();
   }
   RoundScene round;
@@ -56,7 +57,7 @@ TEST_F(IngameLogicRound, BeginSetsUpInputScreensStacksAndCamera) {
   EXPECT_EQ(round.hands->handsType, BombType::gen);
   EXPECT_EQ(round.service->gameStarts, 1);
   EXPECT_EQ(round.help->showCount, 1);
-  EXPECT_EQ(round.camera->followOffset, kCameraIngameOffset);
+  EXPECT_EQ(round.camera->followOffset, StaticValues::CameraIngameOffset);
   EXPECT_TRUE(round.camera->followSmooth);
   EXPECT_EQ(round.camera->smooth, 0.0f);
   const auto& hud = round.ingame->hud();
@@ -145,7 +146,7 @@ TEST_F(IngameLogicRound, EndTimerRunsOnlyAfterTheLastBombAndRestartsOnActivity) 
 }
 
 TEST_F(IngameLogicRound, SelectingAStackThatCannotActIsRefused) {
-  RoundGameState& state = RoundGameState::Current();
+  GameData& state = *round.data;
   auto& stacks = round.bombManager->currentBombs;
   const int refusalsBefore = round.audio->interfacePlays[2];
   stacks[1].bombCount = 0;  // black stack used up

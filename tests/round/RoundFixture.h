@@ -16,7 +16,8 @@
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
-#include "round/RoundGameState.h"
+#include "core/GameData.h"
+#include "support/TempDir.h"
 #include "round/bombs/BombManager.h"
 #include "ui/HelpLogic.h"
 
@@ -26,9 +27,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class RoundScene {
  public:
-  explicit RoundScene(uint64_t seed = 1) : scene(MakeConfig(seed)) {
-    RoundGameState::Current() = RoundGameState{};
+  explicit RoundScene(uint64_t seed = 1) : storage(), scene(MakeConfig(seed)) {
     Node& managers = scene.CreateNode("Managers");
+    data = &managers.AddComponent<GameData>();
     levelManager = &managers.AddComponent<LevelManager>();
     bombManager = &managers.AddComponent<BombManager>();
     ingame = &managers.AddComponent<IngameLogic>();
@@ -71,7 +72,14 @@ class RoundScene {
   static constexpr int kTerrainLayer = 8;
   static constexpr int kObjectLayer = 9;
 
+  /// Save files of the game state go to a fresh folder for each scene.
+  struct Storage {
+    Storage() { GameData::SetStorageDirectory(dir.path()); }
+    ~Storage() { GameData::SetStorageDirectory("."); }
+    TempDir dir;
+  } storage;
   Scene scene;
+  GameData* data;
   LevelManager* levelManager;
   BombManager* bombManager;
   IngameLogic* ingame;
