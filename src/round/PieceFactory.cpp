@@ -109,7 +109,7 @@ ObjectBreak& PieceFactory::CreatePiece(Scene& scene, Node* parent, const PieceSp
   for (const CellSpec& cellSpec : cells) {
     Node& cell = scene.CreateNode("cell", &set);
     cell.SetLocalPosition(cellSpec.position);
-    cell.SetLayer(spec.layer);
+    cell.SetLayer(spec.cellLayer >= 0 ? spec.cellLayer : spec.layer);
     std::shared_ptr<Mesh> cellMesh = MakeMesh(cellSpec.shape, cellSpec.color);
     cell.AddComponent<MeshRenderer>(cellMesh, material);
     Rigidbody& cellBody = cell.AddComponent<Rigidbody>();
@@ -135,9 +135,9 @@ Node& PieceFactory::CreateKillZone(Scene& scene, Node* parent, const glm::vec3& 
 }
 
 Node& PieceFactory::CreateStaticBox(Scene& scene, Node* parent, const glm::vec3& center, const glm::vec3& halfExtents,
-                                    int layer) {
+                                    int layer, const glm::quat& rotation) {
   Node& box = scene.CreateNode("static", parent);
-  box.SetLocalPosition(center);
+  box.SetLocalPose(center, rotation);
   box.SetLayer(layer);
   box.AddComponent<BoxCollider>(halfExtents * 2.0f);
   return box;

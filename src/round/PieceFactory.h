@@ -43,6 +43,7 @@ struct PieceSpec {
   float health = 100.0f;
   float mass = 1.0f;
   int layer = 0;
+  int cellLayer = -1;  ///< layer of the cells; -1: the piece's
   std::vector<CellSpec> cells;  ///< when empty, the piece is split into a 2 x 2 x 2 grid of boxes
 };
 
@@ -56,7 +57,7 @@ class PieceFactory {
                               int layer);
   /// A static box on LAYER (ground, props): collider only.
   static Node& CreateStaticBox(Scene& scene, Node* parent, const glm::vec3& center, const glm::vec3& halfExtents,
-                               int layer);
+                               int layer, const glm::quat& rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   /// The flat-shaded mesh of SHAPE in one colour.
   static std::shared_ptr<Mesh> MakeMesh(const ShapeSpec& shape, Color32 color);
 };
