@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataDir.h"
+#include "app/RoundScene.h"
 #include "app/Window.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
@@ -20,9 +21,7 @@ volatile std::sig_atomic_t g_quitSignal = 0;
 
 void OnQuitSignal(int) { g_quitSignal = 1; }
 
-bool FrameLimitReached(const Options& options, int64_t frame) {
-  return options.frames >= 0 && frame >= options.frames;
-}
+bool FrameLimitReached(const Options& options, int64_t frame) { return options.frames >= 0 && frame >= options.frames; }
 
 int RunHeadless(const Options& options, Scene& scene) {
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
@@ -93,7 +92,9 @@ int RunApp(const std::vector<std::string>& args) {
   SceneConfig config;
   config.seed = options.seed;
   Scene scene(config);
-  const int code = options.headless ? RunHeadless(options, scene) : RunWindowed(options, scene);
+  const RoundDirector* round = BuildRoundScene(scene, options, dataDir);
+  int code = options.headless ? RunHeadless(options, scene) : RunWindowed(options, scene);
+  if (!WriteRunReport(options, round) && code == 0) code = 1;
   Log::CloseFile();
   return code;
 }

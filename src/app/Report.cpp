@@ -1,7 +1,6 @@
 #include "app/Report.h"
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/system/Log.h"

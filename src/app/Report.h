@@ -11,18 +11,18 @@ namespace td {
 struct RoundReport {
   int country = 0;
   int level = 0;
-  float progress = 0.0f;      ///< the round's bar, percent 0..100
-  float breaks_done = 0.0f;   ///< break value destroyed
-  float breaks_target = 0.0f; ///< the round's target
-  float breaks_level = 0.0f;  ///< the level's total break value
+  float progress = 0.0f;       ///< the round's bar, percent 0..100
+  float breaks_done = 0.0f;    ///< break value destroyed
+  float breaks_target = 0.0f;  ///< the round's target
+  float breaks_level = 0.0f;   ///< the level's total break value
   int pieces_broken = 0;
   int pieces_fallen = 0;
   int pieces_total = 0;
   int cells_total = 0;
-  int cells_burst = 0;        ///< burst by the rubble budget
+  int cells_burst = 0;  ///< burst by the rubble budget
   int peak_awake_bodies = 0;
-  bool finished = false;      ///< the round ended (won or timed out) within the run
-  int64_t frames = 0;         ///< frames the round ran
+  bool finished = false;  ///< the round ended (won or timed out) within the run
+  int64_t frames = 0;     ///< frames the round ran
 };
 
 struct RunReport {

@@ -1,6 +1,9 @@
 #include "app/RoundScene.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
+#include <glm/gtc/quaternion.hpp>
 
 #include "analytics/ServiceManager.h"
 #include "control/CameraManager.h"
@@ -12,6 +15,8 @@
 #include "media/HapticsManager.h"
 #include "media/ParticleManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/resources/Resource.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
@@ -29,6 +34,20 @@
 
 namespace td {
 namespace {
+
+// Where the round scene looks from: in front of the structure, above and back from it.
+constexpr glm::vec3 kViewFrom{0.0f, 45.0f, -150.0f};
+constexpr glm::vec3 kViewAt{0.0f, 25.0f, 0.0f};
+constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
+
+std::string ContentDir(const Options& options) {
+  if (!options.contentDir.empty()) return options.contentDir;
+  char* base = SDL_GetBasePath();  // the executable's folder, with a trailing slash
+  if (base == nullptr) return "content";
+  std::string dir = std::string(base) + "content";
+  SDL_free(base);
+  return dir;
+}
 
 std::string Two(int n) {
   char text[8];
@@ -72,6 +91,12 @@ void RoundDirector::Start() {
       *slot = std::move(resource);
       if (--pending_ == 0) OnLoaded();
     });
+  }
+  // A check scene loads before it plays: headless frames would otherwise outrun the loader.
+  constexpr double kLoadTimeout = 30.0;
+  if (!loader_.Finish(kLoadTimeout)) {
+    Log::Warning("round scene: loading level %d of country %d did not finish", level_, country_);
+    failed_ = true;
   }
 }
 
@@ -126,7 +151,8 @@ void RoundDirector::Update() {
     IngameLogic::Instance->BeginIngame();
     return;
   }
-  if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>()) peakAwake_ = std::max(peakAwake_, world->awakeBodyCount());
+  if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>())
+    peakAwake_ = std::max(peakAwake_, world->awakeBodyCount());
   if (!exploded_ && Time::time() - startTime_ >= kExplodeAfter) {
     exploded_ = true;
     Explode();
@@ -195,7 +221,27 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   managers.AddComponent<ServiceManager>();
   managers.AddComponent<GameResults>();
   managers.AddComponent<SkinsManager>();
+  Node& view = scene.CreateNode("Camera");
+  view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
+  view.AddComponent<Camera>();
+  Node& sun = scene.CreateNode("Sun");
+  sun.SetRotation(LookRotation(kSunDirection));
+  sun.AddComponent<Light>();
   return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader);
+}
+
+RoundDirector* BuildRoundScene(Scene& scene, const Options& options, const std::string& dataDir) {
+  const auto level = RoundSceneLevel(options.scene);
+  if (!level) return nullptr;
+  GameData::SetStorageDirectory(dataDir);
+  return &SetUpRoundScene(scene, level->first, level->second, options, ContentDir(options));
+}
+
+bool WriteRunReport(const Options& options, const RoundDirector* round) {
+  if (options.report.empty()) return true;
+  RunReport report;
+  if (round != nullptr) report.rounds.push_back(round->Report());
+  return WriteReport(options.report, report);
 }
 
 }  // namespace td

@@ -62,9 +62,15 @@ class RoundDirector : public Component {
   std::unique_ptr<LevelBuilder> builder_;
 };
 
-/// Adds the round's managers, the physics world and the director to SCENE. CONTENTDIR is the
-/// built content tree. Returns the director (owned by the scene).
+/// Adds the round's managers, the physics world, a camera and a sun and the director to SCENE.
+/// CONTENTDIR is the built content tree. Returns the director (owned by the scene).
 RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Options& options,
                                const std::string& contentDir);
+
+/// For --scene round:C:L: sets up SCENE (game state in DATADIR) and returns its director;
+/// nullptr for other scenes.
+RoundDirector* BuildRoundScene(Scene& scene, const Options& options, const std::string& dataDir);
+/// Writes --report, if asked for, with the round of ROUND (may be null). False if it failed.
+bool WriteRunReport(const Options& options, const RoundDirector* round);
 
 }  // namespace td

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "analytics/ServiceManager.h"
-#include "core/GameData.h"
-#include "core/StaticValues.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
+#include "core/GameData.h"
+#include "core/StaticValues.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "platform/scene/Time.h"
@@ -96,7 +96,8 @@ void IngameLogic::BeginIngame() {
   }
   CameraFollow::BeginCamera();
   level->Begin();
-  if (CameraManager::Instance != nullptr) CameraManager::Instance->SetFollowOffset(StaticValues::CameraIngameOffset, true, 2.0f);
+  if (CameraManager::Instance != nullptr)
+    CameraManager::Instance->SetFollowOffset(StaticValues::CameraIngameOffset, true, 2.0f);
   PrepareIngame();
   if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Show();
 }

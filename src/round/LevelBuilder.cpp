@@ -128,11 +128,12 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
       spec.cells.reserve(piece.cellCount);
       for (uint32_t c = piece.firstCell; c < end; ++c) {
         const CellData& cell = level.cells[c];
-        spec.cells.push_back({cell.position, ToShape(level, cell.shape, "a cell"), ToColor(cell.color), cell.health,
-                              cell.mass});
+        spec.cells.push_back(
+            {cell.position, ToShape(level, cell.shape, "a cell"), ToColor(cell.color), cell.health, cell.mass});
       }
     }
-    PieceFactory::CreatePiece(scene, &structure, spec, materials_[static_cast<size_t>(piece.material) % kMaterialCount]);
+    PieceFactory::CreatePiece(scene, &structure, spec,
+                              materials_[static_cast<size_t>(piece.material) % kMaterialCount]);
   }
   for (const PropData& prop : level.props) {
     Node& node =

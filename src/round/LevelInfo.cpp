@@ -5,12 +5,15 @@
 
 #include "control/SplinePath.h"
 #include "levels/LevelManager.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 #include "round/IObject.h"
 #include "round/IngameLogic.h"
 #include "round/LevelObject.h"
+#include "round/ObjectBreak.h"
+#include "round/RubbleBudget.h"
 
 namespace td {
 
@@ -18,6 +21,15 @@ void LevelInfo::PrepareLevelObject() {
   if (isPrepared) return;
   isPrepared = true;
   spline = node().GetComponentInChildren<SplinePath>(true);
+  breaks.clear();
+  node().GetComponentsInChildren<ObjectBreak>(breaks);
+  break_progress = 0.0f;
+  cellCount = 0;
+  for (const ObjectBreak* piece : breaks) {
+    break_progress += piece->BreakProgress;
+    cellCount += static_cast<int>(piece->BreakCells().size());
+  }
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Reserve(cellCount);
   objects.clear();
   node().GetComponentsInChildren<IObject>(objects);
   LevelObject* levelObject = node().GetComponentInChildren<LevelObject>(true);
@@ -31,9 +43,20 @@ void LevelInfo::PrepareLevelObject() {
   SetupLevelHeight();
   scale = 0.0f;
   thisTransform->SetLocalScale(glm::vec3(0.0f));
+  if (const Camera* camera = Camera::Main(scene())) camTransform = &camera->node();
 }
 
-void LevelInfo::SetupLevelHeight() { lvl_height = kHeightMargin; }
+void LevelInfo::SetupLevelHeight() {
+  if (breaks.empty()) {
+    // A level is meant to hold at least one piece; without one the height is the margin alone.
+    Log::Warning("LevelInfo: level '%s' has no active breakable piece", node().name().c_str());
+    lvl_height = kHeightMargin;
+    return;
+  }
+  float top = breaks.front()->Height();
+  for (const ObjectBreak* piece : breaks) top = std::max(top, piece->Height());
+  lvl_height = top + kHeightMargin;
+}
 
 glm::vec3 LevelInfo::CameraRight() const {
   return camTransform != nullptr ? camTransform->right() : glm::vec3(1.0f, 0.0f, 0.0f);

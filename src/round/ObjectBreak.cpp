@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <span>
 
+#include "core/StaticValues.h"
 #include "levels/LevelManager.h"
 #include "media/HapticsManager.h"
 #include "media/ParticleManager.h"
@@ -23,7 +24,6 @@
 #include "round/IBomb.h"
 #include "round/IngameLogic.h"
 #include "round/ObjectBreakCells.h"
-#include "core/StaticValues.h"
 
 namespace td {
 namespace {
@@ -75,7 +75,10 @@ void ObjectBreak::Awake() {
   if (obj_break != nullptr) obj_break_instance = &Instantiate(scene(), *obj_break, &node(), "obj_break");
   breakCells.clear();
   node().GetComponentsInChildren<ObjectBreakCells>(breakCells, true);
-  for (ObjectBreakCells* cell : breakCells) cell->Create();
+  for (ObjectBreakCells* cell : breakCells) {
+    cell->Create();
+    cell->FindParentBreak();
+  }
 
   rend = node().GetComponent<MeshRenderer>();
   if (rend != nullptr && rend->mesh() != nullptr) verts = rend->mesh()->vertices();

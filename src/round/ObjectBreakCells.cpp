@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 #include <span>
 
+#include "core/StaticValues.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/ParticleManager.h"
@@ -16,7 +17,6 @@
 #include "platform/system/Random.h"
 #include "round/IBomb.h"
 #include "round/ObjectBreak.h"
-#include "core/StaticValues.h"
 #include "round/RubbleBudget.h"
 
 namespace td {
@@ -33,7 +33,7 @@ void ObjectBreakCells::Create() {
   if (created_) return;
   created_ = true;
   thisTransform = &node();
-  parentBreak = node().parent() != nullptr ? node().parent()->GetComponentInParent<ObjectBreak>() : nullptr;
+  FindParentBreak();
   init_pos = thisTransform->localPosition();
   init_rot = thisTransform->localRotation();
   init_health = health;
@@ -50,6 +50,10 @@ void ObjectBreakCells::Create() {
   bombs_placed.reserve(kBombCapacity);
   isReset = false;
   Reset();
+}
+
+void ObjectBreakCells::FindParentBreak() {
+  parentBreak = node().parent() != nullptr ? node().parent()->GetComponentInParent<ObjectBreak>() : nullptr;
 }
 
 void ObjectBreakCells::Reset() {
@@ -147,8 +151,8 @@ void ObjectBreakCells::Update() {
   if (timer <= kSleepCheck) return;
   timer = 0.0f;
   const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u;
-  const int hits = world != nullptr ? world->Raycast(thisTransform->position(), StaticValues::RaycastDirections[4], kSleepRayLength,
-                                                     mask, std::span<RaycastHit>(raycastHits))
+  const int hits = world != nullptr ? world->Raycast(thisTransform->position(), StaticValues::RaycastDirections[4],
+                                                     kSleepRayLength, mask, std::span<RaycastHit>(raycastHits))
                                     : 0;
   if (hits > 0) {
     timer = -kSleepCheck;

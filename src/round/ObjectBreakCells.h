@@ -44,6 +44,8 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
 
   /// The creation steps; runs once (the piece calls it before using its cells).
   void Create();
+  /// Looks up the piece above again (a builder may add the piece after its cells woke).
+  void FindParentBreak();
   /// Hidden and frozen back in its place in the fragment set.
   void Reset();
   /// Visible, still frozen.

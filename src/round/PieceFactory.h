@@ -43,7 +43,7 @@ struct PieceSpec {
   float health = 100.0f;
   float mass = 1.0f;
   int layer = 0;
-  int cellLayer = -1;  ///< layer of the cells; -1: the piece's
+  int cellLayer = -1;           ///< layer of the cells; -1: the piece's
   std::vector<CellSpec> cells;  ///< when empty, the piece is split into a 2 x 2 x 2 grid of boxes
 };
 

@@ -1,4 +1,4 @@
-td_add_sources(td_round IngameLogic.cpp LevelInfo.cpp LevelTransform.cpp
-  bombs/BombManager.cpp)
-target_link_libraries(td_round PUBLIC td_levels td_control td_media td_ui td_analytics td_rewards)
-target_link_libraries(td_round PUBLIC td_core)
+td_add_sources(td_round BreakZone.cpp Explosion.cpp IngameLogic.cpp LevelBuilder.cpp LevelInfo.cpp LevelTransform.cpp
+  ObjectBreak.cpp ObjectBreakCells.cpp PieceFactory.cpp RubbleBudget.cpp bombs/BombManager.cpp)
+# The managers a round calls, and the game state and balance tables it reads.
+target_link_libraries(td_round PUBLIC td_levels td_control td_media td_ui td_analytics td_rewards td_core)

@@ -6,6 +6,7 @@
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
+#include "core/GameData.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
@@ -16,9 +17,8 @@
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
-#include "core/GameData.h"
-#include "support/TempDir.h"
 #include "round/bombs/BombManager.h"
+#include "support/TempDir.h"
 #include "ui/HelpLogic.h"
 
 namespace td::test {

@@ -36,24 +36,37 @@ TEST(RoundSceneTest, ScriptedExplosionCollapsesATowerAndTheRoundEndsWithItsProgr
   Explosion explosion;
   const int hit = explosion.Blast(*s.world, s.levelManager->layerMaskDamage, {0.0f, 16.0f, 0.0f}, 30.0f, 60.0f, 50.0f);
   EXPECT_GT(hit, 4);
-  s.Simulate(25.0f);
-
+  auto brokenValue = [&s] {
+    float value = 0.0f;
+    for (const ObjectBreak* piece : s.level->breaks) value += piece->IsBreak() ? piece->BreakProgress : 0.0f;
+    return value;
+  };
+  // Pieces may still break after the round has ended; those reports are ignored. So the value
+  // reported lies between what had broken before the finishing frame and at its end.
+  float before = 0.0f;
+  int frames = 0;
+  while (!s.ingame->IsFinished() && frames < 60 * 40) {
+    before = brokenValue();
+    s.Step();
+    ++frames;
+  }
   ASSERT_TRUE(s.ingame->IsFinished());
-  float brokenValue = 0.0f;
+  const float atFinish = brokenValue();
+  s.Simulate(2.0f);
+
   int broken = 0;
   int fallen = 0;
   for (const ObjectBreak* piece : s.level->breaks) {
-    if (piece->IsBreak()) {
-      brokenValue += piece->BreakProgress;
-      ++broken;
-    }
+    broken += piece->IsBreak() ? 1 : 0;
     fallen += piece->IsStatic() ? 0 : 1;
   }
   EXPECT_GE(fallen, 10) << "the upper storeys came down";
   EXPECT_GE(broken, 4);
-  EXPECT_NEAR(s.ingame->GetBreaksDone(), brokenValue, 1e-3f) << "each broken piece reported once";
+  EXPECT_GE(s.ingame->GetBreaksDone(), before - 1e-3f);
+  EXPECT_LE(s.ingame->GetBreaksDone(), atFinish + 1e-3f) << "each broken piece reported once";
+  EXPECT_GT(s.ingame->GetBreaksDone(), 0.0f);
   EXPECT_EQ(s.results->showCount, 1);
-  const float expected = std::min(100.0f, 100.0f * brokenValue / s.ingame->BreaksTotal());
+  const float expected = std::min(100.0f, 100.0f * s.ingame->GetBreaksDone() / s.ingame->BreaksTotal());
   EXPECT_NEAR(s.results->lastProgress, expected, 1e-3f);
 }
 
