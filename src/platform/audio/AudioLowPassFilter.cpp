@@ -14,9 +14,8 @@ void AudioLowPassFilter::SetCutoffFrequency(float cutoffHz) {
   cutoffHz_ = cutoffHz;
   // The source may wake after the filter when added later: it is looked up again.
   if (source_ == nullptr) source_ = node().GetComponent<AudioSource>();
-  if (source_ != nullptr && source_->device() != nullptr) {
-    source_->device()->SetLowPassCutoff(source_->playerId(), cutoffHz);
-  }
+  if (source_ == nullptr) return;
+  if (AudioDevice* device = source_->device()) device->SetLowPassCutoff(source_->playerId(), cutoffHz);
 }
 
 }  // namespace td

@@ -10,7 +10,16 @@ namespace td {
 
 AudioSource::AudioSource(AudioPlayerKind kind, const PositionalSettings& settings) : kind_(kind), settings_(settings) {}
 
-void AudioSource::Awake() {
+void AudioSource::Awake() { Prepare(); }
+
+AudioDevice* AudioSource::device() {
+  Prepare();
+  return device_;
+}
+
+void AudioSource::Prepare() {
+  if (prepared_) return;
+  prepared_ = true;
   AudioSystem* system = AudioSystem::Of(scene());
   if (system == nullptr) return;
   device_ = &system->device();
@@ -31,35 +40,42 @@ void AudioSource::SyncPosition() {
 }
 
 void AudioSource::PlayOneShot(AudioClipId clip) {
+  Prepare();
   if (device_ == nullptr) return;
   SyncPosition();  // a pooled source is usually moved just before it plays
   device_->PlayOneShot(player_, clip);
 }
 
 void AudioSource::PlayMusic(MusicTrackId track, bool loop) {
+  Prepare();
   if (device_ != nullptr) device_->PlayMusic(player_, track, loop);
 }
 
 void AudioSource::Stop() {
+  Prepare();
   if (device_ != nullptr) device_->Stop(player_);
 }
 
 void AudioSource::Pause() {
+  Prepare();
   if (device_ != nullptr) device_->Pause(player_);
 }
 
 void AudioSource::UnPause() {
+  Prepare();
   if (device_ != nullptr) device_->Resume(player_);
 }
 
 bool AudioSource::isPlaying() const { return device_ != nullptr && device_->IsPlaying(player_); }
 
 void AudioSource::SetVolume(float volume) {
+  Prepare();
   volume_ = std::clamp(volume, 0.0f, 1.0f);
   if (device_ != nullptr) device_->SetVolume(player_, volume_);
 }
 
 void AudioSource::SetIgnoreListenerVolume(bool ignore) {
+  Prepare();
   ignoreListenerVolume_ = ignore;
   if (device_ != nullptr) device_->SetIgnoreMasterVolume(player_, ignore);
 }

@@ -33,15 +33,18 @@ class AudioSource : public Component {
 
   AudioPlayerKind kind() const { return kind_; }
   AudioPlayerId playerId() const { return player_; }
-  /// The scene's device, or nullptr without one.
-  AudioDevice* device() const { return device_; }
+  /// The scene's device, or nullptr without one. Makes the player if the node has not woken yet.
+  AudioDevice* device();
 
  private:
+  /// Makes the player on first need, so other components may use this one in their Awake.
+  void Prepare();
   void SyncPosition();
 
   AudioPlayerKind kind_;
   PositionalSettings settings_;
   AudioDevice* device_ = nullptr;
+  bool prepared_ = false;
   AudioPlayerId player_;
   float volume_ = 1.0f;
   bool ignoreListenerVolume_ = false;
