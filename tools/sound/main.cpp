@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -152,10 +153,18 @@ int main(int argc, char** argv) {
 
   nlohmann::json songs = nlohmann::json::array();
   if (music) {
-    int index = 0;
-    for (const td::sound::SongStyle& song : td::sound::GameSongs()) {
-      const std::string file = "Sounds/Music/music_" + std::to_string(index++) + "_" + song.name + ".wav";
-      builder.Write("music", file, td::sound::ComposeSong(song), 2);
+    // The songs take most of the time: each is composed on its own thread (they share nothing).
+    const std::vector<td::sound::SongStyle> styles = td::sound::GameSongs();
+    std::vector<Buffer> rendered(styles.size());
+    std::vector<std::thread> composers;
+    for (size_t i = 0; i < styles.size(); ++i) {
+      composers.emplace_back([&, i] { rendered[i] = td::sound::ComposeSong(styles[i]); });
+    }
+    for (std::thread& composer : composers) composer.join();
+    for (size_t i = 0; i < styles.size(); ++i) {
+      const td::sound::SongStyle& song = styles[i];
+      const std::string file = "Sounds/Music/music_" + std::to_string(i) + "_" + song.name + ".wav";
+      builder.Write("music", file, rendered[i], 2);
       songs.push_back(
           {{"file", file}, {"name", song.name}, {"bpm", song.bpm}, {"seconds", td::sound::SongSeconds(song)}});
     }
