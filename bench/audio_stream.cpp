@@ -1,8 +1,8 @@
 // audio_stream: the sound a busy round makes. 24 positional players taking 20 one-shots a
 // second in turn, an interface player, and two music tracks streaming through the low-pass
 // with the cutoff swept every frame, on OpenAL Soft (the null driver under run-bench).
-// Frames are paced at 60 a second. Prints time per frame of the audio work and heap allocations per frame after a warm-up,
-// and the low-pass's cost per second of stereo music.
+// Frames are paced at 60 a second. Prints time per frame of the audio work and heap allocations per frame after a
+// warm-up, and the low-pass's cost per second of stereo music.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

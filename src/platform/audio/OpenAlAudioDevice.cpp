@@ -20,8 +20,9 @@ bool g_openAlUsed = false;
 
 ALenum FormatFor(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
-// Writes the configuration that makes OpenAL Soft mix into WAVEFILE and points it there.
-bool PrepareWaveOutput(const std::string& waveFile, std::string& error) {
+// Writes the configuration that makes OpenAL Soft mix into WAVEFILE and points it there;
+// CONFIGPATH gets the file's path, to remove once OpenAL has read it.
+bool PrepareWaveOutput(const std::string& waveFile, std::string& configPath, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ignored;
   const fs::path wave = fs::absolute(waveFile, ignored);
@@ -36,6 +37,7 @@ bool PrepareWaveOutput(const std::string& waveFile, std::string& error) {
     error = "cannot write the sound configuration " + config.string();
     return false;
   }
+  configPath = config.string();
   setenv("ALSOFT_CONF", config.c_str(), 1);
   // An inherited ALSOFT_DRIVERS (the tests set "null") would win over the file's drivers.
   setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -112,15 +114,20 @@ struct OpenAlAudioDevice::Impl {
 
 std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(const std::string& waveFile, std::string& error) {
   const bool wave = !waveFile.empty();
+  std::string configPath;
   if (wave) {
     if (g_openAlUsed) {
       error = "the wave writer must be the first sound device of the run";
       return nullptr;
     }
-    if (!PrepareWaveOutput(waveFile, error)) return nullptr;
+    if (!PrepareWaveOutput(waveFile, configPath, error)) return nullptr;
   }
   g_openAlUsed = true;
   ALCdevice* device = alcOpenDevice(nullptr);
+  if (!configPath.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(configPath, ignored);  // read once, when the device opened
+  }
   if (device == nullptr) {
     error = wave ? "OpenAL Soft cannot write " + waveFile : "no sound device can be opened";
     return nullptr;
