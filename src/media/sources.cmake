@@ -1,1 +1,1 @@
-td_add_sources(td_media MusicManager.cpp)
+td_add_sources(td_media AudioManager.cpp MusicManager.cpp)
