@@ -8,6 +8,13 @@
 
 #include "app/CommandLine.h"
 #include "app/DataDir.h"
+#if TD_ROUND_SCENE
+#include "app/RoundScene.h"
+#else
+namespace td {
+class RoundDirector;
+}
+#endif
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -36,13 +43,18 @@ RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, i
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
-void BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
-  if (options.scene.empty()) return;
+/// The scene named by --scene; returns the round director of a round scene.
+RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
+  if (options.scene.empty()) return nullptr;
   if (options.scene == "test") {
     BuildTestScene(scene, &render);
-    return;
+    return nullptr;
   }
+#if TD_ROUND_SCENE
+  if (RoundDirector* round = BuildRoundScene(scene, options, DefaultDataDir(options.dataDir))) return round;
+#endif
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
+  return nullptr;
 }
 
 bool SaveScreen(RenderSystem& render, const std::string& path) {
@@ -57,14 +69,19 @@ int RunHeadless(const Options& options) {
   config.seed = options.seed;
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
-  BuildStartScene(options, scene, render);
+  const RoundDirector* round = BuildStartScene(options, scene, render);
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
   }
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
+#if TD_ROUND_SCENE
+  return WriteRunReport(options, round) ? 0 : 1;
+#else
+  (void)round;
   return 0;
+#endif
 }
 
 int RunWindowed(const Options& options) {
@@ -90,7 +107,7 @@ int RunWindowed(const Options& options) {
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
-  BuildStartScene(options, scene, render);
+  const RoundDirector* round = BuildStartScene(options, scene, render);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
@@ -115,7 +132,12 @@ int RunWindowed(const Options& options) {
     const double spent = Time::realtimeSinceStartup() - now;
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
+#if TD_ROUND_SCENE
+  return WriteRunReport(options, round) ? 0 : 1;
+#else
+  (void)round;
   return 0;
+#endif
 }
 
 }  // namespace

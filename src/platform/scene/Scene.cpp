@@ -163,6 +163,7 @@ void Scene::Frame(float deltaSeconds) {
   time_.time += time_.deltaTime;
   time_.unscaledTime += time_.unscaledDeltaTime;
   ++time_.frameCount;
+  scheduler_.BeginFrame(time_.frameCount);
 
   for (auto& system : systems_) system->BeginFrame();
 
