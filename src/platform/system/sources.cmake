@@ -1,1 +1,1 @@
-td_add_sources(td_platform Assert.cpp Log.cpp Random.cpp)
+td_add_sources(td_platform Assert.cpp Log.cpp Protected.cpp Random.cpp)
