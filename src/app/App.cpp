@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/CommandLine.h"
+#include "app/ContentCheck.h"
 #include "app/DataDir.h"
 #include "app/Window.h"
 #include "platform/scene/Scene.h"
@@ -78,6 +79,8 @@ int RunApp(const std::vector<std::string>& args) {
     std::printf("tumbledown %s\n", kVersion);
     return 0;
   }
+
+  if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   if (auto error = PrepareDataDir(dataDir)) {

@@ -51,6 +51,7 @@ const char* UsageText() {
          "  --autoplay ROUNDS     let the bot play this many rounds\n"
          "  --report FILE.json    write what happened in the run\n"
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L\n"
+         "  --check-content       load and check every world and level of the content, then quit\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -80,6 +81,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
       options.showHelp = true;
+    } else if (flag == "--check-content") {
+      options.checkContent = true;
     } else if (flag == "--version") {
       options.showVersion = true;
     } else if (flag == "--size") {

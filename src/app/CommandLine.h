@@ -23,6 +23,7 @@ struct Options {
   int autoplayRounds = 0;
   std::string report;
   std::string scene;  ///< "", "test", "ui", "level:C:L", "round:C:L"
+  bool checkContent = false;  ///< check every resource of the content tree and quit
   bool showHelp = false;
   bool showVersion = false;
 };
