@@ -280,6 +280,12 @@ void Tower(Kit& k, float s) {
   } else {
     k.PyramidRoof(-a * 0.5f - 0.8f, -a * 0.5f - 0.8f, a + 1.6f, a + 1.6f, y, a * 0.8f);
   }
+  // A hall at its foot for the bigger towers (a church nave, a station hall).
+  if (s > 1.5f) {
+    const float length = std::min(20.0f + 12.0f * (s - 1.5f), 60.0f);
+    k.House(a * 0.5f, -a * 0.5f + 1.0f, length, a - 2.0f, std::min(3, 1 + static_cast<int>(s - 1.5f)), true,
+            k.b.Pick(k.s.walls));
+  }
 }
 
 void WaterTower(Kit& k, float s) {
@@ -341,9 +347,21 @@ void Bridge(Kit& k, float s) {
   }
 }
 
+void Hall(Kit& k, float s, float x0, float z0, bool chimneys);
+
 void Factory(Kit& k, float s) {
+  // Past one big hall the works grow by halls side by side.
+  const int halls = 1 + static_cast<int>(std::max(0.0f, s - 1.0f) / 1.0f);
+  const float hallScale = std::min(s, 1.5f);
+  const float w = 30.0f + 14.0f * hallScale, d = 24.0f + 6.0f * hallScale;
+  for (int i = 0; i < halls; ++i) Hall(k, hallScale, -w * 0.5f, -d * 0.5f + i * (d + 12.0f), i == 0);
+  // The office block at its side.
+  k.House(-w * 0.5f - 18.0f, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
+          k.b.Pick(k.s.walls));
+}
+
+void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
   const float w = 30.0f + 14.0f * s, d = 24.0f + 6.0f * s, h = 12.0f;
-  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
   k.Walls(x0, z0, w, d, G, h, k.s.walls, k.s.wallColor, true, true);
   // Roof beams on columns along the tile seams; the roof tiles lie on the beams and the walls.
   const int bays = std::max(2, static_cast<int>(std::ceil(w / 15.0f)));
@@ -359,14 +377,13 @@ void Factory(Kit& k, float s) {
     k.b.Box({a, G + h, z0 + kWall}, {z, G + h + 1.2f, z0 + d * 0.5f}, k.s.frame, k.s.frameColor);
     k.b.Box({a, G + h, z0 + d * 0.5f}, {z, G + h + 1.2f, z0 + d - kWall}, k.s.frame, k.s.frameColor);
   }
-  // Chimneys behind the hall.
+  // Chimneys before the first hall.
+  if (!chimneysBehind) return;
   const int chimneys = 1 + static_cast<int>(s);
   for (int i = 0; i < chimneys; ++i) {
     const float cx = x0 + w * (i + 1) / (chimneys + 1);
-    k.Octagon(cx, z0 + d + 5.0f, 3.0f, G, G + 30.0f + 15.0f * s, 10.0f, MaterialKind::brick, k.b.Pick(MaterialKind::brick));
+    k.Octagon(cx, z0 - 6.0f, 3.0f, G, G + 30.0f + 15.0f * s, 10.0f, MaterialKind::brick, k.b.Pick(MaterialKind::brick));
   }
-  // The office block at its side.
-  k.House(x0 - 18.0f, z0, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true, k.b.Pick(k.s.walls));
 }
 
 void Skyscraper(Kit& k, float s) {
@@ -453,6 +470,18 @@ void Castle(Kit& k, float s) {
     y += kSlab;
   }
   k.PyramidRoof(-keep * 0.5f - 0.8f, -keep * 0.5f - 0.8f, keep + 1.6f, keep + 1.6f, y, 9.0f);
+  // Halls along the inside of the back and side walls, more of them in bigger castles.
+  const int halls = static_cast<int>(std::max(0.0f, s - 1.0f) * 2.0f);
+  const float inner = half - t * 0.5f - 0.5f;
+  for (int i = 0; i < halls && i < 6; ++i) {
+    const float length = std::min(16.0f, side * 0.3f);
+    const float along = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
+    switch (i % 3) {
+      case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
+      case 1: k.House(-inner, along, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
+      default: k.House(inner - 12.0f, along, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
+    }
+  }
 }
 
 void Crates(Kit& k, float s) {
@@ -489,8 +518,22 @@ void Stand(Kit& k, float s, float z0, int facing) {
 
 void Stadium(Kit& k, float s) {
   const float pitch = 20.0f;
-  Stand(k, s, pitch, +1);
-  if (s > 0.8f) Stand(k, s * 0.8f, -pitch, -1);
+  Stand(k, std::min(s, 2.5f), pitch, +1);
+  if (s > 0.8f) Stand(k, std::min(s, 2.5f) * 0.8f, -pitch, -1);
+  if (s > 2.5f) {
+    // End stands behind the goals: short, square to the long ones.
+    const float length = 40.0f + 25.0f * std::min(s, 2.5f);
+    const int tiers = std::min(8, 2 + static_cast<int>(s));
+    for (float side : {-1.0f, 1.0f}) {
+      for (int t = 0; t < tiers; ++t) {
+        const float x0 = side * (length * 0.5f + 6.0f + 3.0f * t), x1 = side * (length * 0.5f + 6.0f + 3.0f * tiers);
+        Kit::Segments(-pitch + 2.0f, pitch - 2.0f, 20.0f, [&](float a, float z) {
+          k.b.Box({std::min(x0, x1), G + 2.0f * t, a}, {std::max(x0, x1), G + 2.0f * (t + 1), z}, k.s.frame,
+                  k.b.Pick(k.s.frame));
+        });
+      }
+    }
+  }
 }
 
 void Crane(Kit& k, float s) {

@@ -99,7 +99,7 @@ BombRules ReadBombRules(const RecipeDocument& doc) {
   if (unlock.size() != kLevelBombKindCount) unlock.Fail("needs one threshold per bomb kind (5)");
   for (int i = 0; i < kLevelBombKindCount; ++i) rules.unlockStars[static_cast<size_t>(i)] = unlock[static_cast<size_t>(i)].Int(0, 1000000);
   if (rules.unlockStars[0] != 0) unlock[0].Fail("the generic bomb is open from the start: its threshold must be 0");
-  rules.minWinShare = static_cast<float>(root["minWinShare"].Number(0.01, 1));
+  rules.typicalWinShare = static_cast<float>(root["typicalWinShare"].Number(0.01, 1));
   rules.coinsPerBreak = static_cast<float>(root["coinsPerBreak"].Number(0, 10));
   rules.starsPerCoin = static_cast<float>(root["starsPerCoin"].Number(0, 10));
   rules.firstMixedLevel = root["firstMixedLevel"].Int(0, kLevelsPerCountry);

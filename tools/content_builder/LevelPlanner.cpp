@@ -84,7 +84,7 @@ float LevelPlanner::BreakTotal(const LevelData& level) {
 }
 
 int LevelPlanner::StarsFor(const LevelData& level, const BombRules& rules) {
-  const int coins = static_cast<int>(BreakTotal(level) * rules.minWinShare * rules.coinsPerBreak);
+  const int coins = static_cast<int>(BreakTotal(level) * rules.typicalWinShare * rules.coinsPerBreak);
   return static_cast<int>(static_cast<float>(coins) * rules.starsPerCoin);
 }
 

@@ -31,7 +31,7 @@ struct LevelRecipe {
 /// When bomb kinds open (stars), and how a level's bombs are counted.
 struct BombRules {
   std::array<int, kLevelBombKindCount> unlockStars{0, 120, 700, 1500, 3000};
-  float minWinShare = 0.65f;      ///< the easiest target: share of the break total a win needs
+  float typicalWinShare = 0.74f;  ///< share of the break total a typical win breaks (targets run 65 to 83 %)
   float coinsPerBreak = 0.05f;    ///< coins per break value on a win
   float starsPerCoin = 0.25f;
   int firstMixedLevel = 3;        ///< levels before this use only the generic bomb
@@ -53,7 +53,7 @@ class LevelPlanner {
   static void AssignBombs(LevelData& level, int starsBefore, const BombRules& rules, uint64_t seed);
   /// Sum of the pieces' break values (half-diagonals of their bounds).
   static float BreakTotal(const LevelData& level);
-  /// Stars a win at the easiest target pays for the level.
+  /// Stars a typical win pays for the level.
   static int StarsFor(const LevelData& level, const BombRules& rules);
   /// Radius of the camera path that keeps the building in view.
   static float PathRadius(const LevelData& level);
