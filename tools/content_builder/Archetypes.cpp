@@ -302,8 +302,9 @@ void WaterTower(Kit& k, float s) {
   // The pump house at its foot.
   const int sheds = 1 + static_cast<int>(s * 1.5f);
   for (int i = 0; i < sheds; ++i) {
-    k.House(side * 0.5f + 6.0f + i * 17.0f, -7.0f, 16.0f, 14.0f, 1 + (i + static_cast<int>(s)) % 2, true,
-            k.b.Pick(k.s.walls));
+    // Two rows of sheds beside the tower, so the yard stays compact.
+    k.House(side * 0.5f + 6.0f + (i / 2) * 17.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
+            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls));
   }
 }
 

@@ -206,7 +206,6 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
   }
   if (levels.size() < 1) levels.Fail("a country needs at least one level");
   Random pick(seed);
-  int stars = entryStars;
   for (size_t k = 0; k < levels.size(); ++k) {
     const RecipeValue entry = levels[k];
     LevelRecipe recipe;
@@ -251,7 +250,6 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
     for (size_t j = 0; j + 2 < k; ++j) starsBefore += out.stars[j];
     LevelPlanner::AssignBombs(level.level, starsBefore, rules, recipe.seed);
     out.stars.push_back(LevelPlanner::StarsFor(level.level, rules));
-    stars += out.stars.back();
     if (!testSet && (level.level.pieces.size() < 60 || level.level.pieces.size() > 600)) {
       entry.Fail("archetype '" + recipe.archetype + "' came out with " + std::to_string(level.level.pieces.size()) +
                  " pieces for a target of " + std::to_string(recipe.targetPieces) + " (60 to 600 allowed)");
