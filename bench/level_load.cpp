@@ -1,13 +1,18 @@
 // level_load: decode and instantiate the largest level of the content tree (by piece count),
-// the way a level load does: read and check the file, then build its scene nodes. Prints the
-// median of the runs, the heap it takes and the cell count.
+// the way a level load does: read and check the file, then build its scene nodes with meshes,
+// kinematic bodies and colliders (on real Bullet, headless renderer), and its static mesh.
+// Prints the median of the runs, the heap it takes and the cell count.
 //   level_load [CONTENT_DIR]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include <vector>
 
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderer.h"
 #include "platform/resources/LevelInstantiator.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
@@ -53,14 +58,19 @@ int main(int argc, char** argv) {
   size_t pieces = 0, cells = 0;
   for (int run = 0; run < kRuns; ++run) {
     td::Scene scene;
+    scene.AddSystem(std::make_unique<td::RenderSystem>(std::make_unique<td::NullRenderer>(), 540, 960));
+    td::PhysicsWorld& physics = scene.AddSystem(std::make_unique<td::PhysicsWorld>());
+    td::LevelInstantiator::ApplyLayers(layers, physics);
+    const td::ContentMaterials materials = td::LevelInstantiator::MakeMaterials();
     const uint64_t before = td::bench::AllocatedBytes();
     const auto start = std::chrono::steady_clock::now();
     auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest), largest, problem);
     const double decoded = Milliseconds(start);
     const auto built = std::chrono::steady_clock::now();
-    const td::LevelNodes nodes = td::LevelInstantiator::InstantiateLevel(scene, *resource->level(), layers, nullptr);
+    const td::LevelNodes nodes = td::LevelInstantiator::InstantiateLevel(scene, *resource->level(), layers, materials, nullptr);
     auto mesh = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest + "_mesh"), largest, problem);
-    td::LevelInstantiator::InstantiateLevelMesh(scene, *mesh->levelMesh(), layers, nodes.root);
+    td::LevelInstantiator::InstantiateLevelMesh(scene, *mesh->levelMesh(), materials, nodes.root);
+    scene.Frame(1.0f / 60.0f);  // components wake and bodies enter the world on the first frame
     instantiate.push_back(Milliseconds(built));
     decode.push_back(decoded);
     total.push_back(Milliseconds(start));

@@ -1,13 +1,22 @@
 #include "app/App.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/ContentCheck.h"
 #include "app/DataDir.h"
-#include "app/Window.h"
+#include "app/LevelScene.h"
+#include "platform/input/TouchInput.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/TestScene.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlWindow.h"
+#include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
 
@@ -21,11 +30,41 @@ volatile std::sig_atomic_t g_quitSignal = 0;
 
 void OnQuitSignal(int) { g_quitSignal = 1; }
 
-bool FrameLimitReached(const Options& options, int64_t frame) {
-  return options.frames >= 0 && frame >= options.frames;
+bool FrameLimitReached(const Options& options, int64_t frame) { return options.frames >= 0 && frame >= options.frames; }
+
+/// The systems every run has, in the order the frame calls them: input first, rendering last.
+RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, int width, int height) {
+  scene.AddSystem(std::make_unique<TouchInput>());
+  return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
-int RunHeadless(const Options& options, Scene& scene) {
+void BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
+  if (options.scene.empty()) return;
+  if (options.scene == "test") {
+    BuildTestScene(scene, &render);
+    return;
+  }
+  int country = 0, level = 0;
+  if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
+    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level);
+    return;
+  }
+  Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
+}
+
+bool SaveScreen(RenderSystem& render, const std::string& path) {
+  Image image;
+  if (!render.ReadScreen(image) || !image.SavePng(path)) return false;
+  Log::Info("screenshot saved to %s", path.c_str());
+  return true;
+}
+
+int RunHeadless(const Options& options) {
+  SceneConfig config;
+  config.seed = options.seed;
+  Scene scene(config);
+  RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
+  BuildStartScene(options, scene, render);
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
   }
@@ -35,29 +74,53 @@ int RunHeadless(const Options& options, Scene& scene) {
   return 0;
 }
 
-int RunWindowed(const Options& options, Scene& scene) {
+int RunWindowed(const Options& options) {
+  WindowConfig windowConfig;
+  windowConfig.width = options.width;
+  windowConfig.height = options.height;
+  windowConfig.fullscreen = options.windowMode == WindowMode::fullscreen;
   std::string error;
-  std::unique_ptr<Window> window = Window::Open(options, error);
+  // The window (and its GL context) outlives the scene, whose meshes hold GL buffers.
+  std::unique_ptr<GlWindow> window = GlWindow::Open(windowConfig, error);
   if (!window) {
     std::fprintf(stderr, "tumbledown: %s\n", error.c_str());
     return 1;
   }
+  std::unique_ptr<GlRenderer> backend = GlRenderer::Create();
+  if (!backend) {
+    std::fprintf(stderr, "tumbledown: the OpenGL renderer cannot start (see the log)\n");
+    return 1;
+  }
+  GlRenderer& gl = *backend;
+  SceneConfig config;
+  config.seed = options.seed;
+  Scene scene(config);
+  RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
+  TouchInput& touches = *scene.GetSystem<TouchInput>();
+  BuildStartScene(options, scene, render);
+
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
   int shotIndex = 0;
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
-    if (!window->PumpEvents()) break;
+    if (!window->PumpEvents(&touches)) break;
+    render.SetScreenSize(window->width(), window->height());
+    const bool lastFrame = FrameLimitReached(options, frame + 1);
+    // A frame that is saved is drawn at full quality, even where that is too slow to play at.
+    gl.SetFullQuality((lastFrame && !options.screenshot.empty()) || window->screenshotRequested());
     const double now = Time::realtimeSinceStartup();
     scene.Frame(static_cast<float>(now - last));
     last = now;
-    window->Clear(0.53f, 0.72f, 0.90f);
-    const bool lastFrame = FrameLimitReached(options, frame + 1);
-    if (lastFrame && !options.screenshot.empty()) window->SaveScreenshot(options.screenshot);
+    if (lastFrame && !options.screenshot.empty()) SaveScreen(render, options.screenshot);
     if (window->screenshotRequested()) {
-      window->SaveScreenshot(dataDir + "/screenshot-" + std::to_string(shotIndex++) + ".png");
+      SaveScreen(render, dataDir + "/screenshot-" + std::to_string(shotIndex++) + ".png");
       window->ClearScreenshotRequest();
     }
-    window->Present();
+    window->Present(gl, render.screenTarget());
+    // Xvfb and offscreen ignore vsync: the loop paces itself to the target frame rate.
+    const int rate = render.settings().targetFrameRate;
+    const double spent = Time::realtimeSinceStartup() - now;
+    if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
   return 0;
 }
@@ -93,10 +156,7 @@ int RunApp(const std::vector<std::string>& args) {
   std::signal(SIGTERM, OnQuitSignal);
   std::signal(SIGINT, OnQuitSignal);
 
-  SceneConfig config;
-  config.seed = options.seed;
-  Scene scene(config);
-  const int code = options.headless ? RunHeadless(options, scene) : RunWindowed(options, scene);
+  const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
   Log::CloseFile();
   return code;
 }

@@ -90,8 +90,14 @@ int LevelPlanner::StarsFor(const LevelData& level, const BombRules& rules) {
 
 float LevelPlanner::PathRadius(const LevelData& level) {
   const glm::vec3 size = level.boundsMax - level.boundsMin;
+  // The camera sits the follow distance behind the path and sees a portrait view (60 degrees
+  // high, about 36 wide): the footprint must fit the narrow side, the height the tall one.
+  constexpr float kFollowDistance = 50.0f;
+  constexpr float kWidthReach = 3.1f;   // 1 / tan(18 degrees)
+  constexpr float kHeightReach = 1.1f;  // 0.5 / tan(30 degrees), with a margin for a raised eye
   const float halfDiagonal = 0.5f * std::hypot(size.x, size.z);
-  return std::max(halfDiagonal + 12.0f, 0.5f * size.y + 15.0f);
+  return std::max({halfDiagonal + 12.0f, kWidthReach * halfDiagonal - kFollowDistance,
+                   kHeightReach * size.y - kFollowDistance});
 }
 
 PlannedLevel LevelPlanner::Plan(const LevelRecipe& recipe, const MaterialTable& materials, int terrainLayer,

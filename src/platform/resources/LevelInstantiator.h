@@ -1,16 +1,23 @@
-// LevelInstantiator: builds scene nodes from decoded content: a level's root with the building
-// (one node a piece, its cells under an inactive "Cells" child), props, barrels, liquid blobs,
-// figure spots, kill zones and camera path; a level's static mesh; a country's scenery.
-// Nodes carry their poses and physics layers; the game's components go on them afterwards.
+// LevelInstantiator: builds scene nodes from decoded content. A level: its root, the building
+// (one node a piece with its mesh, kinematic body and box or convex collider; its cells under
+// an inactive "Cells" child, each with mesh, body and collider), props, barrels, liquid blobs,
+// figure spots, kill zones (trigger boxes) and the camera path's points. A level's static mesh
+// and a country's scenery become static meshes with static colliders on their layers.
+// The round's own components (pieces, cells, hazards) go on these nodes afterwards.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/resources/ResourceData.h"
 
 namespace td {
 
+class Material;
 class Node;
+class PhysicsWorld;
+class RenderSettings;
 class Scene;
 
 /// The nodes of one instantiated level, for the code that adds the game's components.
@@ -24,12 +31,24 @@ struct LevelNodes {
   Node* cameraPath = nullptr;  ///< its children are the path's control points, in order
 };
 
+/// One shared material a break sound kind (glass is see-through); vertex colours carry the look.
+using ContentMaterials = std::array<std::shared_ptr<Material>, kMaterialCount>;
+
 class LevelInstantiator {
  public:
+  static ContentMaterials MakeMaterials();
+
   /// Builds LEVEL under PARENT (a root when null). LAYERS names the layers nodes go on.
-  static LevelNodes InstantiateLevel(Scene& scene, const LevelData& level, const LayerTable& layers, Node* parent);
-  static Node& InstantiateLevelMesh(Scene& scene, const LevelMeshData& mesh, const LayerTable& layers, Node* parent);
-  static Node& InstantiateWorld(Scene& scene, const WorldData& world, const LayerTable& layers, Node* parent);
+  static LevelNodes InstantiateLevel(Scene& scene, const LevelData& level, const LayerTable& layers,
+                                     const ContentMaterials& materials, Node* parent);
+  static Node& InstantiateLevelMesh(Scene& scene, const LevelMeshData& mesh, const ContentMaterials& materials,
+                                    Node* parent);
+  static Node& InstantiateWorld(Scene& scene, const WorldData& world, const ContentMaterials& materials, Node* parent);
+
+  /// The country's sky, ambient colours and fog into SETTINGS.
+  static void ApplyWorldLook(const WorldData& world, RenderSettings& settings);
+  /// The content's collision matrix into the physics world.
+  static void ApplyLayers(const LayerTable& layers, PhysicsWorld& world);
 };
 
 }  // namespace td

@@ -1,0 +1,601 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsAllocator.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BodyState.h"
+#include "platform/physics/bullet/ColliderState.h"
+#include "platform/physics/bullet/Convert.h"
+#include "platform/physics/bullet/WorldState.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Time.h"
+#include "platform/system/Assert.h"
+#include "platform/system/Log.h"
+
+namespace td {
+namespace {
+
+PhysicsWorld* g_current = nullptr;
+
+// Longer rays lose too much precision in single-precision Bullet; nothing in a level is
+// this far away.
+constexpr float kMaxRayDistance = 100000.0f;
+// Where RefindPairs parks a proxy for a moment: far from any level.
+constexpr float kParkingDistance = 1.0e6f;
+
+/// The collider of OBJECT that a contact or ray part PART names.
+Collider* ColliderOf(const detail::PhysicsObject& object, int part) {
+  if (object.collider != nullptr) return object.collider;
+  if (object.body == nullptr || part < 0) return nullptr;
+  const auto& children = object.body->state().children;
+  return part < static_cast<int>(children.size()) ? children[static_cast<size_t>(part)] : nullptr;
+}
+
+template <class Visit>
+void ForEachCollider(const detail::PhysicsObject& object, Visit&& visit) {
+  if (object.collider != nullptr) {
+    visit(*object.collider);
+  } else if (object.body != nullptr) {
+    for (Collider* c : object.body->state().children) visit(*c);
+  }
+}
+
+/// Velocity of the body of OBJECT at POINT, before the step (PRESTEP) or now.
+glm::vec3 VelocityAt(const detail::PhysicsObject& object, const glm::vec3& point, bool preStep) {
+  if (object.body == nullptr) return glm::vec3(0.0f);
+  const detail::BodyState& s = object.body->state();
+  if (preStep) return s.preLinearVelocity + glm::cross(s.preAngularVelocity, point - s.preCentre);
+  return detail::ToGlm(s.body->getVelocityInLocalPoint(detail::ToBt(point) - s.body->getCenterOfMassPosition()));
+}
+
+bool LayerInMask(uint32_t mask, int layer) { return ((mask >> layer) & 1u) != 0; }
+
+}  // namespace
+
+// ---- Bullet hooks ------------------------------------------------------------------------
+
+namespace detail {
+
+bool Ignored(const WorldState& world, const PhysicsObject& a, const PhysicsObject& b) {
+  bool ignored = false;
+  ForEachCollider(a, [&](Collider& ca) {
+    if (ignored || ca.state().ignoredPairs == 0) return;
+    ForEachCollider(b, [&](Collider& cb) {
+      if (ignored || cb.state().ignoredPairs == 0) return;
+      for (const auto& pair : world.ignored) {
+        if ((pair.first == &ca && pair.second == &cb) || (pair.first == &cb && pair.second == &ca)) {
+          ignored = true;
+          return;
+        }
+      }
+    });
+  });
+  return ignored;
+}
+
+bool PairAllowed(const WorldState& world, const PhysicsObject& a, const PhysicsObject& b) {
+  const uint8_t both = a.flags & b.flags;
+  const uint8_t either = a.flags | b.flags;
+  if ((both & kObjectEnabled) == 0) return false;
+  const bool moving = (either & kObjectDynamic) != 0;
+  const bool sensed = (either & kObjectTrigger) != 0 && (either & kObjectHasBody) != 0;
+  if (!moving && !sensed) return false;
+  // A kinematic body and its own collider (or a static one) never meet, nor do a body's parts.
+  if (a.body != nullptr && a.body == b.body) return false;
+  if (!world.settings.LayersCollide(a.layer, b.layer)) return false;
+  if ((both & kObjectIgnores) != 0 && Ignored(world, a, b)) return false;
+  return true;
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+  const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+  return PairAllowed(world_, *InfoOf(a), *InfoOf(b));
+}
+
+bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
+  return btCollisionDispatcher::needsCollision(body0, body1) && PairAllowed(world_, *InfoOf(body0), *InfoOf(body1));
+}
+
+bool Dispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) {
+  return btCollisionDispatcher::needsResponse(body0, body1) && PairAllowed(world_, *InfoOf(body0), *InfoOf(body1));
+}
+
+bool DynamicsWorld::IsPredictive(const btPersistentManifold* manifold) const {
+  auto* key = const_cast<btPersistentManifold*>(manifold);
+  return m_predictiveManifolds.findLinearSearch(key) < m_predictiveManifolds.size();
+}
+
+void DynamicsWorld::MakeKinematic(btRigidBody& body) { m_nonStaticRigidBodies.remove(&body); }
+
+void DynamicsWorld::MakeDynamic(btRigidBody& body) {
+  if (m_nonStaticRigidBodies.findLinearSearch(&body) == m_nonStaticRigidBodies.size()) {
+    m_nonStaticRigidBodies.push_back(&body);
+  }
+  if ((body.getFlags() & BT_DISABLE_WORLD_GRAVITY) == 0) body.setGravity(m_gravity);
+}
+
+WorldState::WorldState(const PhysicsSettings& initial)
+    : settings(initial), filter(*this), pairs(std::max(16, initial.maxContactPairs)) {
+  PhysicsAllocator::Install();
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = settings.manifoldPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = settings.algorithmPoolSize;
+  configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
+  dispatcher = std::make_unique<Dispatcher>(configuration.get(), *this);
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
+  world->setGravity(ToBt(settings.gravity));
+  // Resting (sleeping) objects keep their bounding boxes: 6 000 of them then cost nothing.
+  world->setForceUpdateAllAabbs(false);
+  world->getSolverInfo().m_numIterations = settings.solverIterations;
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  gDeactivationTime = settings.deactivationTime;
+  bodies.reserve(static_cast<size_t>(settings.maxBodies));
+  standalone.reserve(static_cast<size_t>(settings.maxStandaloneColliders));
+  events.reserve(static_cast<size_t>(settings.maxContactEvents));
+  ignored.reserve(static_cast<size_t>(settings.maxIgnoredPairs));
+}
+
+WorldState::~WorldState() {
+  // Every component has left already (the scene destroys its nodes before its systems).
+  TD_ASSERT(bodies.empty() && standalone.empty());
+  world.reset();
+  solver.reset();
+  broadphase.reset();
+  dispatcher.reset();
+  configuration.reset();
+}
+
+void WorldState::RefindPairs(btCollisionObject& object) {
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  if (proxy == nullptr) return;
+  // The broadphase only looks for new pairs of a proxy that moves: park it far away, then
+  // put it back where it is, and it meets its neighbours again (each time through the filter).
+  const btVector3 far(kParkingDistance, kParkingDistance, kParkingDistance);
+  broadphase->setAabb(proxy, far, far + btVector3(1.0f, 1.0f, 1.0f), dispatcher.get());
+  world->updateSingleAabb(&object);
+}
+
+void WorldState::ForgetContacts(Collider& collider) {
+  if (collider.state().contactPairs == 0) return;
+  for (int i = pairs.size() - 1; i >= 0 && collider.state().contactPairs > 0; --i) {
+    ContactPair& pair = pairs.at(i);
+    if (pair.a != &collider && pair.b != &collider) continue;
+    --pair.a->state().contactPairs;
+    --pair.b->state().contactPairs;
+    pairs.RemoveAt(i);
+  }
+}
+
+}  // namespace detail
+
+// ---- PhysicsWorld ------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : state_(std::make_unique<detail::WorldState>(settings)) {
+  TD_ASSERT(g_current == nullptr);  // one world at a time
+  g_current = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  state_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+
+const PhysicsSettings& PhysicsWorld::settings() const { return state_->settings; }
+
+glm::vec3 PhysicsWorld::gravity() const { return state_->settings.gravity; }
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+  detail::WorldState& s = *state_;
+  s.settings.gravity = gravity;
+  s.world->setGravity(detail::ToBt(gravity));
+  // Bullet only updates the awake bodies; sleeping ones must wake with the new gravity too.
+  for (Rigidbody* body : s.bodies) {
+    if (body->useGravity() && !body->isKinematic()) body->state().body->setGravity(detail::ToBt(gravity));
+  }
+}
+
+bool PhysicsWorld::LoadLayerMatrix(const nlohmann::json& json, const char* source) {
+  detail::WorldState& s = *state_;
+  const bool ok = s.settings.LoadLayerMatrix(json, source);
+  // Pairs now refused are dropped by the narrowphase; pairs now allowed must be found.
+  for (Rigidbody* body : s.bodies) s.RefindPairs(*body->state().body);
+  for (Collider* collider : s.standalone) s.RefindPairs(*collider->state().object);
+  return ok;
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+  detail::WorldState& s = *state_;
+  s.settings.SetLayersCollide(a, b, collide);
+  if (!collide) return;
+  for (Rigidbody* body : s.bodies) s.RefindPairs(*body->state().body);
+  for (Collider* collider : s.standalone) s.RefindPairs(*collider->state().object);
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a >= PhysicsSettings::kLayerCount || b < 0 || b >= PhysicsSettings::kLayerCount) return false;
+  return state_->settings.LayersCollide(a, b);
+}
+
+namespace {
+
+/// The Bullet object and its user data that carry COLLIDER, or nulls when it is not in the world.
+std::pair<btCollisionObject*, detail::PhysicsObject*> CarrierOf(Collider& collider) {
+  detail::ColliderState& s = collider.state();
+  if (s.partOfBody && s.body != nullptr) return {s.body->state().body.get(), &s.body->state().info};
+  if (s.object != nullptr) return {s.object.get(), &s.info};
+  return {nullptr, nullptr};
+}
+
+}  // namespace
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+  detail::WorldState& s = *state_;
+  auto& list = s.ignored;
+  auto found = std::find_if(list.begin(), list.end(), [&](const auto& pair) {
+    return (pair.first == &a && pair.second == &b) || (pair.first == &b && pair.second == &a);
+  });
+  if (ignore) {
+    if (found != list.end()) return;
+    if (static_cast<int>(list.size()) >= s.settings.maxIgnoredPairs) {
+      Log::Warning("physics: more than %d ignored collider pairs; '%s' and '%s' keep meeting", s.settings.maxIgnoredPairs,
+                   a.node().name().c_str(), b.node().name().c_str());
+      return;
+    }
+    list.emplace_back(&a, &b);
+    ++a.state().ignoredPairs;
+    ++b.state().ignoredPairs;
+  } else {
+    if (found == list.end()) return;
+    list.erase(found);
+    --a.state().ignoredPairs;
+    --b.state().ignoredPairs;
+  }
+  for (Collider* collider : {&a, &b}) {
+    auto [object, info] = CarrierOf(*collider);
+    if (info == nullptr) continue;
+    bool any = info->collider != nullptr && info->collider->state().ignoredPairs > 0;
+    if (info->body != nullptr && collider->state().partOfBody) {
+      for (Collider* c = info->body->state().colliders; c != nullptr; c = c->state().nextOnBody) {
+        any |= c->state().ignoredPairs > 0;
+      }
+    }
+    info->Set(detail::kObjectIgnores, any);
+    if (!ignore) s.RefindPairs(*object);
+  }
+}
+
+bool PhysicsWorld::IsIgnoring(const Collider& a, const Collider& b) const {
+  for (const auto& pair : state_->ignored) {
+    if ((pair.first == &a && pair.second == &b) || (pair.first == &b && pair.second == &a)) return true;
+  }
+  return false;
+}
+
+// ---- Queries -----------------------------------------------------------------------------
+
+namespace {
+
+/// Keeps the first hits up to the buffer's size; stops asking for more once it is full.
+class RayCollector final : public btCollisionWorld::RayResultCallback {
+ public:
+  RayCollector(std::span<RaycastHit> hits, uint32_t mask, bool hitTriggers, const glm::vec3& from, const glm::vec3& to,
+               float length)
+      : hits_(hits), mask_(mask), hitTriggers_(hitTriggers), from_(from), to_(to), length_(length) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (count >= static_cast<int>(hits_.size())) return false;
+    const auto* info = detail::InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!info->Has(detail::kObjectEnabled)) return false;
+    if (info->Has(detail::kObjectTrigger) && !hitTriggers_) return false;
+    // A compound's parts are checked one by one as they are hit.
+    return info->Has(detail::kObjectCompound) || LayerInMask(mask_, info->layer);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    if (count >= static_cast<int>(hits_.size())) return m_closestHitFraction;
+    const auto* info = detail::InfoOf(result.m_collisionObject);
+    const int part = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* collider = ColliderOf(*info, part);
+    if (collider == nullptr || !collider->isActiveAndEnabled() || !LayerInMask(mask_, collider->node().layer())) {
+      return m_closestHitFraction;
+    }
+    const float fraction = result.m_hitFraction;
+    // A ray that starts inside a collider does not hit it.
+    if (fraction <= 0.0f && collider->ClosestPoint(from_) == from_) return m_closestHitFraction;
+    for (int i = 0; i < count; ++i) {
+      if (hits_[static_cast<size_t>(i)].collider == collider) return m_closestHitFraction;
+    }
+    btVector3 normal = result.m_hitNormalLocal;
+    if (!normalInWorldSpace) normal = result.m_collisionObject->getWorldTransform().getBasis() * normal;
+    RaycastHit& hit = hits_[static_cast<size_t>(count++)];
+    hit.collider = collider;
+    hit.point = from_ + (to_ - from_) * fraction;
+    hit.normal = glm::normalize(detail::ToGlm(normal));
+    hit.distance = fraction * length_;
+    m_collisionObject = result.m_collisionObject;
+    return m_closestHitFraction;  // keep the whole ray: hits come in no particular order
+  }
+
+  int count = 0;
+
+ private:
+  std::span<RaycastHit> hits_;
+  uint32_t mask_;
+  bool hitTriggers_;
+  glm::vec3 from_;
+  glm::vec3 to_;
+  float length_;
+};
+
+/// Broadphase boxes overlapping the sphere's bounds, then the exact distance per collider.
+class OverlapCollector final : public btBroadphaseAabbCallback {
+ public:
+  OverlapCollector(std::span<Collider*> out, const glm::vec3& centre, float radius, uint32_t mask, bool hitTriggers)
+      : out_(out), centre_(centre), radius_(radius), mask_(mask), hitTriggers_(hitTriggers) {}
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (count >= static_cast<int>(out_.size())) return false;
+    const auto* info = detail::InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!info->Has(detail::kObjectEnabled)) return true;
+    if (info->Has(detail::kObjectTrigger) && !hitTriggers_) return true;
+    ForEachCollider(*info, [this](Collider& collider) { Test(collider); });
+    return true;
+  }
+
+  int count = 0;
+
+ private:
+  void Test(Collider& collider) {
+    if (count >= static_cast<int>(out_.size())) return;
+    if (!collider.isActiveAndEnabled() || !LayerInMask(mask_, collider.node().layer())) return;
+    const glm::vec3 closest = collider.ClosestPoint(centre_);
+    const glm::vec3 offset = closest - centre_;
+    if (glm::dot(offset, offset) > radius_ * radius_) return;
+    out_[static_cast<size_t>(count++)] = &collider;
+  }
+
+  std::span<Collider*> out_;
+  glm::vec3 centre_;
+  float radius_;
+  uint32_t mask_;
+  bool hitTriggers_;
+};
+
+}  // namespace
+
+int PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                          std::span<RaycastHit> hits) const {
+  if (hits.empty() || !(maxDistance > 0.0f)) return 0;
+  const float length = glm::length(direction);
+  if (!(length > 1e-12f)) return 0;
+  const float distance = std::min(maxDistance, kMaxRayDistance);
+  const glm::vec3 to = origin + direction / length * distance;
+  RayCollector collector(hits, layerMask, state_->settings.queriesHitTriggers, origin, to, distance);
+  state_->world->rayTest(detail::ToBt(origin), detail::ToBt(to), collector);
+  return collector.count;
+}
+
+int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask,
+                                std::span<Collider*> out) const {
+  if (out.empty() || !(radius >= 0.0f)) return 0;
+  const btVector3 extent(radius, radius, radius);
+  OverlapCollector collector(out, centre, radius, layerMask, state_->settings.queriesHitTriggers);
+  state_->broadphase->aabbTest(detail::ToBt(centre) - extent, detail::ToBt(centre) + extent, collector);
+  return collector.count;
+}
+
+// ---- Stepping ----------------------------------------------------------------------------
+
+void PhysicsWorld::FixedStep(float fixedDeltaTime) {
+  detail::WorldState& s = *state_;
+  ++s.step;
+  int maxDepth = 0;
+  for (Rigidbody* body : s.bodies) {
+    body->SyncFromNode();
+    maxDepth = std::max(maxDepth, body->state().depth);
+  }
+  for (Collider* collider : s.standalone) collider->SyncFromNode();
+
+  s.world->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+
+  // Parents before children: a body's write moves the nodes below it.
+  for (int depth = 0; depth <= maxDepth; ++depth) {
+    for (Rigidbody* body : s.bodies) {
+      if (body->state().depth == depth) body->WriteToNode();
+    }
+  }
+  int awake = 0;
+  for (Rigidbody* body : s.bodies) {
+    const detail::BodyState& b = body->state();
+    if (!b.kinematic && b.body->isActive()) ++awake;
+  }
+  s.awakeBodies = awake;
+  s.peakAwakeBodies = std::max(s.peakAwakeBodies, awake);
+
+  SweepContacts();
+  DispatchEvents();
+}
+
+void PhysicsWorld::Render() {
+  detail::WorldState& s = *state_;
+  const TimeState& time = Time::State();
+  const float dt = time.fixedDeltaTime;
+  const float alpha = dt > 0.0f ? std::clamp(static_cast<float>((time.time - time.fixedTime) / dt), 0.0f, 1.0f) : 1.0f;
+  int maxDepth = 0;
+  for (Rigidbody* body : s.bodies) maxDepth = std::max(maxDepth, body->state().depth);
+  for (int depth = 0; depth <= maxDepth; ++depth) {
+    for (Rigidbody* body : s.bodies) {
+      if (body->state().depth == depth && body->state().interpolate) body->WriteInterpolated(alpha);
+    }
+  }
+}
+
+void PhysicsWorld::SweepContacts() {
+  detail::WorldState& s = *state_;
+  btCollisionDispatcher& dispatcher = *s.dispatcher;
+  const float offset = s.settings.contactOffset;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+    const int points = manifold->getNumContacts();
+    if (points == 0) continue;
+    const auto& a = *detail::InfoOf(manifold->getBody0());
+    const auto& b = *detail::InfoOf(manifold->getBody1());
+    if (!detail::PairAllowed(s, a, b)) continue;
+    if (((a.flags | b.flags) & detail::kObjectCcd) != 0 && s.world->IsPredictive(manifold)) continue;
+    int deepest = -1;
+    float depth = offset;
+    for (int p = 0; p < points; ++p) {
+      const float distance = manifold->getContactPoint(p).getDistance();
+      if (distance <= depth) {
+        depth = distance;
+        deepest = p;
+      }
+    }
+    if (deepest < 0) continue;
+    const btManifoldPoint& point = manifold->getContactPoint(deepest);
+    Collider* ca = ColliderOf(a, point.m_index0);
+    Collider* cb = ColliderOf(b, point.m_index1);
+    if (ca == nullptr || cb == nullptr || ca == cb) continue;
+    int index = s.pairs.Find(ca, cb);
+    if (index < 0) {
+      index = s.pairs.Insert(ca, cb);
+      if (index < 0) {
+        ++s.droppedEvents;
+        continue;
+      }
+      detail::ContactPair& pair = s.pairs.at(index);
+      pair.trigger = ca->isTrigger() || cb->isTrigger();
+      ++ca->state().contactPairs;
+      ++cb->state().contactPairs;
+      if (static_cast<int>(s.events.size()) < s.settings.maxContactEvents) {
+        detail::ContactEvent event;
+        event.kind = pair.trigger ? detail::ContactEventKind::triggerEnter : detail::ContactEventKind::enter;
+        event.a = ca;
+        event.b = cb;
+        event.point = detail::ToGlm(point.getPositionWorldOnB());
+        event.normal = detail::ToGlm(point.m_normalWorldOnB);
+        event.relativeVelocity = VelocityAt(b, event.point, true) - VelocityAt(a, event.point, true);
+        s.events.push_back(event);
+      } else {
+        ++s.droppedEvents;
+      }
+    }
+    s.pairs.at(index).lastSeenStep = s.step;
+  }
+
+  // Pairs not seen this step have come apart.
+  for (int i = s.pairs.size() - 1; i >= 0; --i) {
+    detail::ContactPair& pair = s.pairs.at(i);
+    if (pair.lastSeenStep == s.step) continue;
+    if (static_cast<int>(s.events.size()) < s.settings.maxContactEvents) {
+      detail::ContactEvent event;
+      event.kind = pair.trigger ? detail::ContactEventKind::triggerExit : detail::ContactEventKind::exit;
+      event.a = pair.a;
+      event.b = pair.b;
+      const glm::vec3 ca = pair.a->worldCenter();
+      const glm::vec3 cb = pair.b->worldCenter();
+      event.point = (ca + cb) * 0.5f;
+      const glm::vec3 apart = ca - cb;
+      event.normal = glm::dot(apart, apart) > 0.0f ? glm::normalize(apart) : glm::vec3(0.0f, 1.0f, 0.0f);
+      const auto [objectA, infoA] = CarrierOf(*pair.a);
+      const auto [objectB, infoB] = CarrierOf(*pair.b);
+      (void)objectA;
+      (void)objectB;
+      if (infoA != nullptr && infoB != nullptr) {
+        event.relativeVelocity = VelocityAt(*infoB, event.point, false) - VelocityAt(*infoA, event.point, false);
+      }
+      s.events.push_back(event);
+    } else {
+      ++s.droppedEvents;
+    }
+    --pair.a->state().contactPairs;
+    --pair.b->state().contactPairs;
+    s.pairs.RemoveAt(i);
+  }
+}
+
+namespace {
+
+void Deliver(Node& node, detail::ContactEventKind kind, const Collision& collision) {
+  // By index: a callback may add components to the node.
+  for (int i = 0; i < node.componentCount(); ++i) {
+    Component& component = node.component(i);
+    switch (kind) {
+      case detail::ContactEventKind::enter:
+        component.OnCollisionEnter(collision);
+        break;
+      case detail::ContactEventKind::exit:
+        component.OnCollisionExit(collision);
+        break;
+      case detail::ContactEventKind::triggerEnter:
+        component.OnTriggerEnter(*collision.collider);
+        break;
+      case detail::ContactEventKind::triggerExit:
+        component.OnTriggerExit(*collision.collider);
+        break;
+    }
+  }
+}
+
+/// The callbacks of SELF's side: its node's components, and its body's if that is elsewhere.
+void DeliverSide(Collider& self, detail::ContactEventKind kind, const Collision& collision) {
+  Node& node = self.node();
+  Deliver(node, kind, collision);
+  Rigidbody* body = self.attachedRigidbody();
+  if (body != nullptr && &body->node() != &node) Deliver(body->node(), kind, collision);
+}
+
+}  // namespace
+
+void PhysicsWorld::DispatchEvents() {
+  detail::WorldState& s = *state_;
+  s.dispatching = true;
+  // By index and by copy: callbacks run game code that may switch colliders off.
+  for (size_t i = 0; i < s.events.size(); ++i) {
+    const detail::ContactEvent event = s.events[i];
+    Collision forA;
+    forA.collider = event.b;
+    forA.rigidbody = event.b->attachedRigidbody();
+    forA.relativeVelocity = event.relativeVelocity;
+    forA.point = event.point;
+    forA.normal = event.normal;
+    Collision forB;
+    forB.collider = event.a;
+    forB.rigidbody = event.a->attachedRigidbody();
+    forB.relativeVelocity = -event.relativeVelocity;
+    forB.point = event.point;
+    forB.normal = -event.normal;
+    DeliverSide(*event.a, event.kind, forA);
+    DeliverSide(*event.b, event.kind, forB);
+  }
+  s.events.clear();
+  s.dispatching = false;
+}
+
+// ---- Counters ----------------------------------------------------------------------------
+
+int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size()); }
+int PhysicsWorld::awakeBodyCount() const { return state_->awakeBodies; }
+int PhysicsWorld::peakAwakeBodyCount() const { return state_->peakAwakeBodies; }
+int PhysicsWorld::standaloneColliderCount() const { return static_cast<int>(state_->standalone.size()); }
+int PhysicsWorld::constraintCount() const { return state_->world->getNumConstraints(); }
+int PhysicsWorld::contactPairCount() const { return state_->pairs.size(); }
+int PhysicsWorld::manifoldCount() const { return state_->dispatcher->getNumManifolds(); }
+int PhysicsWorld::droppedEventCount() const { return state_->droppedEvents; }
+uint64_t PhysicsWorld::stepCount() const { return state_->step; }
+
+}  // namespace td

@@ -1,0 +1,88 @@
+// PhysicsWorld: the scene's rigid-body simulation on Bullet. Add it with
+// scene.AddSystem(std::make_unique<PhysicsWorld>(settings)); each fixed step it moves
+// kinematic bodies to their nodes, steps, writes dynamic poses back, then calls the
+// contact and trigger callbacks of both sides, outside Bullet's loop, so game code may
+// change bodies from them. Queries write into caller-owned buffers and never allocate.
+// One world at a time (Current()); main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include <glm/vec3.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/scene/SceneSystem.h"
+
+namespace td {
+
+class Collider;
+
+namespace detail {
+struct WorldState;
+}
+
+class PhysicsWorld : public SceneSystem {
+ public:
+  static constexpr uint32_t kAllLayers = 0xffffffffu;
+
+  explicit PhysicsWorld(const PhysicsSettings& settings = {});
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// The live world, or nullptr when there is none.
+  static PhysicsWorld* Current();
+
+  const PhysicsSettings& settings() const;
+  glm::vec3 gravity() const;
+  void SetGravity(const glm::vec3& gravity);
+
+  /// Replaces the layer collision matrix from content (see PhysicsSettings::LoadLayerMatrix)
+  /// and re-pairs every object. Call at load, not in play. False when the data had faults.
+  bool LoadLayerMatrix(const nlohmann::json& json, const char* source = "layer matrix");
+  void SetLayersCollide(int a, int b, bool collide);
+  bool LayersCollide(int a, int b) const;
+
+  /// A and B (or the bodies carrying them) stop meeting, or meet again with IGNORE false.
+  /// Colliders that share a body are ignored together. Call at load or set-up.
+  void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+  bool IsIgnoring(const Collider& a, const Collider& b) const;
+
+  /// Casts a ray of MAXDISTANCE units from ORIGIN along DIRECTION (need not be unit) against
+  /// the enabled colliders on the layers in LAYERMASK (bit i = layer i). Writes up to
+  /// hits.size() hits, at most one per collider, in no guaranteed order; returns how many.
+  int Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+              std::span<RaycastHit> hits) const;
+  /// Enabled colliders on LAYERMASK whose closest point lies within RADIUS of CENTRE (a
+  /// collider exactly RADIUS away counts). Writes up to out.size(), in no guaranteed order.
+  int OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, std::span<Collider*> out) const;
+
+  void FixedStep(float fixedDeltaTime) override;
+  void Render() override;
+
+  // Counters for benchmarks and reports.
+  int bodyCount() const;        ///< rigid bodies in the world (dynamic and kinematic)
+  int awakeBodyCount() const;   ///< dynamic bodies awake after the last step
+  int peakAwakeBodyCount() const;
+  int standaloneColliderCount() const;
+  int constraintCount() const;  ///< joints in the world
+  int contactPairCount() const; ///< collider pairs touching after the last step
+  int manifoldCount() const;    ///< Bullet contact manifolds alive
+  int droppedEventCount() const;///< callbacks lost because a step had more than maxContactEvents
+  uint64_t stepCount() const;
+
+  /// The Bullet side (implementation files only).
+  detail::WorldState& state() const { return *state_; }
+
+ private:
+  void SweepContacts();
+  void DispatchEvents();
+
+  std::unique_ptr<detail::WorldState> state_;
+};
+
+}  // namespace td

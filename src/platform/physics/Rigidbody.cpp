@@ -1,0 +1,657 @@
+#include "platform/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsAllocator.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/bullet/BodyState.h"
+#include "platform/physics/bullet/ColliderState.h"
+#include "platform/physics/bullet/Convert.h"
+#include "platform/physics/bullet/WorldState.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/Log.h"
+
+namespace td {
+namespace {
+
+constexpr float kMinimumMass = 0.001f;
+// Inertia of a body with no collider yet: a sphere of this radius.
+constexpr float kEmptyInertiaRadius = 0.5f;
+
+/// Bullet scales velocity by (1 - damping)^dt each step; the game's drag scales it by
+/// (1 - drag * dt). The damping that gives the same per-step factor.
+float DampingFor(float drag, float dt) {
+  const float perStep = 1.0f - std::max(0.0f, drag) * dt;
+  if (perStep <= 0.0f) return 1.0f;
+  return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+/// Bodies on the ancestors of NODE.
+int BodyDepth(const Node& node) {
+  int depth = 0;
+  for (const Node* at = node.parent(); at != nullptr; at = at->parent()) {
+    if (at->GetComponent<Rigidbody>() != nullptr) ++depth;
+  }
+  return depth;
+}
+
+bool GoingWithNode(const Node& node) {
+  for (const Node* at = &node; at != nullptr; at = at->parent()) {
+    if (at->destroyRequested()) return true;
+  }
+  return false;
+}
+
+/// Calls VISIT on every collider on NODE and below.
+template <class Visit>
+void ForEachColliderBelow(Node& node, Visit&& visit) {
+  for (int i = 0; i < node.componentCount(); ++i) {
+    if (auto* collider = dynamic_cast<Collider*>(&node.component(i))) visit(*collider);
+  }
+  for (int i = 0; i < node.childCount(); ++i) ForEachColliderBelow(node.child(i), visit);
+}
+
+}  // namespace
+
+Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {
+  PhysicsAllocator::Install();
+  detail::BodyState& s = *state_;
+  btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, &s.emptyShape, btVector3(0.1f, 0.1f, 0.1f));
+  s.body = std::make_unique<btRigidBody>(info);
+  s.body->setUserPointer(&s.info);
+  s.info.body = this;
+  s.info.Set(detail::kObjectHasBody, true);
+  s.info.Set(detail::kObjectDynamic, true);
+}
+
+Rigidbody::~Rigidbody() {
+  state_->compound.reset();
+  state_->body.reset();
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------
+
+void Rigidbody::Awake() {
+  detail::BodyState& s = *state_;
+  s.world = scene().GetSystem<PhysicsWorld>();
+  if (s.world == nullptr) {
+    Log::Warning("physics: rigidbody on '%s' has no PhysicsWorld in its scene; it does nothing", node().name().c_str());
+    return;
+  }
+  const PhysicsSettings& settings = s.world->settings();
+  s.body->setSleepingThresholds(settings.sleepLinearVelocity, settings.sleepAngularVelocity);
+  ApplyDamping();
+  // Colliders that woke before this body (earlier on the node, or added before it) stand
+  // alone or ride a farther body: bring the ones that now belong to it over.
+  ForEachColliderBelow(node(), [this](Collider& collider) {
+    if (!collider.registered() || collider.state().body == this) return;
+    Node* at = &collider.node();
+    Rigidbody* nearest = nullptr;
+    for (; at != nullptr && nearest == nullptr; at = at->parent()) nearest = at->GetComponent<Rigidbody>();
+    if (nearest != this) return;
+    collider.Unregister();
+    collider.Register();
+  });
+  RebuildShape();
+}
+
+void Rigidbody::OnEnable() { AddToWorld(); }
+void Rigidbody::OnDisable() { RemoveFromWorld(); }
+
+void Rigidbody::OnDestroy() {
+  detail::BodyState& s = *state_;
+  s.info.Set(detail::kObjectGoing, true);
+  RemoveFromWorld();
+  if (s.world == nullptr) return;
+  // Its colliders stand alone (or join a body above) from now on, as when a body is removed.
+  ForEachColliderBelow(node(), [this](Collider& collider) {
+    if (collider.registered() && collider.state().body == this) {
+      collider.Unregister();
+      if (!GoingWithNode(collider.node())) collider.Register();
+    }
+  });
+  s.world = nullptr;
+}
+
+// ---- World membership --------------------------------------------------------------------
+
+void Rigidbody::AddToWorld() {
+  detail::BodyState& s = *state_;
+  if (s.inWorld || s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
+  detail::WorldState& world = s.world->state();
+  if (static_cast<int>(world.bodies.size()) >= world.settings.maxBodies) {
+    Log::Warning("physics: more than %d rigid bodies; '%s' is left out", world.settings.maxBodies, node().name().c_str());
+    return;
+  }
+  btRigidBody& body = *s.body;
+  const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
+                                             node().rotation() * s.offsetRotation);
+  body.setWorldTransform(transform);
+  body.setInterpolationWorldTransform(transform);
+  s.previousPosition = s.currentPosition = node().position();
+  s.previousRotation = s.currentRotation = node().rotation();
+  s.syncedVersion = node().poseVersion();
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) c->state().syncedVersion = c->node().poseVersion();
+  world.world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
+  if (!s.kinematic) {
+    body.activate(true);
+    if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+  }
+  s.inWorld = true;
+  s.depth = BodyDepth(node());
+  s.index = static_cast<int>(world.bodies.size());
+  world.bodies.push_back(this);
+  CollidersEnabledChanged();
+}
+
+void Rigidbody::RemoveFromWorld() {
+  detail::BodyState& s = *state_;
+  if (!s.inWorld) return;
+  detail::WorldState& world = s.world->state();
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) world.ForgetContacts(*c);
+  world.world->removeRigidBody(s.body.get());
+  Rigidbody* last = world.bodies.back();
+  world.bodies[static_cast<size_t>(s.index)] = last;
+  last->state_->index = s.index;
+  world.bodies.pop_back();
+  s.index = -1;
+  s.inWorld = false;
+  s.info.Set(detail::kObjectEnabled, false);
+}
+
+// ---- Shape -------------------------------------------------------------------------------
+
+void Rigidbody::AttachCollider(Collider& collider) {
+  detail::BodyState& s = *state_;
+  collider.state().nextOnBody = s.colliders;
+  s.colliders = &collider;
+  RebuildShape();
+}
+
+void Rigidbody::DetachCollider(Collider& collider) {
+  detail::BodyState& s = *state_;
+  Collider** link = &s.colliders;
+  while (*link != nullptr && *link != &collider) link = &(*link)->state().nextOnBody;
+  if (*link == &collider) *link = collider.state().nextOnBody;
+  collider.state().nextOnBody = nullptr;
+  collider.state().childIndex = -1;
+  RebuildShape();
+}
+
+void Rigidbody::RebuildShape() {
+  detail::BodyState& s = *state_;
+  if (s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
+  btRigidBody& body = *s.body;
+  // Bullet's pair algorithms are made for the shapes they meet: a new shape needs new pairs.
+  const bool wasInWorld = s.inWorld;
+  detail::WorldState& world = s.world->state();
+  if (wasInWorld) world.world->removeRigidBody(&body);
+
+  int attached = 0;
+  int enabled = 0;
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+    ++attached;
+    if (c->isActiveAndEnabled()) ++enabled;
+  }
+  const glm::vec3 nodePosition = node().position();
+  const glm::quat nodeRotation = node().rotation();
+  const glm::quat toNode = glm::inverse(nodeRotation);
+  s.children.clear();
+  s.info.Set(detail::kObjectCompound, false);
+  s.info.collider = nullptr;
+  s.info.layer = node().layer();
+  if (attached == 0) {
+    body.setCollisionShape(&s.emptyShape);
+    s.offsetPosition = glm::vec3(0.0f);
+    s.offsetRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  } else if (attached == 1) {
+    // The common case: the collider's own shape, the body's frame at its centre.
+    Collider& collider = *s.colliders;
+    collider.ApplyScale();
+    body.setCollisionShape(collider.state().shape.get());
+    s.offsetPosition = toNode * (collider.worldCenter() - nodePosition);
+    s.offsetRotation = toNode * collider.worldRotation();
+    s.info.collider = &collider;
+    s.info.layer = collider.node().layer();
+    collider.state().childIndex = -1;
+  } else {
+    if (!s.compound) s.compound = std::make_unique<btCompoundShape>(false, attached);
+    while (s.compound->getNumChildShapes() > 0) s.compound->removeChildShapeByIndex(s.compound->getNumChildShapes() - 1);
+    glm::vec3 centre(0.0f);
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+      if (c->isActiveAndEnabled()) centre += c->worldCenter();
+    }
+    centre = enabled > 0 ? centre / static_cast<float>(enabled) : nodePosition;
+    s.offsetPosition = toNode * (centre - nodePosition);
+    s.offsetRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+      c->state().childIndex = -1;
+      if (!c->isActiveAndEnabled()) continue;
+      c->ApplyScale();
+      const btTransform local = detail::ToBt(toNode * (c->worldCenter() - centre), toNode * c->worldRotation());
+      c->state().childIndex = static_cast<int>(s.children.size());
+      s.compound->addChildShape(local, c->state().shape.get());
+      s.children.push_back(c);
+    }
+    s.compound->recalculateLocalAabb();
+    body.setCollisionShape(s.compound.get());
+    s.info.Set(detail::kObjectCompound, true);
+  }
+  ApplyMassProperties();
+  const btTransform transform = detail::ToBt(nodePosition + nodeRotation * s.offsetPosition, nodeRotation * s.offsetRotation);
+  body.setWorldTransform(transform);
+  body.setInterpolationWorldTransform(transform);
+  if (wasInWorld) {
+    world.world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
+    if (!s.kinematic) {
+      body.activate(true);
+      if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+  }
+  CollidersEnabledChanged();
+}
+
+void Rigidbody::RefreshShapeInPlace() {
+  detail::BodyState& s = *state_;
+  if (s.world == nullptr) return;
+  if (s.info.Has(detail::kObjectCompound)) {
+    // The children's offsets depend on their sizes and scales: rebuild the compound.
+    RebuildShape();
+    return;
+  }
+  if (s.colliders != nullptr) {
+    Collider& collider = *s.colliders;
+    s.offsetPosition = glm::inverse(node().rotation()) * (collider.worldCenter() - node().position());
+    s.offsetRotation = glm::inverse(node().rotation()) * collider.worldRotation();
+  }
+  ApplyMassProperties();
+  btRigidBody& body = *s.body;
+  const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
+                                             node().rotation() * s.offsetRotation);
+  body.setWorldTransform(transform);
+  if (s.inWorld) {
+    s.world->state().world->updateSingleAabb(&body);
+    if (!s.kinematic) body.activate(true);
+  }
+}
+
+void Rigidbody::CollidersEnabledChanged() {
+  detail::BodyState& s = *state_;
+  bool anyEnabled = false;
+  if (s.info.Has(detail::kObjectCompound)) {
+    // A compound holds only its enabled colliders: a change means a new compound.
+    int enabled = 0;
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+      if (c->isActiveAndEnabled()) ++enabled;
+    }
+    if (enabled != static_cast<int>(s.children.size())) {
+      RebuildShape();
+      return;
+    }
+    anyEnabled = enabled > 0;
+  } else {
+    anyEnabled = s.colliders != nullptr && s.colliders->isActiveAndEnabled();
+  }
+  bool ignores = false;
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) ignores |= c->state().ignoredPairs > 0;
+  s.info.Set(detail::kObjectIgnores, ignores);
+  const bool enabled = s.inWorld && anyEnabled;
+  if (s.info.Has(detail::kObjectEnabled) == enabled) return;
+  s.info.Set(detail::kObjectEnabled, enabled);
+  // Switched on: the broadphase turned its neighbours away while it was off.
+  if (enabled) s.world->state().RefindPairs(*s.body);
+}
+
+void Rigidbody::ApplyMassProperties() {
+  detail::BodyState& s = *state_;
+  btRigidBody& body = *s.body;
+  if (s.kinematic) {
+    body.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+    body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setCcdMotionThreshold(0.0f);
+    s.info.Set(detail::kObjectCcd, false);
+  } else {
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    btCollisionShape* shape = body.getCollisionShape();
+    if (shape == &s.emptyShape || (s.info.Has(detail::kObjectCompound) && s.children.empty())) {
+      const float i = 0.4f * s.mass * kEmptyInertiaRadius * kEmptyInertiaRadius;
+      inertia.setValue(i, i, i);
+    } else {
+      shape->calculateLocalInertia(s.mass, inertia);
+    }
+    body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(s.mass, inertia);
+    body.updateInertiaTensor();
+    // Continuous collision: sweep a sphere inside the shape when the body moves more than
+    // half its smallest half-size in a step.
+    bool ccd = false;
+    if (s.continuous && shape != &s.emptyShape) {
+      btTransform identity;
+      identity.setIdentity();
+      btVector3 low;
+      btVector3 high;
+      shape->getAabb(identity, low, high);
+      const btVector3 half = (high - low) * 0.5f;
+      const float inner = std::max(0.001f, std::min(half.x(), std::min(half.y(), half.z())));
+      body.setCcdMotionThreshold(inner * 0.5f);
+      body.setCcdSweptSphereRadius(inner * 0.8f);
+      ccd = true;
+    } else {
+      body.setCcdMotionThreshold(0.0f);
+    }
+    s.info.Set(detail::kObjectCcd, ccd);
+  }
+  s.info.Set(detail::kObjectDynamic, !s.kinematic);
+}
+
+void Rigidbody::ApplyDamping() {
+  detail::BodyState& s = *state_;
+  const float dt = s.world != nullptr ? s.world->settings().fixedDeltaTime : 1.0f / 60.0f;
+  s.body->setDamping(DampingFor(s.drag, dt), DampingFor(s.angularDrag, dt));
+}
+
+// ---- Properties --------------------------------------------------------------------------
+
+float Rigidbody::mass() const { return state_->mass; }
+
+void Rigidbody::SetMass(float mass) {
+  state_->mass = std::max(kMinimumMass, mass);
+  ApplyMassProperties();
+}
+
+float Rigidbody::drag() const { return state_->drag; }
+void Rigidbody::SetDrag(float drag) {
+  state_->drag = std::max(0.0f, drag);
+  ApplyDamping();
+}
+float Rigidbody::angularDrag() const { return state_->angularDrag; }
+void Rigidbody::SetAngularDrag(float drag) {
+  state_->angularDrag = std::max(0.0f, drag);
+  ApplyDamping();
+}
+
+glm::vec3 Rigidbody::velocity() const { return detail::ToGlm(state_->body->getLinearVelocity()); }
+
+void Rigidbody::SetVelocity(const glm::vec3& velocity) {
+  if (state_->kinematic) return;
+  state_->body->setLinearVelocity(detail::ToBt(velocity));
+  state_->body->activate(true);
+}
+
+glm::vec3 Rigidbody::angularVelocity() const { return detail::ToGlm(state_->body->getAngularVelocity()); }
+
+void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
+  if (state_->kinematic) return;
+  glm::vec3 clamped = velocity;
+  const float limit = state_->world != nullptr ? state_->world->settings().maxAngularVelocity : 7.0f;
+  const float length = glm::length(clamped);
+  if (length > limit) clamped *= limit / length;
+  state_->body->setAngularVelocity(detail::ToBt(clamped));
+  state_->body->activate(true);
+}
+
+bool Rigidbody::isKinematic() const { return state_->kinematic; }
+
+void Rigidbody::SetKinematic(bool kinematic) {
+  detail::BodyState& s = *state_;
+  if (s.kinematic == kinematic) return;
+  btRigidBody& body = *s.body;
+  if (kinematic && s.inWorld && s.interpolate) {
+    // The node may show a blended pose: settle it on the simulated one.
+    node().SetPose(position(), rotation());
+    s.syncedVersion = node().poseVersion();
+  }
+  s.kinematic = kinematic;
+  if (kinematic) {
+    body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+  }
+  ApplyMassProperties();
+  if (!s.inWorld) return;
+  detail::WorldState& world = s.world->state();
+  body.setInterpolationWorldTransform(body.getWorldTransform());
+  if (kinematic) {
+    world.world->MakeKinematic(body);
+    body.forceActivationState(ISLAND_SLEEPING);
+  } else {
+    world.world->MakeDynamic(body);
+    if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+    s.previousPosition = s.currentPosition = node().position();
+    s.previousRotation = s.currentRotation = node().rotation();
+    // Pairs with the kinematic and static neighbours were refused while it was kinematic.
+    if (s.info.Has(detail::kObjectEnabled)) world.RefindPairs(body);
+  }
+}
+
+bool Rigidbody::interpolate() const { return state_->interpolate; }
+void Rigidbody::SetInterpolate(bool interpolate) {
+  detail::BodyState& s = *state_;
+  if (s.interpolate == interpolate) return;
+  s.interpolate = interpolate;
+  s.previousPosition = s.currentPosition;
+  s.previousRotation = s.currentRotation;
+}
+
+bool Rigidbody::useGravity() const { return state_->useGravity; }
+void Rigidbody::SetUseGravity(bool useGravity) {
+  detail::BodyState& s = *state_;
+  s.useGravity = useGravity;
+  btRigidBody& body = *s.body;
+  if (useGravity) {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    if (s.world != nullptr) body.setGravity(detail::ToBt(s.world->gravity()));
+  } else {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+  }
+}
+
+bool Rigidbody::continuousCollision() const { return state_->continuous; }
+void Rigidbody::SetContinuousCollision(bool continuous) {
+  state_->continuous = continuous;
+  ApplyMassProperties();
+}
+
+bool Rigidbody::IsSleeping() const {
+  const detail::BodyState& s = *state_;
+  return s.inWorld && s.body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::WakeUp() {
+  if (state_->inWorld) state_->body->activate(true);
+}
+
+void Rigidbody::Sleep() {
+  detail::BodyState& s = *state_;
+  if (!s.inWorld) return;
+  s.body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+  s.body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+  s.body->forceActivationState(ISLAND_SLEEPING);
+}
+
+// ---- Forces ------------------------------------------------------------------------------
+
+bool Rigidbody::CanPush() const { return !state_->kinematic && state_->inWorld; }
+
+void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
+  if (!CanPush()) return;
+  detail::BodyState& s = *state_;
+  btRigidBody& body = *s.body;
+  switch (mode) {
+    case ForceMode::force:
+      body.applyCentralForce(detail::ToBt(force));
+      break;
+    case ForceMode::acceleration:
+      s.pendingAcceleration += force;
+      break;
+    case ForceMode::impulse:
+      body.applyCentralImpulse(detail::ToBt(force));
+      break;
+    case ForceMode::velocityChange:
+      body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(force));
+      break;
+  }
+  body.activate(true);
+}
+
+void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
+  if (!CanPush()) return;
+  detail::BodyState& s = *state_;
+  btRigidBody& body = *s.body;
+  switch (mode) {
+    case ForceMode::force:
+      body.applyTorque(detail::ToBt(torque));
+      break;
+    case ForceMode::acceleration:
+      s.pendingAngularAcceleration += torque;
+      break;
+    case ForceMode::impulse:
+      body.applyTorqueImpulse(detail::ToBt(torque));
+      SetAngularVelocity(angularVelocity());  // clamps
+      break;
+    case ForceMode::velocityChange:
+      SetAngularVelocity(angularVelocity() + torque);
+      break;
+  }
+  body.activate(true);
+}
+
+void Rigidbody::AddExplosionForce(float force, const glm::vec3& centre, float radius, float upwardsModifier,
+                                  ForceMode mode) {
+  if (!CanPush() || radius <= 0.0f) return;
+  const glm::vec3 mass = worldCenterOfMass();
+  const float distance = glm::length(mass - centre);
+  if (distance > radius) return;
+  const float magnitude = force * (1.0f - distance / radius);
+  const glm::vec3 from = centre - glm::vec3(0.0f, upwardsModifier, 0.0f);
+  glm::vec3 direction = mass - from;
+  const float length = glm::length(direction);
+  direction = length > 1e-6f ? direction / length : glm::vec3(0.0f, 1.0f, 0.0f);
+  AddForce(direction * magnitude, mode);
+}
+
+// ---- Pose --------------------------------------------------------------------------------
+
+glm::vec3 Rigidbody::worldCenterOfMass() const {
+  const detail::BodyState& s = *state_;
+  if (s.inWorld) return detail::ToGlm(s.body->getCenterOfMassPosition());
+  return node().position() + node().rotation() * s.offsetPosition;
+}
+
+glm::vec3 Rigidbody::position() const {
+  const detail::BodyState& s = *state_;
+  if (!s.inWorld) return node().position();
+  const btTransform& t = s.body->getWorldTransform();
+  const glm::quat nodeRotation = detail::ToGlm(t.getRotation()) * glm::inverse(s.offsetRotation);
+  return detail::ToGlm(t.getOrigin()) - nodeRotation * s.offsetPosition;
+}
+
+glm::quat Rigidbody::rotation() const {
+  const detail::BodyState& s = *state_;
+  if (!s.inWorld) return node().rotation();
+  return glm::normalize(detail::ToGlm(s.body->getWorldTransform().getRotation()) * glm::inverse(s.offsetRotation));
+}
+
+void Rigidbody::SyncFromNode() {
+  detail::BodyState& s = *state_;
+  btRigidBody& body = *s.body;
+  detail::WorldState& world = s.world->state();
+  const Node& self = node();
+  bool moved = self.poseVersion() != s.syncedVersion;
+  bool reshaped = false;
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+    // A collider on a child node that moved or scaled on its own changes the shape.
+    if (&c->node() != &self && c->node().poseVersion() != c->state().syncedVersion) {
+      moved = true;
+      reshaped = true;
+    }
+  }
+  if (moved) {
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+      if (c->ShapeScale() != c->state().appliedScale) reshaped = true;
+    }
+    if (reshaped) {
+      if (s.info.Has(detail::kObjectCompound)) {
+        RebuildShape();
+      } else {
+        s.colliders->ApplyScale();
+        RefreshShapeInPlace();
+      }
+    }
+    const btTransform transform = detail::ToBt(self.position() + self.rotation() * s.offsetPosition,
+                                               self.rotation() * s.offsetRotation);
+    body.setWorldTransform(transform);
+    if (s.kinematic) {
+      // Bullet works out the kinematic velocity from the last step's pose to this one.
+      body.activate(true);
+      s.lastMovedStep = world.step;
+    } else {
+      body.setInterpolationWorldTransform(transform);
+      body.activate(true);
+      s.previousPosition = s.currentPosition = self.position();
+      s.previousRotation = s.currentRotation = self.rotation();
+    }
+    s.syncedVersion = self.poseVersion();
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) c->state().syncedVersion = c->node().poseVersion();
+    s.depth = BodyDepth(self);  // it may have been moved under another parent
+  } else if (s.kinematic && body.getActivationState() == ACTIVE_TAG && s.lastMovedStep + 1 < world.step) {
+    // At rest again: a sleeping kinematic body costs no bounding-box update.
+    body.forceActivationState(ISLAND_SLEEPING);
+  }
+
+  s.wasActive = body.isActive();
+  s.preLinearVelocity = detail::ToGlm(body.getLinearVelocity());
+  s.preAngularVelocity = detail::ToGlm(body.getAngularVelocity());
+  s.preCentre = detail::ToGlm(body.getCenterOfMassPosition());
+  if (!s.kinematic && s.wasActive) {
+    const float dt = world.settings.fixedDeltaTime;
+    if (s.pendingAcceleration != glm::vec3(0.0f)) {
+      body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(s.pendingAcceleration * dt));
+      s.pendingAcceleration = glm::vec3(0.0f);
+    }
+    if (s.pendingAngularAcceleration != glm::vec3(0.0f)) {
+      body.setAngularVelocity(body.getAngularVelocity() + detail::ToBt(s.pendingAngularAcceleration * dt));
+      s.pendingAngularAcceleration = glm::vec3(0.0f);
+    }
+    // Spin is capped as the game expects (contacts can push it past the cap too).
+    const float limit = world.settings.maxAngularVelocity;
+    const btVector3 spin = body.getAngularVelocity();
+    if (spin.length2() > limit * limit) body.setAngularVelocity(spin * (limit / spin.length()));
+  }
+}
+
+void Rigidbody::WriteToNode() {
+  detail::BodyState& s = *state_;
+  if (s.kinematic) return;
+  btRigidBody& body = *s.body;
+  const bool active = body.isActive();
+  if (!active && !s.wasActive) return;
+  s.previousPosition = active ? s.currentPosition : position();
+  s.previousRotation = active ? s.currentRotation : rotation();
+  s.currentPosition = position();
+  s.currentRotation = rotation();
+  if (!s.interpolate) {
+    node().SetPose(s.currentPosition, s.currentRotation);
+    s.syncedVersion = node().poseVersion();
+  }
+}
+
+void Rigidbody::WriteInterpolated(float alpha) {
+  detail::BodyState& s = *state_;
+  if (s.kinematic || !s.interpolate) return;
+  const glm::vec3 position = glm::mix(s.previousPosition, s.currentPosition, alpha);
+  const glm::quat rotation = glm::slerp(s.previousRotation, s.currentRotation, alpha);
+  Node& self = node();
+  if (self.poseVersion() == s.syncedVersion && position == self.position() && rotation == self.rotation()) return;
+  self.SetPose(position, rotation);
+  s.syncedVersion = self.poseVersion();
+}
+
+}  // namespace td

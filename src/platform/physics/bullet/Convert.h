@@ -1,0 +1,20 @@
+// Conversions between GLM and Bullet types. Included by physics implementation files only.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace td::detail {
+
+static_assert(sizeof(btScalar) == 4, "the physics layer is built for single-precision Bullet");
+
+inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const glm::vec3& position, const glm::quat& rotation) {
+  return btTransform(ToBt(rotation), ToBt(position));
+}
+
+}  // namespace td::detail

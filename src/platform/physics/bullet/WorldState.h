@@ -1,0 +1,112 @@
+// The Bullet side of a PhysicsWorld: configuration, dispatcher, broadphase, solver and
+// world, the pair rule shared by the broadphase, the narrowphase and the contact sweep,
+// and the fixed buffers of contacts and events. Included by physics implementation files only.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/vec3.hpp>
+
+#include "platform/physics/ContactPairTable.h"
+#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/PhysicsSettings.h"
+
+namespace td {
+
+class Collider;
+class Rigidbody;
+
+namespace detail {
+
+struct WorldState;
+
+/// Which pairs of objects interact at all: at least one dynamic body, or a trigger meeting
+/// something with a body; enabled on both sides; not the same body; layers that collide;
+/// not ignored. Static and kinematic objects never pair with each other, which keeps a
+/// resting structure free of pairs.
+bool PairAllowed(const WorldState& world, const PhysicsObject& a, const PhysicsObject& b);
+
+inline const PhysicsObject* InfoOf(const btCollisionObject* object) {
+  return static_cast<const PhysicsObject*>(object->getUserPointer());
+}
+
+/// The broadphase asks the pair rule before it keeps a pair.
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  explicit PairFilter(const WorldState& world) : world_(world) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+ private:
+  const WorldState& world_;
+};
+
+/// The narrowphase asks again each step: a pair kept by the broadphase may have stopped
+/// qualifying (a body turned kinematic, a collider switched off, an ignored pair).
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* configuration, const WorldState& world)
+      : btCollisionDispatcher(configuration), world_(world) {}
+  bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+  bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
+
+ private:
+  const WorldState& world_;
+};
+
+/// Bullet's world with the few internals the layer needs: predictive manifolds (not real
+/// contacts) and switching a body between kinematic and dynamic without re-adding it.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  bool IsPredictive(const btPersistentManifold* manifold) const;
+  void MakeKinematic(btRigidBody& body);
+  void MakeDynamic(btRigidBody& body);
+};
+
+enum class ContactEventKind : uint8_t { enter, exit, triggerEnter, triggerExit };
+
+struct ContactEvent {
+  ContactEventKind kind = ContactEventKind::enter;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};            ///< from B toward A
+  glm::vec3 relativeVelocity{0.0f};  ///< B's velocity minus A's at the point
+};
+
+struct WorldState {
+  explicit WorldState(const PhysicsSettings& settings);
+  ~WorldState();
+
+  PhysicsSettings settings;
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<DynamicsWorld> world;
+  PairFilter filter;
+
+  std::vector<Rigidbody*> bodies;       ///< bodies in the world
+  std::vector<Collider*> standalone;    ///< standalone collider objects in the world
+  ContactPairTable pairs;
+  std::vector<ContactEvent> events;
+  std::vector<std::pair<Collider*, Collider*>> ignored;
+
+  uint64_t step = 0;
+  int awakeBodies = 0;
+  int peakAwakeBodies = 0;
+  int droppedEvents = 0;
+  bool dispatching = false;
+
+  /// Finds the pairs OBJECT should now have with its neighbours, after it started to
+  /// qualify for pairs it did not have (turned dynamic, collider switched on).
+  void RefindPairs(btCollisionObject& object);
+  /// Forgets the contacts of COLLIDER (switched off or going), without exit callbacks.
+  void ForgetContacts(Collider& collider);
+};
+
+}  // namespace detail
+}  // namespace td

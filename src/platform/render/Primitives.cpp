@@ -1,0 +1,95 @@
+#include "platform/render/Primitives.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <vector>
+
+#include "platform/system/Random.h"
+
+namespace td::primitives {
+
+std::shared_ptr<Mesh> Box(const glm::vec3& size, const glm::vec4& color) {
+  const glm::vec3 h = size * 0.5f;
+  // Each face: outward normal and two in-plane axes (u x v = normal, so corners wind anticlockwise).
+  struct Face {
+    glm::vec3 normal, u, v;
+  };
+  const Face faces[6] = {
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+  };
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<glm::vec2> uvs;
+  std::vector<uint32_t> indices;
+  vertices.reserve(24);
+  normals.reserve(24);
+  uvs.reserve(24);
+  indices.reserve(36);
+  for (const Face& f : faces) {
+    const uint32_t base = static_cast<uint32_t>(vertices.size());
+    const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const glm::vec2& c : corners) {
+      vertices.push_back((f.normal + f.u * c.x + f.v * c.y) * h);
+      normals.push_back(f.normal);
+      uvs.push_back((c + 1.0f) * 0.5f);
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "box";
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetUvs(std::move(uvs));
+  mesh->SetColors(std::vector<Color32>(24, ToColor32(color)));
+  mesh->SetIndices(std::move(indices));
+  return mesh;
+}
+
+std::shared_ptr<Mesh> Ground(float size, int cells, const glm::vec4& color, float variation, float bump,
+                             Random& random) {
+  cells = std::max(cells, 1);
+  const float step = size / static_cast<float>(cells);
+  const float half = size * 0.5f;
+  // Heights at the grid corners first, so neighbouring triangles meet.
+  std::vector<float> heights(static_cast<size_t>((cells + 1) * (cells + 1)));
+  for (float& height : heights) height = bump > 0.0f ? random.Range(0.0f, bump) : 0.0f;
+  auto corner = [&](int x, int z) {
+    return glm::vec3(-half + static_cast<float>(x) * step, heights[static_cast<size_t>(z * (cells + 1) + x)],
+                     -half + static_cast<float>(z) * step);
+  };
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<Color32> colors;
+  std::vector<uint32_t> indices;
+  const size_t count = static_cast<size_t>(cells) * cells * 6;
+  vertices.reserve(count);
+  normals.reserve(count);
+  colors.reserve(count);
+  indices.reserve(count);
+  auto triangle = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+    const float shade = 1.0f + random.Range(-variation, variation);
+    const Color32 tint = ToColor32(glm::vec4(glm::vec3(color) * shade, color.a));
+    for (const glm::vec3& p : {a, b, c}) {
+      indices.push_back(static_cast<uint32_t>(vertices.size()));
+      vertices.push_back(p);
+      normals.push_back(n);
+      colors.push_back(tint);
+    }
+  };
+  for (int z = 0; z < cells; ++z) {
+    for (int x = 0; x < cells; ++x) {
+      // Anticlockwise seen from above (+y): (x, z+1), (x+1, z+1), (x+1, z) and so on.
+      triangle(corner(x, z), corner(x, z + 1), corner(x + 1, z + 1));
+      triangle(corner(x, z), corner(x + 1, z + 1), corner(x + 1, z));
+    }
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "ground";
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetColors(std::move(colors));
+  mesh->SetIndices(std::move(indices));
+  return mesh;
+}
+
+}  // namespace td::primitives

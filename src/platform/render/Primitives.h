@@ -1,0 +1,28 @@
+// Primitives: flat-shaded low-poly meshes built in code (boxes, ground tiles) for the test
+// scene, the benchmark and tests. Faces do not share vertices, so each face has its own
+// normal and colour.
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+
+#include "platform/render/Mesh.h"
+
+namespace td {
+
+class Random;
+
+namespace primitives {
+
+/// A box of SIZE centred on the origin, every face COLOR (24 vertices, 12 triangles).
+std::shared_ptr<Mesh> Box(const glm::vec3& size, const glm::vec4& color);
+
+/// A square of SIZE x SIZE units on y = 0 centred on the origin, in CELLS x CELLS squares of
+/// two triangles, each triangle COLOR with its brightness varied by up to +-VARIATION (0..1)
+/// and its corners raised by up to BUMP units (0 keeps it flat).
+std::shared_ptr<Mesh> Ground(float size, int cells, const glm::vec4& color, float variation, float bump,
+                             Random& random);
+
+}  // namespace primitives
+}  // namespace td
