@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/ContentCheck.h"
 #include "app/DataDir.h"
+#include "app/LevelScene.h"
+#include "app/RoundScene.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -41,27 +44,45 @@ RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, i
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
-/// --content, else the content next to the executable, else the source tree's (a developer build).
-std::string ContentDirectory(const Options& options) {
-  if (!options.contentDir.empty()) return options.contentDir;
+/// The screens' content (layouts, tables, clips): in the content tree when it holds them, else
+/// in the source tree (the content builder does not copy them yet; they are read as they are).
+std::string UIContentDir(const Options& options) {
+  const std::string dir = DefaultContentDir(options.contentDir);
   std::error_code error;
-  const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "content";
-  if (!error && std::filesystem::is_directory(beside / "ui", error)) return beside.string();
+  if (!options.contentDir.empty() || std::filesystem::is_directory(dir + "/ui", error)) return dir;
   return TD_SOURCE_CONTENT_DIR;
 }
 
-void BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
-  if (options.scene.empty()) return;
+/// The UI of the scene (if it has one) follows the first touch.
+std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int height) {
+  UISystem* ui = scene.GetSystem<UISystem>();
+  if (ui == nullptr) return nullptr;
+  auto pointer = std::make_unique<TouchPointerSource>(*scene.GetSystem<TouchInput>());
+  ui->SetPointerSource(pointer.get());
+  ui->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  return pointer;
+}
+
+/// The scene named by --scene; returns the round director of a round scene.
+RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
+  if (options.scene.empty()) return nullptr;
   if (options.scene == "test") {
     BuildTestScene(scene, &render);
-    return;
+    return nullptr;
+  }
+  if (RoundDirector* round = BuildRoundScene(scene, options, DefaultDataDir(options.dataDir))) return round;
+  int country = 0, level = 0;
+  if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
+    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level);
+    return nullptr;
   }
   if (options.scene == "ui") {
     BuildTestScene(scene, &render);  // a world behind the screens
-    BuildUIShowcase(scene, ContentDirectory(options));
-    return;
+    BuildUIShowcase(scene, UIContentDir(options));
+    return nullptr;
   }
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
+  return nullptr;
 }
 
 bool SaveScreen(RenderSystem& render, const std::string& path) {
@@ -76,20 +97,15 @@ int RunHeadless(const Options& options) {
   config.seed = options.seed;
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
-  BuildStartScene(options, scene, render);
-  std::unique_ptr<TouchPointerSource> pointer;
-  if (UISystem* ui = scene.GetSystem<UISystem>()) {
-    pointer = std::make_unique<TouchPointerSource>(*scene.GetSystem<TouchInput>());
-    ui->SetPointerSource(pointer.get());
-    ui->SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
-  }
+  const RoundDirector* round = BuildStartScene(options, scene, render);
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
   }
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
-  return 0;
+  return WriteRunReport(options, round) ? 0 : 1;
 }
 
 int RunWindowed(const Options& options) {
@@ -115,16 +131,11 @@ int RunWindowed(const Options& options) {
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
-  BuildStartScene(options, scene, render);
-  // The UI follows the first touch and draws over the cameras (both go before the scene does).
-  std::unique_ptr<TouchPointerSource> pointer;
+  const RoundDirector* round = BuildStartScene(options, scene, render);
+  // The UI draws over the cameras; it and its pointer go before the scene does.
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
   std::unique_ptr<UIRendererGL> uiRenderer;
-  if (UISystem* ui = scene.GetSystem<UISystem>()) {
-    pointer = std::make_unique<TouchPointerSource>(touches);
-    ui->SetPointerSource(pointer.get());
-    ui->SetScreenSize({static_cast<float>(window->width()), static_cast<float>(window->height())});
-    uiRenderer = UIRendererGL::Create(*ui, render);
-  }
+  if (UISystem* ui = scene.GetSystem<UISystem>()) uiRenderer = UIRendererGL::Create(*ui, render);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
@@ -149,7 +160,7 @@ int RunWindowed(const Options& options) {
     const double spent = Time::realtimeSinceStartup() - now;
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
-  return 0;
+  return WriteRunReport(options, round) ? 0 : 1;
 }
 
 }  // namespace
@@ -169,6 +180,8 @@ int RunApp(const std::vector<std::string>& args) {
     std::printf("tumbledown %s\n", kVersion);
     return 0;
   }
+
+  if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   if (auto error = PrepareDataDir(dataDir)) {

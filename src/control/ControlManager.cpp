@@ -30,6 +30,7 @@ void ControlManager::StopInput() {
 }
 
 void ControlManager::PauseInput(float pauseTime) {
+  lastPause = pauseTime;
   StopInput();
   Invoke("ControlActivate", &ControlManager::ControlActivate, pauseTime);
 }
