@@ -24,6 +24,7 @@
 #include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/gl/UIRendererGL.h"
+#include "ui/UIManager.h"
 #include "ui/UIShowcase.h"
 
 namespace td {
@@ -60,6 +61,10 @@ std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int heigh
   auto pointer = std::make_unique<TouchPointerSource>(*scene.GetSystem<TouchInput>());
   ui->SetPointerSource(pointer.get());
   ui->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  // The camera rig chooses the scaling rule in the game; a scene without one chooses it here.
+  if (UIManager::Instance != nullptr) {
+    UIManager::SetScreen(static_cast<float>(width) / static_cast<float>(height) > UIManager::kTabletAspect);
+  }
   return pointer;
 }
 
