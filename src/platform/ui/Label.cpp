@@ -28,6 +28,7 @@ int IconOf(const void* context, int entry) {
 }  // namespace
 
 Label::Label() {
+  raycastTarget = false;  // text rarely catches touches; the button under it does
   text_.reserve(kReservedText);
   runs_.reserve(kReservedRuns);
   items_.reserve(kReservedItems);

@@ -150,7 +150,6 @@ bool MakeImage(Node& node, const json& fields, std::string& error) {
 bool MakeLabel(Node& node, const json& fields, std::string& error) {
   EnsureRectTransform(node);
   Label& label = node.AddComponent<Label>();
-  label.raycastTarget = false;  // text rarely catches touches; the button under it does
   std::string text;
   std::string term;
   std::string alignment;
