@@ -71,5 +71,11 @@ TEST(UIShowcaseRun, TheScreenshotShowsTheCurrencyBarWithCoinAndGemIcons) {
   EXPECT_LT(play.b, 60);
 }
 
+TEST(UIShowcaseRun, AHeadlessRunKeepsTheScreensWithoutDrawing) {
+  const fs::path dir = fs::temp_directory_path() / ("td_ui_headless_" + std::to_string(::getpid()));
+  EXPECT_EQ(RunGame("--headless --scene ui --frames 240 --data-dir " + dir.string()), 0);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace td::test

@@ -47,8 +47,6 @@ void UISystem::BeginFrame() {
   if (pointer_ != nullptr) events_.Process(pointer_->ReadPointer());
 }
 
-void UISystem::Render() { Layout(); }
-
 void UISystem::EndFrame() { Layout(); }
 
 void UISystem::AddCanvas(Canvas& canvas) {

@@ -47,9 +47,9 @@ class UISystem : public SceneSystem {
 
   /// Lays everything out, then reads the pointer (if a source is set) into the event system.
   void BeginFrame() override;
-  /// Lays everything out again after the frame's animations.
-  void Render() override;
-  /// And once more after the frame's deferred destroys, so no element outlives its graphic.
+  /// Lays everything out again after the frame's deferred destroys, so no element outlives its
+  /// graphic and hit tests between frames see the frame's final poses. (The back end lays out
+  /// once more right before drawing, after the animators have run.)
   void EndFrame() override;
 
   /// Places every root canvas on the screen and every rect transform in its parent, and
