@@ -88,6 +88,17 @@ void Label::Populate(UIDrawList& list, const UIDrawContext& context) {
   const glm::mat4& toScreen = node().localToWorld();
   const float scale = PixelScale();
   const IconAtlas& icons = context.system.icons();
+  if (shadowColor.a > 0.0f) {
+    const glm::vec4 shade{glm::vec3(shadowColor), shadowColor.a * color.a * stateTint.a * context.alpha};
+    const glm::u8vec4 rgba(glm::round(glm::clamp(shade, glm::vec4(0.0f), glm::vec4(1.0f)) * 255.0f));
+    for (const TextItem& item : items_) {
+      if (item.fill != UIFill::glyph) continue;
+      UIRect moved = item.rect;
+      moved.x += shadowOffset.x;
+      moved.y += shadowOffset.y;
+      list.AddQuad(toScreen, moved, item.uvMin, item.uvMax, rgba, UIFill::glyph, 0.0f, scale);
+    }
+  }
   for (const TextItem& item : items_) {
     glm::vec4 tint = item.color;
     tint.a *= context.alpha;

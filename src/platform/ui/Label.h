@@ -22,6 +22,10 @@ class Label : public Graphic {
   TextAlignment alignment = TextAlignment::center;
   bool wrap = true;
   std::string spriteAsset = "default";  ///< the inline icon set for <sprite=N>
+  /// A drop shadow under the glyphs (alpha 0: none), offset in canvas units; keeps text readable
+  /// over a bright world.
+  glm::vec4 shadowColor{0.0f};
+  glm::vec2 shadowOffset{4.0f, -4.0f};
 
   const std::string& text() const { return text_; }
   /// Sets and parses the text (keeps the buffers' capacity, so a short update does not allocate).

@@ -156,7 +156,8 @@ bool MakeLabel(Node& node, const json& fields, std::string& error) {
   if (!ReadGraphic(fields, label, error) || !ReadString(fields, "text", text, error) ||
       !ReadString(fields, "term", term, error) || !ReadFloat(fields, "fontSize", label.fontSize, error) ||
       !ReadBool(fields, "wrap", label.wrap, error) || !ReadString(fields, "spriteAsset", label.spriteAsset, error) ||
-      !ReadString(fields, "alignment", alignment, error)) {
+      !ReadString(fields, "alignment", alignment, error) || !ReadColor(fields, "shadow", label.shadowColor, error) ||
+      !ReadVec2(fields, "shadowOffset", label.shadowOffset, error)) {
     return false;
   }
   label.SetText(text);

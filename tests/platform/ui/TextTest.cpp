@@ -5,6 +5,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/IconAtlas.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UIDrawList.h"
 #include "platform/ui/UITestSupport.h"
 
 namespace td::test {
@@ -71,6 +72,20 @@ TEST(Label, ColourTagsTintGlyphsAndSizesScaleThem) {
   EXPECT_EQ(label.items()[1].color, glm::vec4(1, 0, 0, 1));
   EXPECT_NEAR(label.items()[1].rect.height / label.items()[0].rect.height, 120.0f / Label::kDefaultFontSize, 0.1f);
   EXPECT_EQ(label.items()[2].color, glm::vec4(1.0f));
+}
+
+TEST(Label, AShadowDrawsEveryGlyphOnceMoreBelowButNotTheIcons) {
+  UITestScene t;
+  Label& label = MakeLabel(t, R"("text": "Go <sprite=0>", "fontSize": 60)");
+  const int plain = t.ui.BuildDrawList().quadCount();
+  EXPECT_EQ(plain, 3);  // G, o and the coin
+  label.shadowColor = {0.0f, 0.0f, 0.0f, 0.5f};
+  const UIDrawList& list = t.ui.BuildDrawList();
+  ASSERT_EQ(list.quadCount(), 5);
+  // The shadows come first (drawn under), offset down and to the right, half as opaque.
+  EXPECT_EQ(list.vertices()[0].color.a, 128);
+  EXPECT_GT(list.vertices()[0].position.x, list.vertices()[8].position.x);
+  EXPECT_LT(list.vertices()[0].position.y, list.vertices()[8].position.y);
 }
 
 TEST(Label, AMissingFontKeepsTheStateAndDrawsNothing) {
