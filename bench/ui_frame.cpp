@@ -59,7 +59,7 @@ int main() {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const uint64_t allocations = td::bench::AllocationCount() - allocationsBefore;
   std::printf("ui_frame: 35 screens, 3 shown + 1 sliding, a label rewritten each frame\n");
-  std::printf("  frame (scene + UI layout x3 + draw list): %.3f ms\n", ms / kFrames);
+  std::printf("  frame (scene, UI layouts, draw list): %.3f ms\n", ms / kFrames);
   std::printf("  quads per frame: %.1f\n", static_cast<double>(quads) / kFrames);
   std::printf("  allocations per frame: %.3f (%llu in %d frames)\n", static_cast<double>(allocations) / kFrames,
               static_cast<unsigned long long>(allocations), kFrames);
