@@ -87,7 +87,8 @@ void LevelManager::Request(ResourceRequest& request, const std::string& path,
   std::weak_ptr<int> life = life_;
   ResourceRequest* slot = &request;
   loader->Request(path, [this, life, slot, ticket, handler, path](std::shared_ptr<const Resource> resource) {
-    if (life.expired() || slot->ticket != ticket) return;  // gone, or superseded by a newer request
+    // Gone, superseded by a newer request, or no longer wanted.
+    if (life.expired() || slot->ticket != ticket || !slot->pending) return;
     slot->pending = false;
     (this->*handler)(std::move(resource), path);
   });
@@ -170,16 +171,14 @@ void LevelManager::LoadCountry() {
     data->cur_country = kFallbackCountry;
   }
   if (loaded_country == data->cur_country) {
-    resourceRequestCountry.pending = false;
-    ++resourceRequestCountry.ticket;  // a country load still on its way is no longer wanted
+    Cancel(resourceRequestCountry);  // a country load still on its way is no longer wanted
     LoadLevel();
     return;
   }
   loaded_lvl_id = -1;
   // The level and mesh of the old country are no longer wanted either.
-  ++resourceRequestLvl.ticket;
-  ++resourceRequestLvlMesh.ticket;
-  resourceRequestLvl.pending = resourceRequestLvlMesh.pending = false;
+  Cancel(resourceRequestLvl);
+  Cancel(resourceRequestLvlMesh);
   Request(resourceRequestCountry, CountryPath(data->cur_country), &LevelManager::OnCountry);
 }
 
@@ -242,8 +241,7 @@ void LevelManager::LoadLevel() {
     LoadingCompleted();
     return;
   }
-  ++resourceRequestLvlMesh.ticket;  // a mesh for the level being replaced is no longer wanted
-  resourceRequestLvlMesh.pending = false;
+  Cancel(resourceRequestLvlMesh);  // a mesh for the level being replaced is no longer wanted
   Request(resourceRequestLvl, LevelPath(loaded_country, id), &LevelManager::OnLevel);
 }
 
@@ -313,8 +311,8 @@ void LevelManager::OnLevelMesh(std::shared_ptr<const Resource> resource, const s
 }
 
 void LevelManager::LoadingCompleted() {
-  // C++ has no collector to force; dropping the decoded content no one holds is the whole of it.
-  if (ResourceLoader* loader = scene().GetSystem<ResourceLoader>()) loader->ReleaseUnused();
+  // There is no collector to force; dropping the decoded content no one holds is the whole of it.
+  Invoke("ReleaseUnusedResources", &LevelManager::ReleaseUnusedResources, 0.0f);
   CurLvlInfo = nullptr;
   if (GameData::data != nullptr && loaded_country >= 0) {
     const int slot = CurrentSlot();
@@ -521,9 +519,11 @@ void LevelManager::FinishCalculation() {
     waitingCalculations_.pop_front();
     StartCalculation(next.country, next.stack, std::move(next.callBack));
   }
-  if (!calculating_) {
-    if (ResourceLoader* loader = scene().GetSystem<ResourceLoader>()) loader->ReleaseUnused();
-  }
+  if (!calculating_) Invoke("ReleaseUnusedResources", &LevelManager::ReleaseUnusedResources, 0.0f);
+}
+
+void LevelManager::ReleaseUnusedResources() {
+  if (ResourceLoader* loader = scene().GetSystem<ResourceLoader>()) loader->ReleaseUnused();
 }
 
 }  // namespace td

@@ -67,7 +67,7 @@ class LevelManager : public Component {
   /// One kind of pending asynchronous load.
   struct ResourceRequest {
     std::string path;      ///< the path asked for last
-    bool pending = false;  ///< asked for and not yet completed
+    bool pending = false;  ///< asked for, not completed and still wanted
     int ticket = 0;        ///< requests made so far; a completion for an older one is ignored
   };
 
@@ -172,6 +172,11 @@ class LevelManager : public Component {
   void OnLevel(std::shared_ptr<const Resource> resource, const std::string& path);
   void OnLevelMesh(std::shared_ptr<const Resource> resource, const std::string& path);
   void OnCheckLevel(std::shared_ptr<const Resource> resource, const std::string& path);
+  /// A pending request of this kind is no longer wanted: its completion will be ignored.
+  static void Cancel(ResourceRequest& request) { request.pending = false; }
+  /// Drops decoded content no one holds. Run as a zero-delay call: a completion still holds the
+  /// resource it was handed, so releasing from inside it would keep that one.
+  void ReleaseUnusedResources();
   void GatherLevelTransforms();
   Node& SlotAnchor(int slot);
   void DestroyLevels();
