@@ -144,6 +144,8 @@ void AudioManager::PlayExplosion(const glm::vec3& pos, int expID) {
   if (expID < 0 || expID >= static_cast<int>(exp_bomb_sounds.size())) return;
   if (!Pass(timer_explosion)) return;
   ++explosionPlays;
+  lastExplosionGroup = expID;
+  lastExplosionPosition = pos;
   PlayAt(pos, Pick(exp_bomb_sounds[static_cast<size_t>(expID)].clip));
 }
 

@@ -140,6 +140,8 @@ class AudioManager : public Component {
   glm::vec3 lastBreakPosition{0.0f};
   int explosionRequests = 0;
   int explosionPlays = 0;
+  int lastExplosionGroup = -1;
+  glm::vec3 lastExplosionPosition{0.0f};
   int gasRequests = 0;
   int gasPlays = 0;
   int putBombPlays = 0;

@@ -192,6 +192,28 @@ EffectTemplate EffectLibrary::Fragments() {
   };
 }
 
+EffectTemplate EffectLibrary::Trail() {
+  std::shared_ptr<Assets> assets = SharedAssets();
+  return [assets](Node& root) {
+    ParticleSystem& sparks = AddSystem(root, 48, assets->spark, assets->sparks);
+    Configure(sparks, 1.0f, 0, {0.25f, 0.5f}, {2.0f, 6.0f}, {0.4f, 0.8f}, 0.5f, 1.0f, 0.2f);
+    sparks.main.loop = true;
+    sparks.emission.rateOverTime = 40.0f;
+    sparks.shape.radius = 0.3f;
+    sparks.main.startColor = glm::vec4(1.0f, 0.75f, 0.3f, 1.0f);
+    Node& smokeNode = root.scene().CreateNode("Smoke", &root);
+    ParticleSystem& smoke = AddSystem(smokeNode, 32, assets->puff, assets->smoke);
+    Configure(smoke, 1.0f, 0, {0.6f, 1.0f}, {0.5f, 1.5f}, {0.8f, 1.4f}, -0.05f, 1.0f, 2.5f);
+    smoke.main.loop = true;
+    smoke.emission.rateOverTime = 24.0f;
+    smoke.shape.radius = 0.3f;
+    smoke.main.startColor = glm::vec4(0.55f, 0.55f, 0.55f, 1.0f);
+    smoke.colorOverLifetime.enabled = true;
+    smoke.colorOverLifetime.color = Fade(glm::vec3(1.0f), glm::vec3(0.8f), 0.6f, 0.2f);
+    if (root.GetComponent<ParticleItem>() == nullptr) root.AddComponent<ParticleItem>();
+  };
+}
+
 void EffectLibrary::Fill(ParticleManager& manager) {
   manager.objs = {Dust(), GasExplosion()};
   manager.objs_boom.clear();

@@ -21,6 +21,9 @@ class EffectLibrary {
   /// The explosion of effect id ID (0..kBoomEffects-1; the office upgrade uses 0).
   static EffectTemplate Boom(int id);
   static EffectTemplate Fragments();
+  /// A bomb's trail or burning fuse: a looping stream of sparks and smoke left behind in the
+  /// world, started at the throw and stopped when the bomb goes.
+  static EffectTemplate Trail();
 };
 
 }  // namespace td

@@ -73,6 +73,7 @@ void ParticleItem::SetMaterial(const Material& mat) {
 }
 
 void ParticleItem::Play() {
+  ++playCount;
   if (prt == nullptr) return;
   prt->Stop(true, ParticleSystem::StopBehavior::stopEmittingAndClear);
   prt->Play(true);
@@ -84,6 +85,7 @@ void ParticleItem::Play(int count) {
 }
 
 void ParticleItem::Stop(bool clear) {
+  ++stopCount;
   if (prt == nullptr) return;
   prt->Stop(true,
             clear ? ParticleSystem::StopBehavior::stopEmittingAndClear : ParticleSystem::StopBehavior::stopEmitting);

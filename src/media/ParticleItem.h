@@ -61,6 +61,9 @@ class ParticleItem : public Component {
   ParticleSystem::ColorOverLifetimeModule* gradient = nullptr;
   ParticleSystem::MainModule* prt_main = nullptr;
 
+  int playCount = 0;  ///< restarts asked for
+  int stopCount = 0;  ///< stops asked for
+
  private:
   std::shared_ptr<Material> ownMaterial_;  ///< made at Prepare, for SetMaterial(const Material&)
 };

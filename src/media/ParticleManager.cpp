@@ -74,6 +74,7 @@ void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
 
 void ParticleManager::PlayBoom(const glm::vec3& position, int id) {
   ++boomRequests;
+  lastBoomId = id;
   lastBoomPosition = position;
   if (id < 0 || id >= static_cast<int>(prts_boom.size())) return;
   ParticleItem* item = Next(prts_boom[static_cast<size_t>(id)], ids_boom[static_cast<size_t>(id)]);

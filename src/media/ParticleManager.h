@@ -61,6 +61,7 @@ class ParticleManager : public Component {
   // What was asked for, for checks of the callers.
   int particleRequests = 0;
   int boomRequests = 0;
+  int lastBoomId = -1;
   int breakRequests = 0;
   glm::vec3 lastParticlePosition{0.0f};
   glm::vec3 lastBoomPosition{0.0f};

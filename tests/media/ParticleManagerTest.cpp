@@ -210,3 +210,35 @@ TEST_F(ParticleManagerTest, ItemPlacesScalesAndColours) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST_F(ParticleManagerTest, ATrailStreamsBehindAMovingBombUntilStopped) {
+  Node& bomb = scene_->CreateNode("Bomb");
+  Node& effect = scene_->CreateNode("effect", &bomb);
+  scene_->BeginBuild();
+  EffectLibrary::Trail()(effect);
+  scene_->FinishBuild(effect);
+  ParticleItem& trail = *effect.GetComponent<ParticleItem>();
+  trail.Prepare();
+  trail.Play();
+  for (int i = 0; i < 60; ++i) {
+    bomb.SetPosition(glm::vec3(static_cast<float>(i) * 2.0f, 0.0f, 0.0f));  // 120 units a second
+    Frames(1);
+  }
+  const ParticleSystem& sparks = *trail.prt;
+  EXPECT_TRUE(sparks.isEmitting()) << "a trail loops while the bomb flies";
+  ASSERT_GT(sparks.particleCount(), 5);
+  float behind = 1e9f;
+  for (int i = 0; i < sparks.particleCount(); ++i) behind = std::min(behind, sparks.particles()[i].position.x);
+  EXPECT_LT(behind, 100.0f) << "particles stay where they were born";
+  trail.Stop(false);
+  EXPECT_EQ(trail.stopCount, 1);
+  EXPECT_GT(sparks.particleCount(), 0);
+  Frames(90);
+  EXPECT_FALSE(trail.prt->IsAlive());
+}
+
+}  // namespace
+}  // namespace td
