@@ -35,7 +35,7 @@ class ParticleManager : public Component {
   std::vector<EffectTemplate> objs_boom;  ///< explosion effects, by explosion id
   EffectTemplate objs_break;              ///< the fragment effect
   int maxCount = 3;                       ///< copies of each general and explosion effect
-  int breakMaxCount = 24;                 ///< copies of the fragment effect
+  int breakMaxCount = 64;                 ///< copies of the fragment effect: a collapse breaks a few cells a frame
 
   void Awake() override;
   void OnDestroy() override;
