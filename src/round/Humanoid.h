@@ -4,9 +4,8 @@
 // A collapsed body is hidden after 52.5 s of ragdoll time, counted across rounds.
 #pragma once
 
-#include <vector>
-
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/scene/Component.h"
 #include "round/IDamageable.h"

@@ -30,11 +30,11 @@ constexpr float kBoneMass = 1.0f;  // the figure gives its bones their mass
 /// Where a bone sits and how big it is, for a model of height 1 and width 1 (units).
 struct BoneLayout {
   FigureBone bone;
-  FigureBone parent;     ///< torso for the torso itself (it hangs off the ragdoll root)
-  glm::vec3 position;    ///< joint point, in the parent bone's space (the torso: above the feet)
-  float radius;          ///< girth of the segment (width-scaled)
-  float length;          ///< of the segment from its joint point along -y (the head: up)
-  bool hinge;            ///< elbows and knees
+  FigureBone parent;   ///< torso for the torso itself (it hangs off the ragdoll root)
+  glm::vec3 position;  ///< joint point, in the parent bone's space (the torso: above the feet)
+  float radius;        ///< girth of the segment (width-scaled)
+  float length;        ///< of the segment from its joint point along -y (the head: up)
+  bool hinge;          ///< elbows and knees
 };
 
 constexpr float kHip = 0.9f;
@@ -50,7 +50,7 @@ constexpr BoneLayout kBones[kFigureBoneCount] = {
     {FigureBone::thighR, FigureBone::torso, {-0.1f, 0.0f, 0.0f}, 0.09f, 0.44f, false},
     {FigureBone::shinR, FigureBone::thighR, {0.0f, -0.44f, 0.0f}, 0.08f, 0.45f, true},
 };
-constexpr const char* kBoneNames[kFigureBoneCount] = {"torso", "head",   "upperArmL", "forearmL", "upperArmR",
+constexpr const char* kBoneNames[kFigureBoneCount] = {"torso",    "head",   "upperArmL", "forearmL", "upperArmR",
                                                       "forearmR", "thighL", "shinL",     "thighR",   "shinR"};
 
 /// Centre of a bone's segment from its joint point: the torso and head rise, limbs hang.
@@ -128,8 +128,9 @@ void HumanoidSkins::MakeDefaultCatalogue() {
       const float r = b.radius * p.width;
       const glm::vec4 white(1.0f);
       model.meshes[static_cast<size_t>(b.bone)] =
-          b.bone == FigureBone::head ? primitives::Sphere(b.radius * p.height, 6, kSides, white)
-                                     : primitives::Capsule(r, std::max(b.length * p.height, 2.0f * r), kRings, kSides, white);
+          b.bone == FigureBone::head
+              ? primitives::Sphere(b.radius * p.height, 6, kSides, white)
+              : primitives::Capsule(r, std::max(b.length * p.height, 2.0f * r), kRings, kSides, white);
     }
     obj_humanoids.push_back(std::move(model));
   }
@@ -186,9 +187,8 @@ void HumanoidSkins::MakeDefaultCatalogue() {
                                 {B::upperArmL, {0, 0, 4}, {0, 0, 2}, 1, 0},
                                 {B::upperArmR, {0, 0, -4}, {0, 0, -2}, 1, 0},
                                 {B::head, {0, 0, 0}, {3, 0, 0}, 1, 0.5f}}));
-  idleClips.push_back(MakeClip("idle1", 4.0f,
-                               {{B::head, {0, 0, 0}, {0, 45, 0}, 1, 0},
-                                {B::torso, {0, 0, 0}, {0, 10, 0}, 1, 0}}));
+  idleClips.push_back(
+      MakeClip("idle1", 4.0f, {{B::head, {0, 0, 0}, {0, 45, 0}, 1, 0}, {B::torso, {0, 0, 0}, {0, 10, 0}, 1, 0}}));
   idleClips.push_back(MakeClip("idle2", 1.6f,
                                {{B::upperArmR, {0, 0, -150}, {0, 0, 15}, 2, 0},
                                 {B::forearmR, {0, 0, 0}, {0, 0, 30}, 2, 0.8f},
@@ -198,9 +198,8 @@ void HumanoidSkins::MakeDefaultCatalogue() {
                                 {B::thighL, {0, 0, 0}, {0, 0, -4}, 1, 0},
                                 {B::thighR, {0, 0, 0}, {0, 0, -4}, 1, 0},
                                 {B::head, {0, 0, 0}, {0, 0, -3}, 1, 0}}));
-  idleClips.push_back(MakeClip("idle4", 0.8f,
-                               {{B::thighL, {-8, 0, 0}, {-8, 0, 0}, 1, 0},
-                                {B::shinL, {10, 0, 0}, {10, 0, 0}, 1, 0}}));
+  idleClips.push_back(
+      MakeClip("idle4", 0.8f, {{B::thighL, {-8, 0, 0}, {-8, 0, 0}, 1, 0}, {B::shinL, {10, 0, 0}, {10, 0, 0}, 1, 0}}));
   idleClips.push_back(MakeClip("idle5", 3.5f,
                                {{B::upperArmL, {0, 0, 40}, {0, 0, 3}, 1, 0},
                                 {B::forearmL, {0, 0, -80}, {0, 0, 0}, 1, 0},

@@ -28,8 +28,8 @@ class HumanoidSkins : public Component {
   /// A body model: a segment figure of capsules and a ball head, built to these proportions.
   struct FigureModel {
     std::string name;
-    float height = 1.0f;  ///< scale of lengths (1: about 1.8 units tall)
-    float width = 1.0f;   ///< scale of girths
+    float height = 1.0f;                                         ///< scale of lengths (1: about 1.8 units tall)
+    float width = 1.0f;                                          ///< scale of girths
     std::array<std::shared_ptr<Mesh>, kFigureBoneCount> meshes;  ///< one a bone, made with the catalogue
   };
   /// A hat: its mesh (nullptr: nothing on the head).

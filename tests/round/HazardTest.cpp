@@ -1,6 +1,7 @@
 // Gas barrels and liquid blobs: contact damage scaled by the other body's mass, the delayed
 // explosion and its chains, a preparation cancelling a pending blast, and the blob's shrinking.
 #include <gtest/gtest.h>
+
 #include <glm/geometric.hpp>
 
 #include "platform/physics/BoxCollider.h"
@@ -148,8 +149,8 @@ TEST(LiquidTest, ShrinksInTheSquaredDistanceAndVanishes) {
     bool finished;
   };
   const Step steps[] = {
-      {100.0f, 1.0f, false},  {300.0f, 1.0f, false},  {1650.0f, 0.5f, false},
-      {200.0f, 0.5f, false},  // back toward the start: it never regrows
+      {100.0f, 1.0f, false},     {300.0f, 1.0f, false},
+      {1650.0f, 0.5f, false},    {200.0f, 0.5f, false},  // back toward the start: it never regrows
       {2700.0f, 0.1111f, false}, {2740.0f, 0.0963f, true},
   };
   for (const Step& step : steps) {

@@ -1,11 +1,11 @@
 // Bystander figures: a new random figure at every preparation, the capsule while standing,
 // health from contacts and damage, the displacement check, the collapse into a ragdoll with the
 // body's momentum, the hide timer across rounds, and no bodies or joints left behind.
-#include <array>
-#include <set>
-
 #include <gtest/gtest.h>
+
+#include <array>
 #include <glm/geometric.hpp>
+#include <set>
 
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collision.h"
@@ -164,8 +164,9 @@ TEST(HumanoidTest, ACollapsingFigureCarriesItsMomentumIntoTheRagdoll) {
   const glm::vec3 moved = (after - before) / static_cast<float>(kBones);
   EXPECT_GT(moved.x, 1.5f) << "the ragdoll flies on";
   // The bones stay together: the head is still within a body length of the torso.
-  EXPECT_LT(glm::distance(figure.RagdollBodies()[0]->worldCenterOfMass(), figure.RagdollBodies()[1]->worldCenterOfMass()),
-            1.0f);
+  EXPECT_LT(
+      glm::distance(figure.RagdollBodies()[0]->worldCenterOfMass(), figure.RagdollBodies()[1]->worldCenterOfMass()),
+      1.0f);
 }
 
 TEST(HumanoidTest, ABlastKnocksAFigureDown) {

@@ -1,6 +1,7 @@
 #include "platform/physics/ConeTwistJoint.h"
 
 #include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
+
 #include <glm/trigonometric.hpp>
 
 namespace td {
@@ -17,8 +18,8 @@ void ConeTwistJoint::SetFrames(btTypedConstraint& constraint, const btTransform&
 }
 
 void ConeTwistJoint::ApplyLimits(btTypedConstraint& constraint) {
-  static_cast<btConeTwistConstraint&>(constraint).setLimit(glm::radians(swingSpan1), glm::radians(swingSpan2),
-                                                           glm::radians(twistSpan));
+  static_cast<btConeTwistConstraint&>(constraint)
+      .setLimit(glm::radians(swingSpan1), glm::radians(swingSpan2), glm::radians(twistSpan));
 }
 
 }  // namespace td

@@ -1,6 +1,7 @@
 #include "platform/physics/HingeJoint.h"
 
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
+
 #include <glm/trigonometric.hpp>
 
 namespace td {

@@ -1,10 +1,10 @@
 // Joints: bodies held together at an anchor, hinge axes, the world's constraint count as
 // bodies come and go, and the body settings ragdolls lean on (frozen rotation, rescaling
 // a moving body, ignored pairs of destroyed colliders).
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -51,8 +51,8 @@ struct Pendulum {
 
 /// Degrees between the anchor's +x and the ball's offset from it.
 float SwingOf(const Pendulum& p) {
-  const glm::vec3 offset =
-      glm::normalize(p.anchor->node().InverseTransformDirection(p.ball->node().position() - p.anchor->node().position()));
+  const glm::vec3 offset = glm::normalize(
+      p.anchor->node().InverseTransformDirection(p.ball->node().position() - p.anchor->node().position()));
   return glm::degrees(std::acos(std::clamp(offset.x, -1.0f, 1.0f)));
 }
 
