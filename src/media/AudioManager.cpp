@@ -159,7 +159,8 @@ void AudioManager::PlayBreaks(const glm::vec3& pos, int breakID) {
 }
 
 void AudioManager::PlayGasExplosion(const glm::vec3& pos) {
-  ++gasRequests;
+  ++gasExplosionPlays;
+  lastGasExplosionPosition = pos;
   if (!Pass(timer_gas_exp)) return;
   ++gasPlays;
   PlayAt(pos, GasExpClip);

@@ -142,8 +142,9 @@ class AudioManager : public Component {
   int explosionPlays = 0;
   int lastExplosionGroup = -1;
   glm::vec3 lastExplosionPosition{0.0f};
-  int gasRequests = 0;
-  int gasPlays = 0;
+  int gasExplosionPlays = 0;  ///< every PlayGasExplosion call (each barrel that went off)
+  glm::vec3 lastGasExplosionPosition{0.0f};
+  int gasPlays = 0;  ///< the gas explosions that passed the throttle
   int putBombPlays = 0;
   int waterPlays = 0;
 

@@ -64,6 +64,7 @@ ParticleItem* ParticleManager::Next(std::vector<ParticleItem*>& copies, int& cou
 
 void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
   ++particleRequests;
+  if (id >= 0 && id < kEffectCount) ++effectPlays[static_cast<size_t>(id)];
   lastParticlePosition = position;
   if (id < 0 || id >= static_cast<int>(prts.size())) return;
   ParticleItem* item = Next(prts[static_cast<size_t>(id)], ids[static_cast<size_t>(id)]);

@@ -4,6 +4,7 @@
 // copies are reused strictly in turn, so a copy still playing restarts at its new place.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -27,8 +28,11 @@ class ParticleManager : public Component {
   /// The live manager of the game scene, or nullptr. Main thread only.
   static ParticleManager* Instance;
 
-  static constexpr int kDustEffect = 0;
-  static constexpr int kGasEffect = 1;
+  static constexpr int kDust = 0;          ///< general effect: a structure's dust
+  static constexpr int kGasExplosion = 1;  ///< general effect: a gas barrel's explosion
+  static constexpr int kDustEffect = kDust;
+  static constexpr int kGasEffect = kGasExplosion;
+  static constexpr int kEffectCount = 8;  ///< general effect ids counted in effectPlays
 
   // Set in the scene, before the node wakes.
   std::vector<EffectTemplate> objs;       ///< general effects, by effect id
@@ -60,6 +64,7 @@ class ParticleManager : public Component {
 
   // What was asked for, for checks of the callers.
   int particleRequests = 0;
+  std::array<int, kEffectCount> effectPlays{};  ///< PlayParticle calls by effect id
   int boomRequests = 0;
   int lastBoomId = -1;
   int breakRequests = 0;
