@@ -7,14 +7,10 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/ContentCheck.h"
 #include "app/DataDir.h"
-#if TD_ROUND_SCENE
+#include "app/LevelScene.h"
 #include "app/RoundScene.h"
-#else
-namespace td {
-class RoundDirector;
-}
-#endif
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -50,9 +46,12 @@ RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSyste
     BuildTestScene(scene, &render);
     return nullptr;
   }
-#if TD_ROUND_SCENE
   if (RoundDirector* round = BuildRoundScene(scene, options, DefaultDataDir(options.dataDir))) return round;
-#endif
+  int country = 0, level = 0;
+  if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
+    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level);
+    return nullptr;
+  }
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
   return nullptr;
 }
@@ -76,12 +75,7 @@ int RunHeadless(const Options& options) {
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
-#if TD_ROUND_SCENE
   return WriteRunReport(options, round) ? 0 : 1;
-#else
-  (void)round;
-  return 0;
-#endif
 }
 
 int RunWindowed(const Options& options) {
@@ -132,12 +126,7 @@ int RunWindowed(const Options& options) {
     const double spent = Time::realtimeSinceStartup() - now;
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
-#if TD_ROUND_SCENE
   return WriteRunReport(options, round) ? 0 : 1;
-#else
-  (void)round;
-  return 0;
-#endif
 }
 
 }  // namespace
@@ -157,6 +146,8 @@ int RunApp(const std::vector<std::string>& args) {
     std::printf("tumbledown %s\n", kVersion);
     return 0;
   }
+
+  if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   if (auto error = PrepareDataDir(dataDir)) {

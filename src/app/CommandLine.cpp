@@ -73,6 +73,7 @@ const char* UsageText() {
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L\n"
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
+         "  --check-content       load and check every world and level of the content, then quit\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -102,6 +103,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
       options.showHelp = true;
+    } else if (flag == "--check-content") {
+      options.checkContent = true;
     } else if (flag == "--version") {
       options.showVersion = true;
     } else if (flag == "--size") {
