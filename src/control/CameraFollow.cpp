@@ -125,9 +125,12 @@ void CameraFollow::Step(float seconds) {
       currentPosition = glm::mix(currentPosition, targetPosition, std::clamp(seconds * kGlideRate, 0.0f, 1.0f));
       if (glm::distance(currentPosition, targetPosition) < kGlideArrive) isSlidingTarget = false;
     } else {
+      // Dragging stays inside the bounds; a place a glide reached beyond them is kept (a drag
+      // may bring the rig back in, never farther out), so a selected spot outside is not left.
+      const glm::vec3 from = currentPosition;
       currentPosition += glm::vec3(deltaOffset.x, 0.0f, deltaOffset.y);
-      currentPosition.x = std::clamp(currentPosition.x, kSlideMinX, kSlideMaxX);
-      currentPosition.z = std::clamp(currentPosition.z, kSlideMinZ, kSlideMaxZ);
+      currentPosition.x = std::clamp(currentPosition.x, std::min(kSlideMinX, from.x), std::max(kSlideMaxX, from.x));
+      currentPosition.z = std::clamp(currentPosition.z, std::min(kSlideMinZ, from.z), std::max(kSlideMaxZ, from.z));
     }
     if (thisTransform != nullptr) thisTransform->SetPosition(currentPosition);
     FaceLookTarget();
