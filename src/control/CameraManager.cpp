@@ -14,6 +14,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Random.h"
+#include "ui/UIManager.h"
 
 namespace td {
 namespace {
@@ -170,6 +171,7 @@ void CameraManager::UpdateCameraResolution() {
     if (i < static_cast<int>(Cameras.size())) Cameras[static_cast<size_t>(i)]->fieldOfView = fov;
   }
   isWideScreen = aspect > kWideAspect;
+  UIManager::SetScreen(isWideScreen);
 }
 
 float CameraManager::ZoomValue() const {

@@ -41,7 +41,7 @@ class CameraManager : public Component {
   static inline float cur_rotate = 0.0f;
   static inline float rotate_target = 0.0f;
   static inline float zoomDistance = 0.0f;
-  /// The screen is wider than kWideAspect: the screens use their wide layout.
+  /// The screen is wider than kWideAspect: the screens use their wide (tablet) layout.
   static inline bool isWideScreen = false;
 
   /// Cameras among the children in hierarchy order: 0 game, 1 second game view, 2 menu items.

@@ -7,7 +7,6 @@
 #include "control/BombControls.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
-#include "control/InputScreens.h"
 #include "control/StateAnimator.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
@@ -23,8 +22,10 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
+#include "platform/ui/UISystem.h"
 #include "rewards/Chest.h"
 #include "ui/HelpLogic.h"
+#include "ui/UIManager.h"
 
 namespace td {
 namespace {
@@ -45,6 +46,7 @@ ControlManager* ControlManager::Instance = nullptr;
 void ControlManager::Awake() {
   Instance = this;
   input_ = scene().GetSystem<TouchInput>();
+  ui_ = scene().GetSystem<UISystem>();
   cameraMain = node().GetComponentInChildren<Camera>(true);
   fingerCurPos = fingerDownPos = fingerDownTapPos = glm::vec2(0.0f);
   deltaOffset = deltaOffsetTap = deltaOffsetClamped = deltaOffsetFinal = glm::vec2(0.0f);
@@ -76,18 +78,18 @@ void ControlManager::PrepareControls() {
   maxOffset = rect_input.size.x * 0.5f * rect_parent_scale;
   tap_distance = maxOffset * kTapShare;
   fingerDownPos = fingerCurPos = cursorPosition;
-  if (screens != nullptr) screens->ShowControl();
+  ShowControl();
   if (!ShowFinger && anim_finger != nullptr) anim_finger->Play(kStateHide, 0, 0.0f);
 }
 
 void ControlManager::StopInput() {
   CancelInvoke();
   SetEnabled(false);
-  if (screens != nullptr) screens->SetEventsEnabled(false);
+  if (ui_ != nullptr) ui_->eventSystem().SetEnabled(false);
   isTap = false;  // a press cut short by a stop is no tap either
   if (isPressed) {
     isPressed = false;
-    if (screens != nullptr) screens->HideControl();
+    HideControl();
   }
 }
 
@@ -98,7 +100,7 @@ void ControlManager::PauseInput(float pauseTime) {
 
 void ControlManager::ControlActivate() {
   if (enabled()) return;
-  if (screens != nullptr) screens->SetEventsEnabled(true);
+  if (ui_ != nullptr) ui_->eventSystem().SetEnabled(true);
   const glm::vec2 pointer = input_ != nullptr ? input_->pointerPosition() : cursorPosition;
   cursorPosition = fingerDownPos = fingerCurPos = pointer;
   if (IsDown(input_)) {
@@ -106,7 +108,7 @@ void ControlManager::ControlActivate() {
     curTouch = input_->GetTouch(0);
     curTouch.phase = TouchPhase::began;
     touchID = curTouch.fingerId;
-    if (!isPressed && screens != nullptr) screens->ShowControl();
+    if (!isPressed) ShowControl();
     if (ShowFinger) rect_input.position = cursorPosition;
   }
   UpdateInput();
@@ -114,7 +116,15 @@ void ControlManager::ControlActivate() {
 }
 
 bool ControlManager::IsPointerOverUIObject() const {
-  return screens != nullptr && screens->IsPointerOverUIObject(fingerCurPos);
+  return ui_ != nullptr && ui_->IsPointerOverUIObject(fingerCurPos);
+}
+
+void ControlManager::ShowControl() {
+  if (UIManager::Instance != nullptr) UIManager::ShowUI(UIManager::id::Control, false);
+}
+
+void ControlManager::HideControl() {
+  if (UIManager::Instance != nullptr) UIManager::HideUI(UIManager::id::Control, false);
 }
 
 void ControlManager::Update() {

@@ -20,11 +20,11 @@ namespace td {
 class BombControls;
 class Camera;
 class Chest;
-class InputScreens;
 class MapCountrySpot;
 class OfficeRoom;
 class StateAnimator;
 class TouchInput;
+class UISystem;
 
 class ControlManager : public Component {
  public:
@@ -84,8 +84,6 @@ class ControlManager : public Component {
   glm::vec3 directionThrow{0.0f};
   int input_id = 3;
 
-  /// The screens (UI hit test, event system, Control screen); not owned, nullptr: no UI.
-  InputScreens* screens = nullptr;
   /// The round's bombs; not owned, nullptr: a tap in a round throws nothing.
   BombControls* bombs = nullptr;
 
@@ -106,6 +104,8 @@ class ControlManager : public Component {
   void ControlActivate();
   /// A UI element lies under fingerCurPos.
   bool IsPointerOverUIObject() const;
+  /// Input is stopped or paused now.
+  bool IsPaused() const { return !enabled(); }
 
   /// The ring side (UI reference pixels) for SENSITIVITY.
   static float RingSide(float sensitivity);
@@ -120,7 +120,11 @@ class ControlManager : public Component {
   /// Casts RAY against MASK into hits; how many were written.
   int Cast(const Ray& ray, uint32_t mask);
 
+  void ShowControl();
+  void HideControl();
+
   TouchInput* input_ = nullptr;
+  UISystem* ui_ = nullptr;  ///< the scene's UI (nullptr: no screens, nothing is over UI)
 };
 
 }  // namespace td

@@ -9,7 +9,6 @@
 #include "control/ControlManager.h"
 #include "control/ControlRig.h"
 #include "control/HandsLogic.h"
-#include "control/InputScreens.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
 #include "platform/input/TouchInput.h"
@@ -18,6 +17,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UIComponents.h"
+#include "platform/ui/UISystem.h"
 #include "rewards/SkinsManager.h"
 #include "round/bombs/BombManager.h"
 #include "support/TempDir.h"
@@ -46,18 +47,6 @@ class FakeBombs : public BombControls {
   glm::vec3 lastDirection{0.0f};
 };
 
-/// UI covers the screen above OVERY (pixels from the bottom).
-class FakeScreens : public InputScreens {
- public:
-  bool IsPointerOverUIObject(glm::vec2 position) const override { return position.y > overY; }
-  void SetEventsEnabled(bool enabled) override { eventsEnabled = enabled; }
-  void ShowControl() override { controlShown = true; }
-  void HideControl() override { controlShown = false; }
-  float overY = 1e9f;
-  bool eventsEnabled = true;
-  bool controlShown = false;
-};
-
 class ControlScene {
  public:
   static constexpr int kWidth = 540, kHeight = 960;
@@ -67,7 +56,9 @@ class ControlScene {
         scene(),
         input(scene.AddSystem(std::make_unique<TouchInput>())),
         physics(scene.AddSystem(std::make_unique<PhysicsWorld>())),
-        render(scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), kWidth, kHeight))) {
+        render(scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), kWidth, kHeight))),
+        ui(scene.AddSystem(std::make_unique<UISystem>(glm::vec2(kWidth, kHeight)))) {
+    RegisterUIComponents(scene.registry());
     Node& managers = scene.CreateNode("Managers");
     data = &managers.AddComponent<GameData>();
     levels = &managers.AddComponent<LevelManager>();
@@ -79,7 +70,6 @@ class ControlScene {
     rig = BuildControlRig(scene, kDetonatorLayer);
     control = rig.control;
     control->bombs = &bombs;
-    control->screens = &screens;
     hands = rig.hands;
     camera = rig.cameraManager;
   }
@@ -106,6 +96,7 @@ class ControlScene {
   TouchInput& input;
   PhysicsWorld& physics;
   RenderSystem& render;
+  UISystem& ui;
   GameData* data;
   LevelManager* levels;
   BombManager* bombManager;
@@ -116,7 +107,6 @@ class ControlScene {
   HandsLogic* hands;
   CameraManager* camera;
   FakeBombs bombs;
-  FakeScreens screens;
   int frame = 0;
 };
 

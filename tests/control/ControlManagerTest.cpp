@@ -16,6 +16,8 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "rewards/Chest.h"
+#include "platform/scene/Template.h"
+#include "platform/ui/Graphic.h"
 
 namespace td {
 namespace {
@@ -39,7 +41,6 @@ TEST(ControlRing, SizeFollowsSensitivityAndSetsTheTapDistance) {
     // The ring is in reference pixels of a 1080-wide layout: on a 540-wide screen it is half as big.
     EXPECT_FLOAT_EQ(ControlManager::maxOffset, c.side * 0.5f * 0.5f);
     EXPECT_FLOAT_EQ(ControlManager::tap_distance, ControlManager::maxOffset * 0.1f);
-    EXPECT_TRUE(t.screens.controlShown);
   }
 }
 
@@ -164,7 +165,7 @@ TEST(ControlPause, AFingerHeldThroughAPauseIsANewPressWhereItIsNow) {
   t.Step(3);
   t.control->PauseInput(0.25f);
   EXPECT_FALSE(t.control->isPressed) << "a stop ends the press";
-  EXPECT_FALSE(t.screens.eventsEnabled);
+  EXPECT_FALSE(t.ui.eventSystem().enabled()) << "UI buttons stop with touch input";
   const glm::vec2 moved = kMiddle + glm::vec2(120.0f, -60.0f);
   t.Move(moved);
   t.Step(3);
@@ -172,7 +173,7 @@ TEST(ControlPause, AFingerHeldThroughAPauseIsANewPressWhereItIsNow) {
   EXPECT_EQ(t.bombs.throws, 0);
   t.Simulate(0.25f);
   EXPECT_TRUE(t.control->enabled());
-  EXPECT_TRUE(t.screens.eventsEnabled);
+  EXPECT_TRUE(t.ui.eventSystem().enabled());
   EXPECT_TRUE(t.control->isPressed);
   EXPECT_TRUE(t.control->isTap) << "the drag before the pause does not count against the new press";
   EXPECT_EQ(ControlManager::fingerDownTapPos, moved);
@@ -209,7 +210,16 @@ TEST(ControlLook, AStillFingerLetsTheLookDecayAndTheRoundOrbitStaysWithinAHundre
 
 TEST(ControlTap, TapsOverUIPickNothing) {
   ControlScene t;
-  t.screens.overY = 800.0f;
+  // A panel over the top of the screen.
+  std::vector<std::string> errors;
+  const NodeTemplate panel = NodeTemplate::FromJson(nlohmann::json::parse(R"({"name": "Top", "components": [
+      {"type": "Canvas"}, {"type": "RectTransform", "stretch": true},
+      {"type": "Image", "color": "#ffffffff"}], "children": [
+      {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 0.8], "anchorMax": [1, 1]},
+        {"type": "Image", "color": "#ff0000ff"}]}]})"), errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  Node& top = Instantiate(t.scene, panel, nullptr, "test panel");
+  top.GetComponent<Graphic>()->raycastTarget = false;
   t.control->SetInputID(0);
   t.Step();
   for (const glm::vec2 at : {glm::vec2(270.0f, 900.0f), glm::vec2(270.0f, 300.0f)}) {
