@@ -255,6 +255,7 @@ void ControlManager::TapAction() {
       const glm::vec3 aim = ray.origin + ray.direction * kAimDistance;
       directionThrow = aim - bombs->BombThrowStartPos();
       bombs->SetBomb(directionThrow);
+      ++bombsThrown;
       if (HelpLogic::Instance != nullptr) HelpLogic::Instance->TrackTap();
       return;
     }

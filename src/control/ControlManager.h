@@ -83,6 +83,8 @@ class ControlManager : public Component {
   Chest* chest = nullptr;
   glm::vec3 directionThrow{0.0f};
   int input_id = 3;
+  /// Throws the player's taps asked for (the run report's count).
+  int bombsThrown = 0;
 
   /// The round's bombs; not owned, nullptr: a tap in a round throws nothing.
   BombControls* bombs = nullptr;

@@ -29,8 +29,8 @@ using Key = PoseAnimator::Key;
 
 // Poses in the game camera's frame (x right, y up, z forward; world units).
 constexpr glm::vec3 kHandsAt{0.0f, 0.0f, 0.0f};
-constexpr glm::vec3 kLeftRest{-0.21f, -0.30f, 0.80f};
-constexpr glm::vec3 kRightRest{0.21f, -0.32f, 0.80f};
+constexpr glm::vec3 kLeftRest{-0.25f, -0.47f, 1.25f};
+constexpr glm::vec3 kRightRest{0.25f, -0.49f, 1.25f};
 constexpr glm::vec3 kLowered{0.0f, -0.55f, -0.05f};   // "hidden": out of view below the screen
 constexpr glm::vec3 kTwoHandInward{0.085f, 0.02f, 0.0f}; // both hands close on a two-handed bomb
 constexpr glm::vec3 kHeldAt{0.0f, 0.085f, 0.045f};     // the bomb above the palm

@@ -138,7 +138,7 @@ std::shared_ptr<Mesh> Glove(bool left) {
 
 std::shared_ptr<Mesh> Sleeve() {
   Builder b;
-  b.Cylinder({0.0f, 0.0f, -0.26f}, 0.075f, 0.32f, 8, kSleeve, {90.0f, 0.0f, 0.0f}, 0.085f);
+  b.Cylinder({0.0f, 0.0f, -0.20f}, 0.07f, 0.20f, 8, kSleeve, {90.0f, 0.0f, 0.0f}, 0.08f);
   b.Cylinder({0.0f, 0.0f, -0.105f}, 0.082f, 0.03f, 8, kSleeveHem, {90.0f, 0.0f, 0.0f});
   return b.Build("sleeve");
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 #include "control/SkinnedMeshRenderer.h"
 #include "control/StateAnimator.h"
@@ -248,6 +249,13 @@ void HandsLogic::LateUpdate() {
   // Last frame's anchor seen from where the camera is now: the hands lag its moves and settle.
   const glm::vec3 target = parent != nullptr ? parent->InverseTransformPoint(tarPos) : tarPos;
   curPos = glm::mix(curPos, target, std::clamp(Time::deltaTime(), 0.0f, 1.0f));
+  // A camera that keeps moving (an orbit, an offset transition) would otherwise leave the hands
+  // behind for good: they trail by at most kMaxTrail from where the anchor holds them now.
+  const glm::vec3 rest = parent != nullptr ? parent->InverseTransformPoint(floatTransform->position())
+                                           : floatTransform->position();
+  const glm::vec3 trail = curPos - rest;
+  const float length = glm::length(trail);
+  if (length > kMaxTrail) curPos = rest + trail * (kMaxTrail / length);
   node().SetLocalPosition(curPos);
   tarPos = floatTransform->position();
 }

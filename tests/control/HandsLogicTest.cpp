@@ -177,6 +177,7 @@ TEST_F(Hands, TheHandsLagTheCamerasMoveAndSettleBack) {
   t.Step(2);
   const glm::vec3 lag = t.hands->node().localPosition() - rest;
   EXPECT_LT(lag.x, -0.05f) << "moving right, the hands are left behind";
+  EXPECT_LE(glm::length(lag), HandsLogic::kMaxTrail + 1e-5f) << "but never out of view";
   EXPECT_GT(glm::length(camera.position()), 0.0f);
   t.Simulate(6.0f);
   EXPECT_LT(glm::distance(t.hands->node().localPosition(), rest), 0.01f);
