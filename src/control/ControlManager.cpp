@@ -22,7 +22,10 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "ui/UIAnimation.h"
 #include "rewards/Chest.h"
 #include "ui/HelpLogic.h"
 #include "ui/UIManager.h"
@@ -72,9 +75,15 @@ void ControlManager::PrepareControls() {
   const float sensitivity = GameData::data != nullptr ? GameData::data->control_sensetivity.Get() : 1.0f;
   const float side = RingSide(sensitivity);
   rect_input.size = glm::vec2(side);
+  FindControlScreen();
+  if (ringRect_ != nullptr) ringRect_->sizeDelta = rect_input.size;
   // The ring is laid out in the UI's reference pixels; the canvas scales them to the screen.
   const Camera* view = cameraMain != nullptr ? cameraMain : Camera::Main(scene());
-  if (view != nullptr) rect_parent_scale = static_cast<float>(view->pixelWidth()) / kReferenceWidth;
+  if (controlCanvas_ != nullptr) {
+    rect_parent_scale = controlCanvas_->scaleFactor();
+  } else if (view != nullptr) {
+    rect_parent_scale = static_cast<float>(view->pixelWidth()) / kReferenceWidth;
+  }
   maxOffset = rect_input.size.x * 0.5f * rect_parent_scale;
   tap_distance = maxOffset * kTapShare;
   fingerDownPos = fingerCurPos = cursorPosition;
@@ -117,6 +126,25 @@ void ControlManager::ControlActivate() {
 
 bool ControlManager::IsPointerOverUIObject() const {
   return ui_ != nullptr && ui_->IsPointerOverUIObject(fingerCurPos);
+}
+
+void ControlManager::FindControlScreen() {
+  if (ringRect_ != nullptr || UIManager::Instance == nullptr) return;
+  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Control)];
+  if (screen == nullptr) return;
+  Node& root = screen->node();
+  controlCanvas_ = root.GetComponent<Canvas>();
+  if (Node* ring = root.Find("Panel/Input")) ringRect_ = ring->GetComponent<RectTransform>();
+  if (Node* marker = root.Find("Panel/Finger")) fingerRect_ = marker->GetComponent<RectTransform>();
+}
+
+void ControlManager::PlaceControlScreen() {
+  if (ui_ == nullptr || controlCanvas_ == nullptr) return;
+  // Both are anchored at the middle of a panel spanning the screen; positions are canvas units.
+  const float scale = controlCanvas_->scaleFactor() > 0.0f ? controlCanvas_->scaleFactor() : 1.0f;
+  const glm::vec2 middle = ui_->screenSize() * 0.5f;
+  if (ringRect_ != nullptr) ringRect_->anchoredPosition = (rect_input.position - middle) / scale;
+  if (fingerRect_ != nullptr) fingerRect_->anchoredPosition = (rect_finger.position - middle) / scale;
 }
 
 void ControlManager::ShowControl() {
@@ -183,6 +211,7 @@ void ControlManager::UpdateInput() {
   if (ShowFinger) {
     rect_finger.position = cursorPosition;
     rect_input.position = fingerDownPos;
+    PlaceControlScreen();
   }
   // A finger held still lets the look decay: to keep turning, the player keeps sliding.
   fingerDownPos = glm::mix(fingerDownPos, fingerCurPos, std::clamp(Time::deltaTime() * kAnchorRelax, 0.0f, 1.0f));

@@ -25,6 +25,8 @@ class OfficeRoom;
 class StateAnimator;
 class TouchInput;
 class UISystem;
+class Canvas;
+class RectTransform;
 
 class ControlManager : public Component {
  public:
@@ -124,9 +126,17 @@ class ControlManager : public Component {
 
   void ShowControl();
   void HideControl();
+  /// Finds the ring and the marker on the Control screen, once the screens exist.
+  void FindControlScreen();
+  /// Draws the ring and the marker where rect_input and rect_finger are.
+  void PlaceControlScreen();
 
   TouchInput* input_ = nullptr;
   UISystem* ui_ = nullptr;  ///< the scene's UI (nullptr: no screens, nothing is over UI)
+  // The Control screen's ring and marker and its canvas (not owned; nullptr without screens).
+  RectTransform* ringRect_ = nullptr;
+  RectTransform* fingerRect_ = nullptr;
+  Canvas* controlCanvas_ = nullptr;
 };
 
 }  // namespace td
