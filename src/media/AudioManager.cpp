@@ -44,4 +44,9 @@ void AudioManager::PlayBreaks(const glm::vec3& position, BreakSndType type) {
   lastBreakPosition = position;
 }
 
+void AudioManager::PlayGasExplosion(const glm::vec3& position) {
+  ++gasExplosionPlays;
+  lastGasExplosionPosition = position;
+}
+
 }  // namespace td

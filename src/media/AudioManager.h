@@ -42,6 +42,8 @@ class AudioManager : public Component {
   void PlayInterface(int id);
   /// Break sound of kind TYPE at POSITION; dropped while the family's 0.15 s throttle runs.
   void PlayBreaks(const glm::vec3& position, BreakSndType type);
+  /// A gas barrel's explosion at POSITION (never throttled: each barrel is heard).
+  void PlayGasExplosion(const glm::vec3& position);
 
   /// Times SOUND was asked for since this manager was made.
   int requests(Sound sound) const { return requests_[static_cast<size_t>(sound)]; }
@@ -52,6 +54,8 @@ class AudioManager : public Component {
   int breakRequests = 0;  ///< every PlayBreaks call
   int breakPlays = 0;     ///< the ones that passed the throttle
   glm::vec3 lastBreakPosition{0.0f};
+  int gasExplosionPlays = 0;
+  glm::vec3 lastGasExplosionPosition{0.0f};
 
  private:
   void Request(Sound sound);
