@@ -12,6 +12,7 @@
 #include "levels/MapManager.h"
 #include "meta/OfficeManager.h"
 #include "meta/OfficeRoom.h"
+#include "platform/input/InputScript.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshRenderer.h"
@@ -294,6 +295,35 @@ TEST(ControlPick, MenuModesPickTheirObjectsByRay) {
   state.unlock_offices[0] = 1;
   tap(centre);
   EXPECT_EQ(officeManager.cur_office, 0);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST(ControlScript, AScriptedDragThenTapThrowsOnceTowardTheTappedPoint) {
+  test::ControlScene t;
+  t.control->SetInputID(0);
+  // The same text --input reads: a drag that turns the camera, then a tap.
+  const auto script = ParseInputScript(
+      "# drag, then tap\n"
+      "2 down 270 480\n4 move 340 480\n6 move 420 480\n8 up 420 480\n"
+      "20 down 200 600\n22 up 200 600\n",
+      "test script");
+  ASSERT_EQ(script.size(), 6u);
+  ScheduleInputScript(t.input, script);
+  const float orbitBefore = CameraFollow::move_hor;
+  t.Step(12);
+  EXPECT_EQ(t.bombs.throws, 0) << "a drag throws nothing";
+  EXPECT_NE(CameraFollow::move_hor, orbitBefore) << "the drag turned the rig";
+  t.bombs.start = t.hands->bombThrowTransforms[0]->position();  // thrown from the hands
+  t.Step(14);
+  ASSERT_EQ(t.bombs.throws, 1);
+  EXPECT_EQ(t.control->bombsThrown, 1);
+  const Ray toward = t.rig.gameCamera->ScreenPointToRay(glm::vec2(200.0f, 600.0f));
+  EXPECT_GT(glm::dot(glm::normalize(t.bombs.lastDirection), toward.direction), 0.99f);
 }
 
 }  // namespace
