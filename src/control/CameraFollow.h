@@ -18,12 +18,12 @@ class SplinePath;
 class CameraFollow : public Component {
  public:
   // Tuning of the path view and the sliding views.
-  static constexpr float kMenuHeight = 35.0f;         ///< rig height above the path in the menu
-  static constexpr float kMenuDrift = 0.05f;          ///< path fractions a second (a loop in 20 s)
-  static constexpr float kSmoothStart = 1.0f;         ///< height-following rate after a reset
-  static constexpr float kSmoothEnd = 10.0f;          ///< the rate it rises toward
-  static constexpr float kGlideRate = 5.0f;           ///< sliding glide, per second
-  static constexpr float kGlideArrive = 0.5f;         ///< the glide ends this close (world units)
+  static constexpr float kMenuHeight = 35.0f;  ///< rig height above the path in the menu
+  static constexpr float kMenuDrift = 0.05f;   ///< path fractions a second (a loop in 20 s)
+  static constexpr float kSmoothStart = 1.0f;  ///< height-following rate after a reset
+  static constexpr float kSmoothEnd = 10.0f;   ///< the rate it rises toward
+  static constexpr float kGlideRate = 5.0f;    ///< sliding glide, per second
+  static constexpr float kGlideArrive = 0.5f;  ///< the glide ends this close (world units)
   static constexpr float kSlideMinX = -115.0f, kSlideMaxX = 100.0f;
   static constexpr float kSlideMinZ = -90.0f, kSlideMaxZ = 60.0f;
   static constexpr float kSlidingFarClip = 256.0f;
@@ -31,14 +31,14 @@ class CameraFollow : public Component {
   static inline const glm::vec3 LookOffsetOffice{0.0f, -512.0f, 350.0f};
 
   // State, main thread only. Reset when a rig wakes (a new game scene).
-  static inline Node* thisTransform = nullptr;       ///< the rig; nullptr without one
-  static inline SplineFollower* splinePos = nullptr; ///< the rig's spline follower
-  static inline float move_hor = 0.0f;               ///< fraction along the path, 0..1
-  static inline float move_ver_cur = 0.0f;           ///< height above the path now
-  static inline float move_ver_tar = 0.0f;           ///< height it approaches
-  static inline float move_ver_height = 0.0f;        ///< allowed height range (the level height)
-  static inline float look_ver_pos = 0.0f;           ///< look target height
-  static inline float look_ver_height = 0.0f;        ///< its maximum
+  static inline Node* thisTransform = nullptr;        ///< the rig; nullptr without one
+  static inline SplineFollower* splinePos = nullptr;  ///< the rig's spline follower
+  static inline float move_hor = 0.0f;                ///< fraction along the path, 0..1
+  static inline float move_ver_cur = 0.0f;            ///< height above the path now
+  static inline float move_ver_tar = 0.0f;            ///< height it approaches
+  static inline float move_ver_height = 0.0f;         ///< allowed height range (the level height)
+  static inline float look_ver_pos = 0.0f;            ///< look target height
+  static inline float look_ver_height = 0.0f;         ///< its maximum
   static inline float smooth = kSmoothStart;
   static inline float deltaTime = 0.0f;
   static inline bool isWaiting = false;

@@ -44,9 +44,11 @@ void CameraManager::Awake() {
   cur_rotate = rotate_target = 0.0f;
   if (body_ != nullptr) {
     body_->shakes = &cam_impulse;
-    for (int i = 0; i < FollowCamera::kDampingSlots; ++i) cam_game_values[static_cast<size_t>(i)] = body_->damping[static_cast<size_t>(i)];
+    for (int i = 0; i < FollowCamera::kDampingSlots; ++i)
+      cam_game_values[static_cast<size_t>(i)] = body_->damping[static_cast<size_t>(i)];
   }
-  zoomDistance = kZoomDistanceShare * glm::distance(StaticValues::CameraOfficeOffset, StaticValues::CameraOfficeLookOffset);
+  zoomDistance =
+      kZoomDistanceShare * glm::distance(StaticValues::CameraOfficeOffset, StaticValues::CameraOfficeLookOffset);
   if (RenderSystem* render = scene().GetSystem<RenderSystem>()) render->settings().targetFrameRate = kTargetFrameRate;
   // Keeping the screen awake is the window's business (the app turns the screen saver off);
   // opaque draws are sorted by material, never by distance, so there is no sorting to switch off.
@@ -113,7 +115,8 @@ void CameraManager::RestoreGameSceneSmooth() {
 
 void CameraManager::RestoreSmooth() {
   if (body_ == nullptr) return;
-  for (int i = 0; i < FollowCamera::kDampingSlots; ++i) body_->damping[static_cast<size_t>(i)] = cam_game_values[static_cast<size_t>(i)];
+  for (int i = 0; i < FollowCamera::kDampingSlots; ++i)
+    body_->damping[static_cast<size_t>(i)] = cam_game_values[static_cast<size_t>(i)];
 }
 
 void CameraManager::SetDistance(float value) {

@@ -22,11 +22,11 @@ class CameraManager : public Component {
   /// The live manager of the game scene, or nullptr. Main thread only.
   static CameraManager* Instance;
 
-  static constexpr float kRestoreDelay = 0.1f;       ///< seconds from a snap to the restored damping
-  static constexpr float kOffsetArrive = 0.1f;       ///< a transition ends this close (world units)
-  static constexpr float kTimeScaleRecovery = 0.01f; ///< added to the time scale each frame
+  static constexpr float kRestoreDelay = 0.1f;        ///< seconds from a snap to the restored damping
+  static constexpr float kOffsetArrive = 0.1f;        ///< a transition ends this close (world units)
+  static constexpr float kTimeScaleRecovery = 0.01f;  ///< added to the time scale each frame
   static constexpr float kRollDegrees = 30.0f;
-  static constexpr float kWideAspect = 0.7f;          ///< width / height above which screens use the wide layout
+  static constexpr float kWideAspect = 0.7f;  ///< width / height above which screens use the wide layout
   static constexpr float kBaseFieldOfView = 60.0f;
   static constexpr int kTargetFrameRate = 60;
 

@@ -10,10 +10,10 @@ namespace td {
 
 class CameraShakeSource : public Component {
  public:
-  float amplitude = 0.6f;   ///< world units of the strongest jolt
-  float rollDegrees = 1.5f; ///< strongest roll jolt
-  float frequency = 14.0f;  ///< jolts a second
-  float duration = 0.6f;    ///< seconds until it has died away
+  float amplitude = 0.6f;    ///< world units of the strongest jolt
+  float rollDegrees = 1.5f;  ///< strongest roll jolt
+  float frequency = 14.0f;   ///< jolts a second
+  float duration = 0.6f;     ///< seconds until it has died away
 
   /// Starts the shake (again, from full strength, if it is running).
   void GenerateImpulse();

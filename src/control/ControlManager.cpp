@@ -25,9 +25,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
-#include "ui/UIAnimation.h"
 #include "rewards/Chest.h"
 #include "ui/HelpLogic.h"
+#include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
 
 namespace td {
@@ -254,7 +254,8 @@ void ControlManager::ReleaseAction() {
   const GameData* state = GameData::data;
   if (officeRoom == nullptr || state == nullptr || OfficeManager::Instance == nullptr) return;
   const int id = officeRoom->ID();
-  if (id >= 0 && id < static_cast<int>(state->unlock_offices.size()) && state->unlock_offices[static_cast<size_t>(id)] > 0)
+  if (id >= 0 && id < static_cast<int>(state->unlock_offices.size()) &&
+      state->unlock_offices[static_cast<size_t>(id)] > 0)
     OfficeManager::Instance->SelectRoomSpot(id, false);
 }
 
@@ -310,8 +311,7 @@ void ControlManager::TapAction() {
       chest = hits[0].collider->node().GetComponent<Chest>();
       if (chest != nullptr && chest->isReadyToOpen) chest->ChestOpen(false);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -36,13 +36,13 @@ class ControlManager : public Component {
   static constexpr float kRingLargest = 1024.0f;  ///< ring side at low sensitivity (UI pixels)
   static constexpr float kRingSmallest = 256.0f;  ///< at high sensitivity
   static constexpr float kSensitivityLow = 0.75f, kSensitivityHigh = 1.25f;
-  static constexpr float kTapShare = 0.1f;         ///< tap distance as a share of the ring radius
-  static constexpr float kAnchorRelax = 3.0f;      ///< anchor follows the finger at this rate a second
-  static constexpr float kRoundHoldDelay = 0.2f;   ///< seconds held before the round camera pulls back
+  static constexpr float kTapShare = 0.1f;        ///< tap distance as a share of the ring radius
+  static constexpr float kAnchorRelax = 3.0f;     ///< anchor follows the finger at this rate a second
+  static constexpr float kRoundHoldDelay = 0.2f;  ///< seconds held before the round camera pulls back
   static constexpr float kOfficeHoldDelay = 0.25f;
-  static constexpr float kPickDistance = 256.0f;   ///< world units of a picking ray
-  static constexpr float kAimDistance = 80.0f;     ///< a throw aims this far along the finger's ray
-  static constexpr float kOfficePickHeight = 0.4f; ///< share of the screen height of the office pick point
+  static constexpr float kPickDistance = 256.0f;    ///< world units of a picking ray
+  static constexpr float kAimDistance = 80.0f;      ///< a throw aims this far along the finger's ray
+  static constexpr float kOfficePickHeight = 0.4f;  ///< share of the screen height of the office pick point
   /// Width of the UI's reference layout: the ring's size is in these units, the screen scales it.
   static constexpr float kReferenceWidth = 1080.0f;
 

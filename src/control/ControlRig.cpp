@@ -31,11 +31,11 @@ using Key = PoseAnimator::Key;
 constexpr glm::vec3 kHandsAt{0.0f, 0.0f, 0.0f};
 constexpr glm::vec3 kLeftRest{-0.25f, -0.47f, 1.25f};
 constexpr glm::vec3 kRightRest{0.25f, -0.49f, 1.25f};
-constexpr glm::vec3 kLowered{0.0f, -0.55f, -0.05f};   // "hidden": out of view below the screen
-constexpr glm::vec3 kTwoHandInward{0.085f, 0.02f, 0.0f}; // both hands close on a two-handed bomb
-constexpr glm::vec3 kHeldAt{0.0f, 0.085f, 0.045f};     // the bomb above the palm
-constexpr glm::vec3 kThrowFrom{0.0f, 0.10f, 0.35f};    // bombs leave a little ahead of the hand
-constexpr glm::vec3 kRestTilt{-18.0f, 0.0f, 0.0f};      // palms tilted up toward the view
+constexpr glm::vec3 kLowered{0.0f, -0.55f, -0.05f};       // "hidden": out of view below the screen
+constexpr glm::vec3 kTwoHandInward{0.085f, 0.02f, 0.0f};  // both hands close on a two-handed bomb
+constexpr glm::vec3 kHeldAt{0.0f, 0.085f, 0.045f};        // the bomb above the palm
+constexpr glm::vec3 kThrowFrom{0.0f, 0.10f, 0.35f};       // bombs leave a little ahead of the hand
+constexpr glm::vec3 kRestTilt{-18.0f, 0.0f, 0.0f};        // palms tilted up toward the view
 constexpr float kHandsNearClip = 0.05f;
 constexpr float kHandsFarClip = 8.0f;
 // Damping of the game camera's follow body, seconds (x, y, z, angle).
@@ -56,8 +56,8 @@ State Throw(const char* name, const glm::vec3& rest, float side, bool twoHanded)
   const glm::vec3 wind = twoHanded ? glm::vec3(0.0f, 0.10f, -0.10f) : glm::vec3(side * 0.04f, 0.12f, -0.12f);
   s.keys[0] = Key{0.0f, rest, kRestTilt, glm::vec3(1.0f)};
   s.keys[1] = Key{0.12f, rest + wind, glm::vec3(-55.0f, 0.0f, side * 8.0f), glm::vec3(1.0f)};
-  s.keys[2] = Key{0.26f, rest + glm::vec3(-side * 0.05f, 0.06f, 0.22f), glm::vec3(35.0f, 0.0f, -side * 6.0f),
-                  glm::vec3(1.0f)};
+  s.keys[2] =
+      Key{0.26f, rest + glm::vec3(-side * 0.05f, 0.06f, 0.22f), glm::vec3(35.0f, 0.0f, -side * 6.0f), glm::vec3(1.0f)};
   s.keys[3] = Key{0.45f, rest + glm::vec3(0.0f, -0.06f, 0.10f), glm::vec3(15.0f, 0.0f, 0.0f), glm::vec3(1.0f)};
   s.keyCount = 4;
   return s;
@@ -76,7 +76,8 @@ void AddHandStates(PoseAnimator& animator, const glm::vec3& rest, float side) {
     animator.AddState(Throw((std::string(kind) + "_throw").c_str(), inward, side, true));
   }
   // Thumbs up, turned toward the middle.
-  animator.AddState(Still("like", rest + glm::vec3(-side * 0.03f, 0.10f, -0.05f), glm::vec3(-10.0f, 0.0f, side * 70.0f)));
+  animator.AddState(
+      Still("like", rest + glm::vec3(-side * 0.03f, 0.10f, -0.05f), glm::vec3(-10.0f, 0.0f, side * 70.0f)));
   State press;
   press.name = "press";
   press.keys[0] = Key{0.0f, rest, kRestTilt, glm::vec3(1.0f)};
@@ -188,7 +189,8 @@ ControlRig BuildControlRig(Scene& scene, int detonatorLayer) {
     const bool twoHanded = kind >= 2 && kind <= 4;
     const glm::vec3 at = kHeldAt + (twoHanded ? glm::vec3(-kTwoHandInward.x - 0.1f, 0.02f, 0.0f) : glm::vec3(0.0f));
     const std::string name = "HeldBomb" + std::to_string(kind);
-    hands.rend_bombs[static_cast<size_t>(kind)] = &AddModel(scene, right, name.c_str(), hand_models::HeldBomb(kind), false, at);
+    hands.rend_bombs[static_cast<size_t>(kind)] =
+        &AddModel(scene, right, name.c_str(), hand_models::HeldBomb(kind), false, at);
     Node& point = scene.CreateNode("ThrowPoint" + std::to_string(kind), &right);
     point.SetLocalPosition(at + kThrowFrom);
     hands.bombThrowTransforms[static_cast<size_t>(kind)] = &point;

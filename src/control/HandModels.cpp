@@ -123,14 +123,14 @@ constexpr glm::vec4 kSleeveHem{0.14f, 0.30f, 0.66f, 1.0f};
 
 std::shared_ptr<Mesh> Glove(bool left) {
   Builder b;
-  const float side = left ? -1.0f : 1.0f;  // the thumb points inward, toward the screen's middle
-  b.Box({0.0f, 0.0f, 0.0f}, {0.15f, 0.07f, 0.13f}, kGlove);                  // palm and back
-  b.Box({0.0f, 0.0f, -0.075f}, {0.17f, 0.10f, 0.05f}, kCuff);                // the glove's cuff
+  const float side = left ? -1.0f : 1.0f;                      // the thumb points inward, toward the screen's middle
+  b.Box({0.0f, 0.0f, 0.0f}, {0.15f, 0.07f, 0.13f}, kGlove);    // palm and back
+  b.Box({0.0f, 0.0f, -0.075f}, {0.17f, 0.10f, 0.05f}, kCuff);  // the glove's cuff
   for (int f = 0; f < 4; ++f) {
     const float x = -0.054f + 0.036f * static_cast<float>(f);
     const glm::vec4& shade = (f % 2 == 0) ? kGlove : kGloveShade;
-    b.Box({x, 0.022f, 0.085f}, {0.032f, 0.045f, 0.06f}, shade, {-35.0f, 0.0f, 0.0f});  // knuckles, curled up
-    b.Box({x, 0.060f, 0.108f}, {0.030f, 0.045f, 0.035f}, shade, {-75.0f, 0.0f, 0.0f}); // finger tips
+    b.Box({x, 0.022f, 0.085f}, {0.032f, 0.045f, 0.06f}, shade, {-35.0f, 0.0f, 0.0f});   // knuckles, curled up
+    b.Box({x, 0.060f, 0.108f}, {0.030f, 0.045f, 0.035f}, shade, {-75.0f, 0.0f, 0.0f});  // finger tips
   }
   b.Box({-side * 0.085f, 0.03f, 0.03f}, {0.04f, 0.07f, 0.045f}, kGloveShade, {0.0f, 0.0f, side * 25.0f});  // thumb
   return b.Build(left ? "glove_left" : "glove_right");

@@ -90,7 +90,8 @@ void HandsLogic::SetBombShown(int kind, bool shown) {
 }
 
 bool HandsLogic::DetonatorShown() const {
-  return rend_detonator != nullptr && rend_detonator->enabled() && (col_detonator == nullptr || col_detonator->enabled());
+  return rend_detonator != nullptr && rend_detonator->enabled() &&
+         (col_detonator == nullptr || col_detonator->enabled());
 }
 
 bool HandsLogic::BombShown(int kind) const {
@@ -251,8 +252,8 @@ void HandsLogic::LateUpdate() {
   curPos = glm::mix(curPos, target, std::clamp(Time::deltaTime(), 0.0f, 1.0f));
   // A camera that keeps moving (an orbit, an offset transition) would otherwise leave the hands
   // behind for good: they trail by at most kMaxTrail from where the anchor holds them now.
-  const glm::vec3 rest = parent != nullptr ? parent->InverseTransformPoint(floatTransform->position())
-                                           : floatTransform->position();
+  const glm::vec3 rest =
+      parent != nullptr ? parent->InverseTransformPoint(floatTransform->position()) : floatTransform->position();
   const glm::vec3 trail = curPos - rest;
   const float length = glm::length(trail);
   if (length > kMaxTrail) curPos = rest + trail * (kMaxTrail / length);

@@ -26,9 +26,9 @@ class HandsLogic : public Component {
   static HandsLogic* Instance;
 
   static constexpr int kKinds = BombManager::kBombTypeCount;
-  static constexpr int kAnimatedKinds = 5;  ///< gen .. rocket have their own animations
-  static constexpr float kIdleDelay = 0.5f; ///< seconds from a throw to the next bomb in the hand
-  static constexpr float kMaxTrail = 0.06f; ///< farthest the hands trail behind the anchor (world units)
+  static constexpr int kAnimatedKinds = 5;   ///< gen .. rocket have their own animations
+  static constexpr float kIdleDelay = 0.5f;  ///< seconds from a throw to the next bomb in the hand
+  static constexpr float kMaxTrail = 0.06f;  ///< farthest the hands trail behind the anchor (world units)
 
   // Animation names: a name is both the trigger and the state it leads to.
   static constexpr std::array<std::string_view, kAnimatedKinds> animIdle{"gen_idle", "black_idle", "mul_idle",

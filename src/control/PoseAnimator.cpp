@@ -91,8 +91,8 @@ void PoseAnimator::SetTrigger(std::string_view name) {
 void PoseAnimator::Play(std::string_view name, int layer, float normalizedTime) {
   const int state = Find(name);
   if (state < 0 || layer > 0) {
-    Log::Warning("PoseAnimator '%s': no state '%.*s' on layer %d", node().name().c_str(),
-                 static_cast<int>(name.size()), name.data(), layer);
+    Log::Warning("PoseAnimator '%s': no state '%.*s' on layer %d", node().name().c_str(), static_cast<int>(name.size()),
+                 name.data(), layer);
     return;
   }
   Enter(state, std::clamp(normalizedTime, 0.0f, 1.0f) * Length(state), false);

@@ -6,12 +6,11 @@
 #pragma once
 
 #include <array>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
 
 #include "control/StateAnimator.h"
 
@@ -71,7 +70,7 @@ class PoseAnimator : public StateAnimator {
   std::vector<int> nextIndex_;  ///< per state: index of its next state or -1
   int state_ = -1;
   float time_ = 0.0f;
-  Pose from_;        ///< the pose a cross-fade starts from
+  Pose from_;          ///< the pose a cross-fade starts from
   float fade_ = 1.0f;  ///< 0..1 through the cross-fade; 1 when none runs
 };
 

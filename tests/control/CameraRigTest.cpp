@@ -81,8 +81,11 @@ TEST(CameraLens, FieldOfViewByAspectAndTheWideLayout) {
     float fov;
     bool wide;
   };
-  const Case cases[] = {{900, 1600, 64.04f, false}, {768, 1024, 57.17f, true}, {800, 800, 48.0f, true},
-                        {1600, 900, 48.0f, true}, {100, 1000, 81.0f, false}};
+  const Case cases[] = {{900, 1600, 64.04f, false},
+                        {768, 1024, 57.17f, true},
+                        {800, 800, 48.0f, true},
+                        {1600, 900, 48.0f, true},
+                        {100, 1000, 81.0f, false}};
   for (const Case& c : cases) {
     ControlScene t;
     t.render.SetScreenSize(c.width, c.height);

@@ -16,9 +16,9 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshRenderer.h"
-#include "rewards/Chest.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Graphic.h"
+#include "rewards/Chest.h"
 
 namespace td {
 namespace {
@@ -195,7 +195,8 @@ TEST(ControlLook, AStillFingerLetsTheLookDecayAndTheRoundOrbitStaysWithinAHundre
     t.Step();
     widest = std::max(widest, std::abs(ControlManager::deltaOffsetFinal.x));
     EXPECT_LE(std::abs(ControlManager::deltaOffsetFinal.x), 0.01f + 1e-6f);
-    EXPECT_LE(glm::length(ControlManager::fingerCurPos - ControlManager::fingerDownPos), ControlManager::maxOffset + 1e-3f);
+    EXPECT_LE(glm::length(ControlManager::fingerCurPos - ControlManager::fingerDownPos),
+              ControlManager::maxOffset + 1e-3f);
   }
   EXPECT_GT(widest, 0.009f) << "a drag to the right turns at nearly the full rate";
   EXPECT_LT(ControlManager::deltaOffsetFinal.x, 0.0f) << "a drag to the right gives negative look";
@@ -217,7 +218,8 @@ TEST(ControlTap, TapsOverUIPickNothing) {
       {"type": "Canvas"}, {"type": "RectTransform", "stretch": true},
       {"type": "Image", "color": "#ffffffff"}], "children": [
       {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 0.8], "anchorMax": [1, 1]},
-        {"type": "Image", "color": "#ff0000ff"}]}]})"), errors);
+        {"type": "Image", "color": "#ff0000ff"}]}]})"),
+                                                    errors);
   ASSERT_TRUE(errors.empty()) << errors.front();
   Node& top = Instantiate(t.scene, panel, nullptr, "test panel");
   top.GetComponent<Graphic>()->raycastTarget = false;

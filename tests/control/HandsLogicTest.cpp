@@ -92,8 +92,8 @@ TEST(HandsDetonator, PlacedBombsKeepItForABlackBombButNotForTwoHandedOnes) {
     BombType next;
     bool detonator;
   };
-  const Case cases[] = {{BombType::black, true}, {BombType::mul, false}, {BombType::ball, false},
-                        {BombType::rocket, false}};
+  const Case cases[] = {
+      {BombType::black, true}, {BombType::mul, false}, {BombType::ball, false}, {BombType::rocket, false}};
   for (const Case& c : cases) {
     ControlScene scene;
     scene.bombManager->currentBombs = {{BombType::gen, 2, 3}, {c.next, 2, 2}};
