@@ -26,7 +26,12 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 }  // namespace
 

@@ -9,11 +9,11 @@ namespace {
 constexpr float G = Archetypes::kGroundLevel;
 constexpr float kWall = 1.0f;        // wall thickness
 constexpr float kSlab = 1.0f;        // floor slab thickness
-constexpr float kStorey = 8.5f;      // wall height of a storey
+constexpr float kStorey = 10.0f;     // wall height of a storey
 constexpr float kPane = 0.3f;        // glass thickness, mounted on a wall's outer face
 constexpr float kPaneWidth = 6.0f;
-constexpr float kWallSegment = 15.0f;
-constexpr float kSlabTile = 24.0f;
+constexpr float kWallSegment = 28.0f;  // a storey's wall is one piece or two halves
+constexpr float kSlabTile = 28.0f;
 
 using Poly = ConvexPolyhedron;
 
@@ -37,7 +37,7 @@ class Kit {
 
   // Panes along [a, z] of a wall whose outer face is at FACE on axis ACROSS (0 x, 2 z), facing SIDE (-1, +1).
   void Windows(float a, float z, int along, float face, int side, float y, float h, float doorAt) {
-    const float slot = kPaneWidth + 2.5f;
+    const float slot = kPaneWidth + 4.0f;
     const int count = static_cast<int>((z - a - 1.5f) / slot);
     if (count < 1) return;
     const float start = (a + z) * 0.5f - slot * (count - 1) * 0.5f;
@@ -369,9 +369,10 @@ void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
   const float bay = w / bays;
   for (int i = 1; i < bays; ++i) {
     const float x = x0 + bay * i;
-    k.Column(x, 0, 1.2f, G, G + h, 12.0f, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, z0}, {x + 0.6f, G + h + 1.2f, 0}, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, 0}, {x + 0.6f, G + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
+    const float zc = z0 + d * 0.5f;
+    k.Column(x, zc, 1.2f, G, G + h, 12.0f, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, G + h, z0}, {x + 0.6f, G + h + 1.2f, zc}, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, G + h, zc}, {x + 0.6f, G + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
   }
   for (int i = 0; i < bays; ++i) {
     const float a = x0 + bay * i + (i == 0 ? 0.0f : 0.6f), z = x0 + bay * (i + 1) - (i + 1 == bays ? 0.0f : 0.6f);
@@ -389,7 +390,7 @@ void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
 
 void Skyscraper(Kit& k, float s) {
   const int tiles = s < 1.6f ? 2 : 3;
-  const float tile = 13.0f + std::min(s, 2.0f), a = tiles * tile, half = a * 0.5f;
+  const float tile = 16.0f + 2.0f * std::min(s, 1.5f), a = tiles * tile, half = a * 0.5f;
   const int storeys = std::min(6 + static_cast<int>(s * 3.0f), 14);
   const float column = 1.4f;
   float y = G;

@@ -1,6 +1,8 @@
 #include "content_builder/ContentBuilder.h"
 
 #include <algorithm>
+
+#include <glm/geometric.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +312,13 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
       ++report.levels;
       report.pieces += static_cast<long>(level.level.pieces.size());
       report.cells += static_cast<long>(level.level.cells.size());
+      for (const PieceData& piece : level.level.pieces) {
+        const glm::vec3& e = piece.shape.halfExtents;
+        report.bigPieces += glm::length(e) >= 15.0f ? 1 : 0;
+        const float longest = 2.0f * std::max({e.x, e.y, e.z});
+        report.shortestPiece = std::min(report.shortestPiece, longest);
+        report.longestPiece = std::max(report.longestPiece, longest);
+      }
       if (static_cast<int>(level.level.pieces.size()) > report.largestLevelPieces) {
         report.largestLevelPieces = static_cast<int>(level.level.pieces.size());
         report.largestLevel = base;

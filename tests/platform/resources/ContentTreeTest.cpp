@@ -18,7 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 std::shared_ptr<const Resource> Load(ResourceLoader& loader, const std::string& path) {
   std::shared_ptr<const Resource> out;
