@@ -46,7 +46,7 @@ void BuildStartScene(const Options& options, Scene& scene, RenderSystem& render)
   }
   int country = 0, level = 0;
   if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
-    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level);
+    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level, options.headless);
     return;
   }
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());

@@ -88,11 +88,13 @@ void OnWorld(std::shared_ptr<LevelSceneState> state, std::shared_ptr<const Resou
 
 }  // namespace
 
-void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& contentDir, int country, int level) {
+void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& contentDir, int country, int level,
+                     bool repeatable) {
   auto state = std::make_shared<LevelSceneState>();
   state->scene = &scene;
   state->render = &render;
   state->loader = &scene.AddSystem(std::make_unique<ResourceLoader>(contentDir));
+  state->loader->SetWaitInPump(repeatable);
   PhysicsWorld& physics = scene.AddSystem(std::make_unique<PhysicsWorld>());
   state->materials = LevelInstantiator::MakeMaterials();
   state->root = &scene.CreateNode("LevelScene");

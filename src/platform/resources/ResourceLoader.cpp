@@ -124,6 +124,7 @@ void ResourceLoader::Request(const std::string& path, Callback done) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(job));
+    ++decoding_;
   }
   wake_.notify_one();
 }
@@ -143,15 +144,20 @@ void ResourceLoader::WorkerMain() {
     } else {
       job->problem = "not a valid resource path";
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_.push_back(std::move(job));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.push_back(std::move(job));
+      --decoding_;
+    }
+    finished_.notify_all();
   }
 }
 
 void ResourceLoader::Pump() {
   std::deque<std::shared_ptr<Job>> finished;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (waitInPump_) finished_.wait(lock, [this] { return decoding_ == 0; });
     finished.swap(done_);
   }
   for (const std::shared_ptr<Job>& job : finished) {
