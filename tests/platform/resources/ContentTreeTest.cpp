@@ -55,8 +55,9 @@ TEST(ContentTree, EveryLevelOfEveryCountryLoadsAndPassesItsChecks) {
       checker.CheckLevel(*level->level(), world->world(), path, problems);
       checker.CheckLevelMesh(*mesh->levelMesh(), level->level(), *layers->layers(), path, problems);
       counts.push_back(static_cast<int>(level->level()->pieces.size()));
-      // Early levels teach with the generic bomb alone.
-      if (k < 3) {
+      // Early levels teach with the generic bomb alone, and more of them than the three slots
+      // hold, so a player with no kind unlocked always has a level to be offered.
+      if (k < 4) {
         ASSERT_EQ(level->level()->bombs.size(), 1u) << path;
         EXPECT_EQ(level->level()->bombs[0].bombType, 0) << path;
       }
