@@ -10,6 +10,7 @@
 #include "app/ContentCheck.h"
 #include "app/DataDir.h"
 #include "app/LevelScene.h"
+#include "app/RoundScene.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -38,21 +39,24 @@ RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, i
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
-void BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
-  if (options.scene.empty()) return;
+/// The scene named by --scene; returns the round director of a round scene.
+RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
+  if (options.scene.empty()) return nullptr;
   if (options.scene == "test") {
     BuildTestScene(scene, &render);
-    return;
+    return nullptr;
   }
+  if (RoundDirector* round = BuildRoundScene(scene, options, DefaultDataDir(options.dataDir))) return round;
   int country = 0, level = 0;
   if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
     // A scripted run (headless, or a fixed number of frames) waits for each load at the frame's
     // start, so its frames and screenshot are the same on a fast machine and a slow one.
     const bool repeatable = options.headless || options.frames >= 0;
     BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level, repeatable);
-    return;
+    return nullptr;
   }
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
+  return nullptr;
 }
 
 bool SaveScreen(RenderSystem& render, const std::string& path) {
@@ -67,14 +71,14 @@ int RunHeadless(const Options& options) {
   config.seed = options.seed;
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
-  BuildStartScene(options, scene, render);
+  const RoundDirector* round = BuildStartScene(options, scene, render);
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
   }
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
-  return 0;
+  return WriteRunReport(options, round) ? 0 : 1;
 }
 
 int RunWindowed(const Options& options) {
@@ -100,7 +104,7 @@ int RunWindowed(const Options& options) {
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
-  BuildStartScene(options, scene, render);
+  const RoundDirector* round = BuildStartScene(options, scene, render);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
@@ -125,7 +129,7 @@ int RunWindowed(const Options& options) {
     const double spent = Time::realtimeSinceStartup() - now;
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
-  return 0;
+  return WriteRunReport(options, round) ? 0 : 1;
 }
 
 }  // namespace

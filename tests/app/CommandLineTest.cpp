@@ -32,6 +32,20 @@ TEST(CommandLine, DefaultsAndValues) {
   EXPECT_EQ(o.scene, "round:0:12");
 }
 
+TEST(CommandLine, ExplosionsAreKeptInOrder) {
+  const ParseResult parsed = ParseCommandLine({"--explode", "0,20,-1.5:30:60", "--explode", "4,5,6:0.5:0"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const auto& e = parsed.options->explosions;
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].x, 0.0f);
+  EXPECT_EQ(e[0].y, 20.0f);
+  EXPECT_EQ(e[0].z, -1.5f);
+  EXPECT_EQ(e[0].radius, 30.0f);
+  EXPECT_EQ(e[0].damage, 60.0f);
+  EXPECT_EQ(e[1].radius, 0.5f);
+  EXPECT_EQ(e[1].damage, 0.0f);
+}
+
 TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
   struct Case {
     std::vector<std::string> args;
@@ -51,6 +65,14 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--scene", "round:0"}, "--scene: bad value 'round:0'"},
       {{"--scene", "level:a:1"}, "--scene: bad value 'level:a:1'"},
       {{"--data-dir"}, "--data-dir needs a directory"},
+      {{"--explode"}, "--explode needs a value"},
+      {{"--explode", "0,20,0:30"}, "--explode: bad value '0,20,0:30'"},
+      {{"--explode", "0,20:30:60"}, "--explode: bad value '0,20:30:60'"},
+      {{"--explode", "0,20,0:0:60"}, "--explode: bad value '0,20,0:0:60'"},
+      {{"--explode", "0,20,0:30:-1"}, "--explode: bad value '0,20,0:30:-1'"},
+      {{"--explode", "0,x,0:30:60"}, "--explode: bad value '0,x,0:30:60'"},
+      {{"--explode", "0,20,0:30:60:1"}, "--explode: bad value '0,20,0:30:60:1'"},
+      {{"--explode", "0,20,0:nan:60"}, "--explode: bad value '0,20,0:nan:60'"},
       {{"--headless", "--screenshot"}, "--screenshot needs a file name"},
   };
   for (const Case& c : cases) {

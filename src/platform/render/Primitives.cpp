@@ -1,6 +1,7 @@
 #include "platform/render/Primitives.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <vector>
 
@@ -41,6 +42,39 @@ std::shared_ptr<Mesh> Box(const glm::vec3& size, const glm::vec4& color) {
   mesh->SetNormals(std::move(normals));
   mesh->SetUvs(std::move(uvs));
   mesh->SetColors(std::vector<Color32>(24, ToColor32(color)));
+  mesh->SetIndices(std::move(indices));
+  return mesh;
+}
+
+std::shared_ptr<Mesh> Cone(float radius, float height, int sides, const glm::vec4& color) {
+  sides = std::max(sides, 3);
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<uint32_t> indices;
+  const glm::vec3 tip(0.0f, height, 0.0f);
+  auto rim = [&](int i) {
+    // Offset by half a side so a four-sided cone is a pyramid square to the axes.
+    const float angle = (static_cast<float>(i) + 0.5f) / static_cast<float>(sides) * 6.2831853f;
+    return glm::vec3(std::cos(angle) * radius, 0.0f, std::sin(angle) * radius);
+  };
+  auto triangle = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+    for (const glm::vec3& p : {a, b, c}) {
+      indices.push_back(static_cast<uint32_t>(vertices.size()));
+      vertices.push_back(p);
+      normals.push_back(n);
+    }
+  };
+  for (int i = 0; i < sides; ++i) {
+    // The rim runs anticlockwise seen from above, so (next, this, tip) faces outward.
+    triangle(rim(i + 1), rim(i), tip);
+    triangle(rim(i), rim(i + 1), glm::vec3(0.0f));
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "cone";
+  const size_t count = vertices.size();
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetColors(std::vector<Color32>(count, ToColor32(color)));
   mesh->SetIndices(std::move(indices));
   return mesh;
 }

@@ -18,6 +18,10 @@ namespace primitives {
 /// A box of SIZE centred on the origin, every face COLOR (24 vertices, 12 triangles).
 std::shared_ptr<Mesh> Box(const glm::vec3& size, const glm::vec4& color);
 
+/// A cone (a pyramid for few SIDES) standing on y = 0 with its tip at HEIGHT, flat-shaded,
+/// its base closed. SIDES is at least 3.
+std::shared_ptr<Mesh> Cone(float radius, float height, int sides, const glm::vec4& color);
+
 /// A square of SIZE x SIZE units on y = 0 centred on the origin, in CELLS x CELLS squares of
 /// two triangles, each triangle COLOR with its brightness varied by up to +-VARIATION (0..1)
 /// and its corners raised by up to BUMP units (0 keeps it flat).

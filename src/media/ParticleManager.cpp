@@ -1,0 +1,28 @@
+#include "media/ParticleManager.h"
+
+namespace td {
+
+ParticleManager* ParticleManager::Instance = nullptr;
+
+void ParticleManager::Awake() { Instance = this; }
+
+void ParticleManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
+  (void)id;
+  ++particleRequests;
+  lastParticlePosition = position;
+}
+
+void ParticleManager::PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat,
+                                const Mesh* mesh) {
+  (void)rotation;
+  (void)mat;
+  (void)mesh;
+  ++breakRequests;
+  lastBreakPosition = position;
+}
+
+}  // namespace td

@@ -1,0 +1,35 @@
+// ParticleManager: the pooled particle effects. Drawing grows here with the effects; for now
+// the requests are counted, with the latest place of each.
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/scene/Component.h"
+
+namespace td {
+
+class Material;
+class Mesh;
+
+class ParticleManager : public Component {
+ public:
+  /// The live manager of the game scene, or nullptr. Main thread only.
+  static ParticleManager* Instance;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  /// Plays effect ID (0: dust) at POSITION.
+  void PlayParticle(const glm::vec3& position, int id);
+  /// Plays the next debris burst of the pool at the pose, emitting from MESH drawn with MAT
+  /// (both owned by the caller's renderer; they outlive the burst).
+  void PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat, const Mesh* mesh);
+
+  int particleRequests = 0;
+  int breakRequests = 0;
+  glm::vec3 lastParticlePosition{0.0f};
+  glm::vec3 lastBreakPosition{0.0f};
+};
+
+}  // namespace td

@@ -1,0 +1,23 @@
+// HelpLogic: the first-level tutorial. Its steps grow here with the tutorial; for now the
+// round's requests to show it are counted.
+#pragma once
+
+#include "platform/scene/Component.h"
+
+namespace td {
+
+class HelpLogic : public Component {
+ public:
+  /// The live tutorial of the game scene, or nullptr. Main thread only.
+  static HelpLogic* Instance;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  /// Shows the tutorial if the player still needs it.
+  void Show() { ++showCount; }
+
+  int showCount = 0;
+};
+
+}  // namespace td
