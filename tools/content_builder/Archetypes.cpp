@@ -427,7 +427,9 @@ void Skyscraper(Kit& k, float s) {
     y += kSlab;
   }
   k.Parapet(-half, -half, a, a, y);
-  k.Column(0, 0, 1.0f, y, y + std::min(12.0f, 155.0f - y), 10.0f, MaterialKind::metal, k.s.accentColor);
+  // An antenna where the height allows one of at least 6 units (buildings stay under 160).
+  const float antenna = std::min(12.0f, 155.0f - y);
+  if (antenna >= 6.0f) k.Column(0, 0, 1.0f, y, y + antenna, 12.0f, MaterialKind::metal, k.s.accentColor);
 }
 
 void Castle(Kit& k, float s) {
@@ -505,7 +507,10 @@ void Stand(Kit& k, float s, float z0, int facing) {
   const float back = tiers * depth;
   for (int t = 0; t < tiers; ++t) {
     Kit::Segments(-half, half, 20.0f, [&](float a, float e) {
-      box(a, G + rise * t, depth * t, e, G + rise * (t + 1), back, k.s.frame, k.b.Pick(k.s.frame));
+      // Deep lower tiers are cut front to back as well, so no piece runs past 30 units.
+      Kit::Segments(depth * t, back, 18.0f, [&](float l0, float l1) {
+        box(a, G + rise * t, l0, e, G + rise * (t + 1), l1, k.s.frame, k.b.Pick(k.s.frame));
+      });
     });
   }
   const float wallTop = G + rise * tiers + 8.0f;
@@ -539,7 +544,7 @@ void Stadium(Kit& k, float s) {
 }
 
 void Crane(Kit& k, float s) {
-  const float side = 6.0f;
+  const float side = 8.0f;
   const float top = k.LegTower(0, 0, side, 30.0f + 20.0f * s, MaterialKind::metal, k.s.accentColor);
   k.b.Box({-4.0f, top, -4.0f}, {4.0f, top + 1.0f, 4.0f}, MaterialKind::metal, k.s.frameColor);
   const float jibY = top + 1.0f, jib = 24.0f + 10.0f * s;
