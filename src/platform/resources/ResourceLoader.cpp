@@ -154,12 +154,15 @@ void ResourceLoader::WorkerMain() {
 }
 
 void ResourceLoader::Pump() {
-  std::deque<std::shared_ptr<Job>> finished;
+  // Called every frame: with nothing finished it takes the lock and returns, allocating nothing.
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (waitInPump_) finished_.wait(lock, [this] { return decoding_ == 0; });
-    finished.swap(done_);
+    if (done_.empty()) return;
+    pumping_.swap(done_);
   }
+  std::vector<std::shared_ptr<Job>> finished;
+  finished.swap(pumping_);
   for (const std::shared_ptr<Job>& job : finished) {
     inFlight_.erase(job->path);
     if (job->result) {
