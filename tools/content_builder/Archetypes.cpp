@@ -14,6 +14,7 @@ constexpr float kPane = 0.3f;        // glass thickness, mounted on a wall's out
 constexpr float kPaneWidth = 6.0f;
 constexpr float kWallSegment = 28.0f;  // a storey's wall is one piece or two halves
 constexpr float kSlabTile = 28.0f;
+constexpr float kNeighbourGap = 2.0f * kPane;  // between blocks side by side: both walls' panes fit
 
 using Poly = ConvexPolyhedron;
 
@@ -236,11 +237,11 @@ void Row(Kit& k, float s) {
     widths.push_back(14.0f + 4.0f * k.rnd().Value());
     total += widths.back();
   }
-  float x = -total * 0.5f;
+  float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
   for (int i = 0; i < count; ++i) {
     const int storeys = std::min(4, 1 + k.rnd().Range(0, 2 + static_cast<int>(s)));
     k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls));
-    x += widths[static_cast<size_t>(i)];
+    x += widths[static_cast<size_t>(i)] + kNeighbourGap;
   }
 }
 
@@ -283,7 +284,7 @@ void Tower(Kit& k, float s) {
   // A hall at its foot for the bigger towers (a church nave, a station hall).
   if (s > 1.5f) {
     const float length = std::min(20.0f + 12.0f * (s - 1.5f), 60.0f);
-    k.House(a * 0.5f, -a * 0.5f + 1.0f, length, a - 2.0f, std::min(3, 1 + static_cast<int>(s - 1.5f)), true,
+    k.House(a * 0.5f + kNeighbourGap, -a * 0.5f + 1.0f, length, a - 2.0f, std::min(3, 1 + static_cast<int>(s - 1.5f)), true,
             k.b.Pick(k.s.walls));
   }
 }
@@ -327,10 +328,11 @@ void Bridge(Kit& k, float s) {
         k.Column(x, side * (width * 0.5f + 1.0f), 1.5f, pierTop, pierTop + height, 10.0f, MaterialKind::metal,
                  k.s.accentColor);
       }
-      for (float y : {pierTop + height * 0.6f, pierTop + height}) {
-        k.b.Box({x - 0.75f, y, -(width * 0.5f + 1.75f)}, {x + 0.75f, y + 1.5f, width * 0.5f + 1.75f},
-                MaterialKind::metal, k.s.accentColor);
-      }
+      const float inner = width * 0.5f + 0.25f, outer = width * 0.5f + 1.75f;
+      k.b.Box({x - 0.75f, pierTop + height * 0.6f, -inner}, {x + 0.75f, pierTop + height * 0.6f + 1.5f, inner},
+              MaterialKind::metal, k.s.accentColor);
+      k.b.Box({x - 0.75f, pierTop + height, -outer}, {x + 0.75f, pierTop + height + 1.5f, outer}, MaterialKind::metal,
+              k.s.accentColor);
     }
   }
   for (int i = 0; i < spans; ++i) {
@@ -357,7 +359,7 @@ void Factory(Kit& k, float s) {
   const float w = 30.0f + 14.0f * hallScale, d = 24.0f + 6.0f * hallScale;
   for (int i = 0; i < halls; ++i) Hall(k, hallScale, -w * 0.5f, -d * 0.5f + i * (d + 12.0f), i == 0);
   // The office block at its side.
-  k.House(-w * 0.5f - 18.0f, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
+  k.House(-w * 0.5f - 18.0f - kNeighbourGap, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
           k.b.Pick(k.s.walls));
 }
 
@@ -415,8 +417,8 @@ void Skyscraper(Kit& k, float s) {
     for (int n = 1; n < tiles; ++n) {
       const float seam = -half + tile * n;
       for (int m = 0; m < tiles; ++m) {
-        const float a0 = -half + tile * m + (m == 0 ? 0.4f : 0.5f);
-        const float a1 = -half + tile * (m + 1) - (m + 1 == tiles ? 0.4f : 0.5f);
+        const float a0 = -half + tile * m + (m == 0 ? column : 0.5f);
+        const float a1 = -half + tile * (m + 1) - (m + 1 == tiles ? column : 0.5f);
         k.b.Box({seam - 0.5f, y, a0}, {seam + 0.5f, y + kStorey, a1}, k.s.walls, k.s.wallColor);
         if (m == 0 || m + 1 == tiles) continue;
         k.b.Box({a0, y, seam - 0.5f}, {a1, y + kStorey, seam + 0.5f}, k.s.walls, k.s.wallColor);
@@ -482,8 +484,15 @@ void Castle(Kit& k, float s) {
     const float along = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
     switch (i % 3) {
       case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
-      case 1: k.House(-inner, along, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
-      default: k.House(inner - 12.0f, along, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
+      case 1:
+      default: {
+        // Side halls run toward the front, short of the back row's depth.
+        const float front = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
+        if (front + length > inner - 13.0f) break;
+        const float x = (i % 3 == 1) ? -inner : inner - 12.0f;
+        k.House(x, front, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls));
+        break;
+      }
     }
   }
 }
@@ -492,7 +501,11 @@ void Crates(Kit& k, float s) {
   const bool containers = k.s.accent == MaterialKind::metal;
   const int levels = std::min(12, (containers ? 3 : 4) + static_cast<int>(s * 2.0f));
   k.CrateStack(0, 0, levels, containers);
-  if (containers) k.CrateStack(0, 22.0f, levels - 1, true);
+  if (containers) {
+    // A second row behind the first, clear of its deepest layer.
+    const float gap = 2.0f, halfDepth = 3.0f;
+    k.CrateStack(0, ((levels + 1) / 2 + levels / 2) * halfDepth + gap, levels - 1, true);
+  }
 }
 
 void Stand(Kit& k, float s, float z0, int facing) {
@@ -554,7 +567,7 @@ void Crane(Kit& k, float s) {
   });
   k.b.Box({-16.0f, jibY, -0.75f}, {-4.0f, jibY + 1.5f, 0.75f}, MaterialKind::metal, k.s.accentColor);
   k.b.Box({-16.0f, jibY + 1.5f, -2.0f}, {-10.0f, jibY + 5.0f, 2.0f}, MaterialKind::concrete, k.s.frameColor);
-  k.CrateStack(22.0f, 16.0f, 2 + static_cast<int>(s * 1.5f), true);
+  k.CrateStack(22.0f, -24.0f, 2 + static_cast<int>(s * 1.5f), true);
   const int sheds = 1 + static_cast<int>(s);
   for (int i = 0; i < sheds; ++i) k.House(-30.0f - 17.0f * i, 6.0f, 16.0f, 14.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kInsideTolerance = 0.02f;   // units a cell corner may stand out of its piece (float noise)
 constexpr double kVolumeTolerance = 0.01;   // cells must fill their piece to 1 %
+constexpr float kOverlapTolerance = 0.05f;  // units two pieces may share (float noise at shared faces)
 constexpr float kPathMargin = 4.0f;         // the path passes at least this far outside the building
 constexpr float kFollowDistance = 50.0f;    // the round's follow offset puts the camera this far behind the path
 constexpr float kGroundTop = 0.0f;          // the ground's surface is y = 0 in every country
@@ -221,6 +222,35 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
     }
     if (piece.position.y - piece.shape.halfExtents.y < kGroundTop - kInsideTolerance) {
       Problem(problems, where, who + " reaches below the ground");
+    }
+  }
+  // Box pieces must not cut into one another: overlapping bodies fly apart the moment they fall.
+  // (Convex pieces are left out: their bounds overlap where their solids only touch.)
+  std::vector<size_t> boxes;
+  for (size_t i = 0; i < level.pieces.size(); ++i) {
+    if (level.pieces[i].shape.kind == ShapeKind::box && level.pieces[i].rotation == glm::quat(1, 0, 0, 0)) {
+      boxes.push_back(i);
+    }
+  }
+  std::sort(boxes.begin(), boxes.end(), [&](size_t a, size_t b) {
+    return level.pieces[a].position.x - level.pieces[a].shape.halfExtents.x <
+           level.pieces[b].position.x - level.pieces[b].shape.halfExtents.x;
+  });
+  int overlaps = 0;
+  for (size_t m = 0; m < boxes.size() && overlaps == 0; ++m) {
+    const PieceData& a = level.pieces[boxes[m]];
+    const glm::vec3 ahi = a.position + a.shape.halfExtents - kOverlapTolerance;
+    for (size_t n = m + 1; n < boxes.size(); ++n) {
+      const PieceData& b = level.pieces[boxes[n]];
+      const glm::vec3 blo = b.position - b.shape.halfExtents + kOverlapTolerance;
+      if (blo.x >= ahi.x) break;  // sorted by their low x: no later box reaches into A
+      const glm::vec3 alo = a.position - a.shape.halfExtents + kOverlapTolerance;
+      const glm::vec3 bhi = b.position + b.shape.halfExtents - kOverlapTolerance;
+      if (blo.y < ahi.y && alo.y < bhi.y && blo.z < ahi.z && alo.z < bhi.z) {
+        Problem(problems, where, "pieces " + std::to_string(boxes[m]) + " and " + std::to_string(boxes[n]) + " overlap");
+        ++overlaps;
+        break;
+      }
     }
   }
   for (size_t c = 0; c < owner.size(); ++c) {

@@ -94,6 +94,7 @@ TEST(ContentTree, TheChecksCatchBrokenLevels) {
       {"kind twice", [](LevelData& l) { l.bombs = {{0, 3}, {0, 2}}; }, "listed twice"},
       {"no kill zone", [](LevelData& l) { l.killZones.clear(); }, "no kill zone"},
       {"under ground", [](LevelData& l) { l.pieces[0].position.y = -5.0f; }, "below the ground"},
+      {"overlap", [](LevelData& l) { l.pieces[1].position = l.pieces[0].position + glm::vec3(0.3f, 0, 0); }, "overlap"},
   };
   for (const Case& c : cases) {
     LevelData level = good;
