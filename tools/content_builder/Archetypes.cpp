@@ -111,18 +111,19 @@ class Kit {
   }
 
   // Two sloped halves meeting at a ridge along the longer side, in segments of at most 24.
-  void GableRoof(float x0, float z0, float w, float d, float y, float overhang) {
+  // OVERHANG reaches past the eaves, ENDOVERHANG past the gable ends (0 where a neighbour stands).
+  void GableRoof(float x0, float z0, float w, float d, float y, float overhang, float endOverhang) {
     const float rise = std::min(0.38f * std::min(w, d), 9.0f);
     if (w >= d) {
       const float zm = z0 + d * 0.5f;
-      Segments(x0 - overhang, x0 + w + overhang, 24.0f, [&](float a, float z) {
+      Segments(x0 - endOverhang, x0 + w + endOverhang, 24.0f, [&](float a, float z) {
         // Axis x: outline coordinates are (y, z).
         b.Solid(Poly::Prism({{y, z0 - overhang}, {y, zm}, {y + rise, zm}}, 0, a, z), s.roof, s.roofColor, true);
         b.Solid(Poly::Prism({{y, zm}, {y, z0 + d + overhang}, {y + rise, zm}}, 0, a, z), s.roof, s.roofColor, true);
       });
     } else {
       const float xm = x0 + w * 0.5f;
-      Segments(z0 - overhang, z0 + d + overhang, 24.0f, [&](float a, float z) {
+      Segments(z0 - endOverhang, z0 + d + endOverhang, 24.0f, [&](float a, float z) {
         // Axis z: outline coordinates are (x, y).
         b.Solid(Poly::Prism({{x0 - overhang, y}, {xm, y}, {xm, y + rise}}, 2, a, z), s.roof, s.roofColor, true);
         b.Solid(Poly::Prism({{xm, y}, {x0 + w + overhang, y}, {xm, y + rise}}, 2, a, z), s.roof, s.roofColor, true);
@@ -168,7 +169,9 @@ class Kit {
   }
 
   // A storeyed house block: walls, windows, slabs, and a gable or a parapet on top.
-  void House(float x0, float z0, float w, float d, int storeys, bool door, uint32_t wallColor) {
+  /// OVERHANG: how far the roof reaches past the walls (0 where neighbours stand close).
+  void House(float x0, float z0, float w, float d, int storeys, bool door, uint32_t wallColor,
+             float overhang = 1.0f) {
     float y = G;
     for (int i = 0; i < storeys; ++i) {
       Walls(x0, z0, w, d, y, kStorey, s.walls, wallColor, true, door && i == 0);
@@ -179,7 +182,7 @@ class Kit {
     if (s.flatRoofs) {
       Parapet(x0, z0, w, d, y);
     } else {
-      GableRoof(x0, z0, w, d, y, 1.0f);
+      GableRoof(x0, z0, w, d, y, overhang, overhang);
     }
   }
 
@@ -240,7 +243,8 @@ void Row(Kit& k, float s) {
   float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
   for (int i = 0; i < count; ++i) {
     const int storeys = std::min(4, 1 + k.rnd().Range(0, 2 + static_cast<int>(s)));
-    k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls));
+    // Neighbours' roofs would meet: the roofs of a row end flush with its walls.
+    k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f);
     x += widths[static_cast<size_t>(i)] + kNeighbourGap;
   }
 }
@@ -285,7 +289,7 @@ void Tower(Kit& k, float s) {
   if (s > 1.5f) {
     const float length = std::min(20.0f + 12.0f * (s - 1.5f), 60.0f);
     k.House(a * 0.5f + kNeighbourGap, -a * 0.5f + 1.0f, length, a - 2.0f, std::min(3, 1 + static_cast<int>(s - 1.5f)), true,
-            k.b.Pick(k.s.walls));
+            k.b.Pick(k.s.walls), kNeighbourGap - kPane - 0.05f);
   }
 }
 
@@ -304,8 +308,8 @@ void WaterTower(Kit& k, float s) {
   const int sheds = 1 + static_cast<int>(s * 1.5f);
   for (int i = 0; i < sheds; ++i) {
     // Two rows of sheds beside the tower, so the yard stays compact.
-    k.House(side * 0.5f + 6.0f + (i / 2) * 17.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
-            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls));
+    k.House(side * 0.5f + 6.0f + (i / 2) * 18.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
+            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls), 0.8f);
   }
 }
 
@@ -483,14 +487,14 @@ void Castle(Kit& k, float s) {
     const float length = std::min(16.0f, side * 0.3f);
     const float along = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
     switch (i % 3) {
-      case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
+      case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f); break;
       case 1:
       default: {
         // Side halls run toward the front, short of the back row's depth.
         const float front = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
         if (front + length > inner - 13.0f) break;
         const float x = (i % 3 == 1) ? -inner : inner - 12.0f;
-        k.House(x, front, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls));
+        k.House(x, front, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f);
         break;
       }
     }
@@ -569,7 +573,7 @@ void Crane(Kit& k, float s) {
   k.b.Box({-16.0f, jibY + 1.5f, -2.0f}, {-10.0f, jibY + 5.0f, 2.0f}, MaterialKind::concrete, k.s.frameColor);
   k.CrateStack(22.0f, -24.0f, 2 + static_cast<int>(s * 1.5f), true);
   const int sheds = 1 + static_cast<int>(s);
-  for (int i = 0; i < sheds; ++i) k.House(-30.0f - 17.0f * i, 6.0f, 16.0f, 14.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
+  for (int i = 0; i < sheds; ++i) k.House(-30.0f - 18.0f * i, 6.0f, 16.0f, 14.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
 }
 
 struct Entry {

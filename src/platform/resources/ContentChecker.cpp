@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include <glm/geometric.hpp>
@@ -57,6 +58,75 @@ bool Inside(const LevelData& level, const ShapeData& shape, const glm::vec3& p) 
     const float length = glm::length(n);
     if (length < 1e-6f) continue;  // a sliver triangle has no plane worth testing
     if (glm::dot(n / length, p - a) > kInsideTolerance) return false;
+  }
+  return true;
+}
+
+// A piece as a convex solid in level coordinates: its corners, its face normals and its edges.
+struct PieceSolid {
+  std::vector<glm::vec3> points;
+  std::vector<glm::vec3> normals;
+  std::vector<glm::vec3> edges;
+  glm::vec3 lo{1e30f}, hi{-1e30f};
+};
+
+PieceSolid SolidOf(const LevelData& level, const PieceData& piece) {
+  PieceSolid solid;
+  const glm::mat3 r = glm::mat3_cast(piece.rotation);
+  for (const glm::vec3& p : ShapePoints(level, piece.shape)) {
+    solid.points.push_back(piece.position + r * p);
+    solid.lo = glm::min(solid.lo, solid.points.back());
+    solid.hi = glm::max(solid.hi, solid.points.back());
+  }
+  if (piece.shape.kind == ShapeKind::box) {
+    for (int k = 0; k < 3; ++k) {
+      solid.normals.push_back(r[k]);
+      solid.edges.push_back(r[k]);
+    }
+    return solid;
+  }
+  const HullData& hull = level.hulls[piece.shape.hull];
+  for (uint32_t t = 0; t + 2 < hull.indexCount; t += 3) {
+    const glm::vec3 a = solid.points[level.hullIndices[hull.firstIndex + t]];
+    const glm::vec3 b = solid.points[level.hullIndices[hull.firstIndex + t + 1]];
+    const glm::vec3 c = solid.points[level.hullIndices[hull.firstIndex + t + 2]];
+    const glm::vec3 n = glm::cross(b - a, c - a);
+    if (glm::length(n) > 1e-6f) solid.normals.push_back(glm::normalize(n));
+    for (const glm::vec3& e : {b - a, c - b, a - c}) {
+      if (glm::length(e) > 1e-6f) solid.edges.push_back(glm::normalize(e));
+    }
+  }
+  return solid;
+}
+
+// Separating axes of two convex solids: the face normals of each and the cross products of
+// their edges. They overlap when every axis shows them sharing more than the tolerance.
+bool SolidsOverlap(const PieceSolid& a, const PieceSolid& b) {
+  auto separated = [&](const glm::vec3& axis) {
+    const float length = glm::length(axis);
+    if (length < 1e-6f) return false;
+    const glm::vec3 unit = axis / length;
+    float amin = 1e30f, amax = -1e30f, bmin = 1e30f, bmax = -1e30f;
+    for (const glm::vec3& p : a.points) {
+      const float d = glm::dot(unit, p);
+      amin = std::min(amin, d), amax = std::max(amax, d);
+    }
+    for (const glm::vec3& p : b.points) {
+      const float d = glm::dot(unit, p);
+      bmin = std::min(bmin, d), bmax = std::max(bmax, d);
+    }
+    return amax - bmin <= kOverlapTolerance || bmax - amin <= kOverlapTolerance;
+  };
+  for (const glm::vec3& n : a.normals) {
+    if (separated(n)) return false;
+  }
+  for (const glm::vec3& n : b.normals) {
+    if (separated(n)) return false;
+  }
+  for (const glm::vec3& ea : a.edges) {
+    for (const glm::vec3& eb : b.edges) {
+      if (separated(glm::cross(ea, eb))) return false;
+    }
   }
   return true;
 }
@@ -224,31 +294,34 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
       Problem(problems, where, who + " reaches below the ground");
     }
   }
-  // Box pieces must not cut into one another: overlapping bodies fly apart the moment they fall.
-  // (Convex pieces are left out: their bounds overlap where their solids only touch.)
-  std::vector<size_t> boxes;
-  for (size_t i = 0; i < level.pieces.size(); ++i) {
-    if (level.pieces[i].shape.kind == ShapeKind::box && level.pieces[i].rotation == glm::quat(1, 0, 0, 0)) {
-      boxes.push_back(i);
-    }
-  }
-  std::sort(boxes.begin(), boxes.end(), [&](size_t a, size_t b) {
-    return level.pieces[a].position.x - level.pieces[a].shape.halfExtents.x <
-           level.pieces[b].position.x - level.pieces[b].shape.halfExtents.x;
-  });
-  int overlaps = 0;
-  for (size_t m = 0; m < boxes.size() && overlaps == 0; ++m) {
-    const PieceData& a = level.pieces[boxes[m]];
-    const glm::vec3 ahi = a.position + a.shape.halfExtents - kOverlapTolerance;
-    for (size_t n = m + 1; n < boxes.size(); ++n) {
-      const PieceData& b = level.pieces[boxes[n]];
-      const glm::vec3 blo = b.position - b.shape.halfExtents + kOverlapTolerance;
-      if (blo.x >= ahi.x) break;  // sorted by their low x: no later box reaches into A
-      const glm::vec3 alo = a.position - a.shape.halfExtents + kOverlapTolerance;
-      const glm::vec3 bhi = b.position + b.shape.halfExtents - kOverlapTolerance;
-      if (blo.y < ahi.y && alo.y < bhi.y && blo.z < ahi.z && alo.z < bhi.z) {
-        Problem(problems, where, "pieces " + std::to_string(boxes[m]) + " and " + std::to_string(boxes[n]) + " overlap");
-        ++overlaps;
+  // Pieces must not cut into one another: overlapping bodies fly apart the moment they fall.
+  std::vector<PieceSolid> solids;
+  solids.reserve(level.pieces.size());
+  for (const PieceData& piece : level.pieces) solids.push_back(SolidOf(level, piece));
+  std::vector<size_t> order(solids.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return solids[a].lo.x < solids[b].lo.x; });
+  bool overlapFound = false;
+  for (size_t m = 0; m < order.size() && !overlapFound; ++m) {
+    const PieceSolid& a = solids[order[m]];
+    for (size_t n = m + 1; n < order.size(); ++n) {
+      const PieceSolid& b = solids[order[n]];
+      if (b.lo.x >= a.hi.x - kOverlapTolerance) break;  // sorted by low x: no later piece reaches into A
+      if (b.lo.y >= a.hi.y - kOverlapTolerance || a.lo.y >= b.hi.y - kOverlapTolerance ||
+          b.lo.z >= a.hi.z - kOverlapTolerance || a.lo.z >= b.hi.z - kOverlapTolerance) {
+        continue;
+      }
+      if (SolidsOverlap(a, b)) {
+        auto box = [](const PieceSolid& p) {
+          char text[128];
+          std::snprintf(text, sizeof text, "(%.1f %.1f %.1f .. %.1f %.1f %.1f)", p.lo.x, p.lo.y, p.lo.z, p.hi.x, p.hi.y,
+                        p.hi.z);
+          return std::string(text);
+        };
+        Problem(problems, where,
+                "pieces " + std::to_string(order[m]) + " " + box(a) + " and " + std::to_string(order[n]) + " " + box(b) +
+                    " overlap");
+        overlapFound = true;
         break;
       }
     }
