@@ -15,6 +15,7 @@ namespace {
 constexpr float kInsideTolerance = 0.02f;   // units a cell corner may stand out of its piece (float noise)
 constexpr double kVolumeTolerance = 0.01;   // cells must fill their piece to 1 %
 constexpr float kOverlapTolerance = 0.05f;  // units two pieces may share (float noise at shared faces)
+constexpr float kTouchGap = 0.1f;  // pieces this close count as touching (the support rays start 0.1 below a base)
 constexpr float kPathMargin = 4.0f;         // the path passes at least this far outside the building
 constexpr float kFollowDistance = 50.0f;    // the round's follow offset puts the camera this far behind the path
 constexpr float kGroundTop = 0.0f;          // the ground's surface is y = 0 in every country
@@ -101,7 +102,7 @@ PieceSolid SolidOf(const LevelData& level, const PieceData& piece) {
 
 // Separating axes of two convex solids: the face normals of each and the cross products of
 // their edges. They overlap when every axis shows them sharing more than the tolerance.
-bool SolidsOverlap(const PieceSolid& a, const PieceSolid& b) {
+bool SolidsOverlap(const PieceSolid& a, const PieceSolid& b, float tolerance = kOverlapTolerance) {
   auto separated = [&](const glm::vec3& axis) {
     const float length = glm::length(axis);
     if (length < 1e-6f) return false;
@@ -115,7 +116,7 @@ bool SolidsOverlap(const PieceSolid& a, const PieceSolid& b) {
       const float d = glm::dot(unit, p);
       bmin = std::min(bmin, d), bmax = std::max(bmax, d);
     }
-    return amax - bmin <= kOverlapTolerance || bmax - amin <= kOverlapTolerance;
+    return amax - bmin <= tolerance || bmax - amin <= tolerance;
   };
   for (const glm::vec3& n : a.normals) {
     if (separated(n)) return false;
@@ -324,6 +325,47 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
         overlapFound = true;
         break;
       }
+    }
+  }
+  // Every piece connects to the building's base through pieces that touch: nothing floats.
+  std::vector<std::vector<size_t>> touching(solids.size());
+  for (size_t m = 0; m < order.size(); ++m) {
+    const PieceSolid& a = solids[order[m]];
+    for (size_t n = m + 1; n < order.size(); ++n) {
+      const PieceSolid& b = solids[order[n]];
+      if (b.lo.x > a.hi.x + kTouchGap) break;
+      if (b.lo.y > a.hi.y + kTouchGap || a.lo.y > b.hi.y + kTouchGap || b.lo.z > a.hi.z + kTouchGap ||
+          a.lo.z > b.hi.z + kTouchGap) {
+        continue;
+      }
+      if (SolidsOverlap(a, b, -kTouchGap)) {
+        touching[order[m]].push_back(order[n]);
+        touching[order[n]].push_back(order[m]);
+      }
+    }
+  }
+  std::vector<bool> grounded(solids.size(), false);
+  std::vector<size_t> frontier;
+  for (size_t i = 0; i < solids.size(); ++i) {
+    if (solids[i].lo.y <= level.boundsMin.y + kInsideTolerance) {
+      grounded[i] = true;
+      frontier.push_back(i);
+    }
+  }
+  while (!frontier.empty()) {
+    const size_t i = frontier.back();
+    frontier.pop_back();
+    for (size_t j : touching[i]) {
+      if (!grounded[j]) {
+        grounded[j] = true;
+        frontier.push_back(j);
+      }
+    }
+  }
+  for (size_t i = 0; i < grounded.size(); ++i) {
+    if (!grounded[i]) {
+      Problem(problems, where, "piece " + std::to_string(i) + " floats: nothing joins it to the ground");
+      break;
     }
   }
   for (size_t c = 0; c < owner.size(); ++c) {

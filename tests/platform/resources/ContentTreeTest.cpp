@@ -95,6 +95,7 @@ TEST(ContentTree, TheChecksCatchBrokenLevels) {
       {"no kill zone", [](LevelData& l) { l.killZones.clear(); }, "no kill zone"},
       {"under ground", [](LevelData& l) { l.pieces[0].position.y = -5.0f; }, "below the ground"},
       {"overlap", [](LevelData& l) { l.pieces[1].position = l.pieces[0].position + glm::vec3(0.3f, 0, 0); }, "overlap"},
+      {"floating", [](LevelData& l) { l.pieces[0].position.y += 100.0f; }, "floats"},
   };
   for (const Case& c : cases) {
     LevelData level = good;
