@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -20,6 +21,11 @@
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "platform/ui/TouchPointerSource.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/gl/UIRendererGL.h"
+#include "ui/UIManager.h"
+#include "ui/UIShowcase.h"
 
 namespace td {
 namespace {
@@ -39,6 +45,29 @@ RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, i
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
+/// The screens' content (layouts, tables, clips): in the content tree when it holds them, else
+/// in the source tree (the content builder does not copy them yet; they are read as they are).
+std::string UIContentDir(const Options& options) {
+  const std::string dir = DefaultContentDir(options.contentDir);
+  std::error_code error;
+  if (!options.contentDir.empty() || std::filesystem::is_directory(dir + "/ui", error)) return dir;
+  return TD_SOURCE_CONTENT_DIR;
+}
+
+/// The UI of the scene (if it has one) follows the first touch.
+std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int height) {
+  UISystem* ui = scene.GetSystem<UISystem>();
+  if (ui == nullptr) return nullptr;
+  auto pointer = std::make_unique<TouchPointerSource>(*scene.GetSystem<TouchInput>());
+  ui->SetPointerSource(pointer.get());
+  ui->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  // The camera rig chooses the scaling rule in the game; a scene without one chooses it here.
+  if (UIManager::Instance != nullptr) {
+    UIManager::SetScreen(static_cast<float>(width) / static_cast<float>(height) > UIManager::kTabletAspect);
+  }
+  return pointer;
+}
+
 /// The scene named by --scene; returns the round director of a round scene.
 RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
   if (options.scene.empty()) return nullptr;
@@ -53,6 +82,11 @@ RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSyste
     // start, so its frames and screenshot are the same on a fast machine and a slow one.
     const bool repeatable = options.headless || options.frames >= 0;
     BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level, repeatable);
+    return nullptr;
+  }
+  if (options.scene == "ui") {
+    BuildTestScene(scene, &render);  // a world behind the screens
+    BuildUIShowcase(scene, UIContentDir(options));
     return nullptr;
   }
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
@@ -72,6 +106,7 @@ int RunHeadless(const Options& options) {
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
   const RoundDirector* round = BuildStartScene(options, scene, render);
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
   }
@@ -105,6 +140,10 @@ int RunWindowed(const Options& options) {
   RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
   const RoundDirector* round = BuildStartScene(options, scene, render);
+  // The UI draws over the cameras; it and its pointer go before the scene does.
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
+  std::unique_ptr<UIRendererGL> uiRenderer;
+  if (UISystem* ui = scene.GetSystem<UISystem>()) uiRenderer = UIRendererGL::Create(*ui, render);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
