@@ -25,8 +25,10 @@
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "round/HumanoidSkins.h"
 #include "round/LevelInfo.h"
 #include "round/LevelTransform.h"
+#include "round/RubbleBudget.h"
 
 namespace {
 
@@ -65,7 +67,11 @@ struct Game {
     scene.AddSystem(std::make_unique<td::RenderSystem>(std::make_unique<td::NullRenderer>(), 540, 960));
     scene.AddSystem(std::make_unique<td::PhysicsWorld>());
     loader = &scene.AddSystem(std::make_unique<td::ResourceLoader>(content));
-    data = &scene.CreateNode("Managers").AddComponent<td::GameData>();
+    td::Node& managers = scene.CreateNode("Managers");
+    data = &managers.AddComponent<td::GameData>();
+    // What the levels' figures and pieces ask for in a game scene.
+    managers.AddComponent<td::HumanoidSkins>();
+    managers.AddComponent<td::RubbleBudget>();
     td::Node& levels = scene.CreateNode("Levels");
     for (int s = 0; s < td::LevelManager::kSlotCount; ++s) {
       scene.CreateNode("Stack" + std::to_string(s), &levels).AddComponent<td::LevelTransform>();

@@ -331,6 +331,7 @@ void LevelManager::ShowLevelStack() {
   if (CurLvlInfo != nullptr) {
     CurLvlInfo->Show(stackFrw);
     CameraFollow::SetHeight(CurLvlInfo->LevelHeight());
+    CameraFollow::SetSplineFollow(CurLvlInfo->spline);
   }
   if (stackChanged) {
     stackChanged = false;

@@ -25,8 +25,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
+#include "round/HumanoidSkins.h"
 #include "round/LevelInfo.h"
 #include "round/LevelTransform.h"
+#include "round/RubbleBudget.h"
 #include "support/TempDir.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
@@ -140,6 +142,9 @@ class LevelGame {
     }
     Node& managers = scene.CreateNode("Managers");
     data = &managers.AddComponent<GameData>();
+    // What the levels' figures and pieces ask for in a game scene.
+    managers.AddComponent<HumanoidSkins>();
+    managers.AddComponent<RubbleBudget>();
     if (withScreens) {
       control = &managers.AddComponent<ControlManager>();
       UIManager::CreateUIRoot(scene, TD_CONTENT_DIR);
