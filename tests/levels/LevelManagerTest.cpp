@@ -7,6 +7,8 @@
 #include <set>
 
 #include "levels/LevelFixture.h"
+#include "round/ObjectBreak.h"
+#include "round/RubbleBudget.h"
 #include "support/LogCapture.h"
 
 namespace td::test {
@@ -192,6 +194,26 @@ TEST(LevelSlots, TwoSlotsShowingTheSameIdEachGetTheLevelInTheirOwnSlot) {
   EXPECT_EQ(m.obj_cur_level[0], nullptr);
   ASSERT_NE(m.CurLvlInfo, nullptr);
   EXPECT_EQ(&m.CurLvlInfo->node(), m.obj_cur_level[1]);
+}
+
+TEST(LevelSlots, ReplacingALevelWhoseRubbleLiesFreeLeavesNoCellBehindAndReservesNoMore) {
+  ContentTree tree;
+  FullCountry0(tree);
+  LevelGame g(tree.root());
+  LevelManager& m = *g.manager;
+  ASSERT_TRUE(g.Load());
+  g.Simulate(1.5f);
+  m.CurLvlInfo->Begin();
+  g.Simulate(1.2f);  // the round's objects go live a second after it begins
+  for (ObjectBreak* piece : m.CurLvlInfo->breaks) piece->Damage(1000.0f);
+  g.Simulate(0.5f);
+  ASSERT_GT(RubbleBudget::Instance->freeCount(), 0) << "the round left rubble lying";
+  for (int change = 0; change < 3; ++change) ASSERT_TRUE(g.ChangeSlot(true));
+  EXPECT_EQ(RubbleBudget::Instance->freeCount(), 0) << "cells of the destroyed level are still listed";
+  g.Simulate(1.0f);  // the budget's checks walk the list every frame
+  const int reserved = RubbleBudget::Instance->reserved();
+  for (int change = 0; change < 3; ++change) ASSERT_TRUE(g.ChangeSlot(true));
+  EXPECT_EQ(RubbleBudget::Instance->reserved(), reserved) << "one level stands at a time: room for one";
 }
 
 TEST(LevelIds, WinningInOrderRefillsTheSlotsWith3Then4Then5) {
