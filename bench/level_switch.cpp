@@ -35,7 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kTimedRuns = 3;     // of each kind; the median is printed
+constexpr int kTimedRuns = 3;      // of each kind; the median is printed
 constexpr int kHeapSwitches = 50;  // in cycles of five that end where they began
 constexpr int kWarmUpCycles = 3;
 constexpr int kMaxSeconds = 30;
@@ -91,7 +91,8 @@ struct Game {
       scene.Frame(static_cast<float>(kFrameSeconds));
       return;
     }
-    const auto next = lastFrame + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    const auto next =
+        lastFrame + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     std::this_thread::sleep_until(next);
     const auto now = Clock::now();
     scene.Frame(static_cast<float>(std::chrono::duration<double>(now - lastFrame).count()));
@@ -183,8 +184,8 @@ int main(int argc, char** argv) {
                   Median(slotMs), Median(slotFrames), Median(hideFrames));
       std::printf("  country change  %.1f ms, %.0f frames (scenery, level, mesh, 0.25 s, show)\n", Median(countryMs),
                   Median(countryFrames));
-      std::printf("  heap in use     %.1f MB before, %.1f MB after %d switches\n", static_cast<double>(before) / 1048576.0,
-                  static_cast<double>(after) / 1048576.0, kHeapSwitches);
+      std::printf("  heap in use     %.1f MB before, %.1f MB after %d switches\n",
+                  static_cast<double>(before) / 1048576.0, static_cast<double>(after) / 1048576.0, kHeapSwitches);
       std::printf("level_switch slot_ms=%.1f country_ms=%.1f heap_growth_bytes=%lld\n", Median(slotMs),
                   Median(countryMs), after - before);
     }

@@ -213,8 +213,7 @@ int LevelManager::CurrentSlot() {
   GameData& data = *GameData::data;
   int& slot = data.cur_stack_id[static_cast<size_t>(loaded_country)];
   if (slot < 0 || slot >= kSlotCount) {
-    Log::Warning("LevelManager: country %d shows slot %d, which does not exist; slot 0 is shown", loaded_country,
-                 slot);
+    Log::Warning("LevelManager: country %d shows slot %d, which does not exist; slot 0 is shown", loaded_country, slot);
     slot = 0;
     data.cur_stack_idChanged = true;
   }
@@ -316,7 +315,8 @@ void LevelManager::LoadingCompleted() {
   CurLvlInfo = nullptr;
   if (GameData::data != nullptr && loaded_country >= 0) {
     const int slot = CurrentSlot();
-    if (Node* level = obj_cur_level[static_cast<size_t>(slot)]) CurLvlInfo = level->GetComponentInChildren<LevelInfo>(true);
+    if (Node* level = obj_cur_level[static_cast<size_t>(slot)])
+      CurLvlInfo = level->GetComponentInChildren<LevelInfo>(true);
   }
   resetables.clear();
   node().GetComponentsInChildren<IResetable>(resetables, true);

@@ -81,7 +81,8 @@ TEST(LevelLoading, TheGameStateIsSavedOnceShownOnlyWhenAskedFor) {
     g.data->cur_lvl_idsChanged = true;
     ASSERT_TRUE(g.Load(save));
     std::vector<int32_t> stored(static_cast<size_t>(GameData::maxCountries * GameData::kLevelSlots), -5);
-    const bool found = g.data->saveStore().LoadGrid("cur_lvl_ids", GameData::maxCountries, GameData::kLevelSlots, stored);
+    const bool found =
+        g.data->saveStore().LoadGrid("cur_lvl_ids", GameData::maxCountries, GameData::kLevelSlots, stored);
     EXPECT_EQ(found && stored[2] == 7, save) << save;
   }
 }
