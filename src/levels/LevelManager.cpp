@@ -236,6 +236,9 @@ void LevelManager::LoadLevel() {
   loading_stack_id = CurrentSlot();
   const int id = data->cur_lvl_ids(loaded_country, loading_stack_id);
   if (loaded_lvl_id == id && obj_cur_level[static_cast<size_t>(loading_stack_id)] != nullptr) {
+    // Back to the level that stands: one still loading for another slot must not replace it.
+    Cancel(resourceRequestLvl);
+    Cancel(resourceRequestLvlMesh);
     loading_stack_id = -1;
     LoadingCompleted();
     return;
@@ -271,6 +274,7 @@ void LevelManager::OnLevel(std::shared_ptr<const Resource> resource, const std::
                    loaded_country);
       DestroyLevels();
       loaded_lvl_id = -1;
+      loading_stack_id = -1;
       LoadingCompleted();
       return;
     }

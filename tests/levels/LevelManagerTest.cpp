@@ -197,6 +197,34 @@ TEST(LevelSlots, TwoSlotsShowingTheSameIdEachGetTheLevelInTheirOwnSlot) {
   EXPECT_EQ(&m.CurLvlInfo->node(), m.obj_cur_level[1]);
 }
 
+TEST(LevelSlots, OnlyTheLastAskedLevelStandsWhenLoadsOverlap) {
+  struct Case {
+    int second;  // the slot asked for while slot 1's level is still on its way
+    const char* stands;
+  };
+  for (const Case c : {Case{2, "lvl2"}, Case{0, "lvl0"}}) {
+    ContentTree tree;
+    FullCountry0(tree);
+    LevelGame g(tree.root());
+    LevelManager& m = *g.manager;
+    ASSERT_TRUE(g.Load());
+    g.data->cur_stack_id[0] = 1;
+    m.LoadLevel();
+    g.data->cur_stack_id[0] = c.second;
+    m.LoadLevel();  // slot 0: the level that stands is kept
+    const int shows = m.levelShows;
+    ASSERT_TRUE(g.StepUntil([&] { return m.levelShows > shows && g.loader->pending() == 0; }));
+    g.Simulate(0.5f);
+    EXPECT_EQ(g.LevelName(c.second), c.stands) << c.second;
+    EXPECT_EQ(m.obj_cur_level[1], nullptr) << c.second;
+    ASSERT_NE(m.CurLvlInfo, nullptr);
+    EXPECT_EQ(&m.CurLvlInfo->node(), m.obj_cur_level[static_cast<size_t>(c.second)]);
+    int levels = 0;
+    for (Node* anchor : g.anchors) levels += anchor->childCount();
+    EXPECT_EQ(levels, 1) << c.second;
+  }
+}
+
 TEST(LevelSlots, ReplacingALevelWhoseRubbleLiesFreeLeavesNoCellBehindAndReservesNoMore) {
   ContentTree tree;
   FullCountry0(tree);
