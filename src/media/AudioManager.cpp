@@ -12,6 +12,7 @@ void AudioManager::OnDestroy() {
 
 void AudioManager::Update() {
   if (breakThrottle_ > 0.0f) breakThrottle_ -= Time::deltaTime();
+  if (explosionThrottle_ > 0.0f) explosionThrottle_ -= Time::deltaTime();
 }
 
 void AudioManager::Request(Sound sound) {
@@ -42,6 +43,21 @@ void AudioManager::PlayBreaks(const glm::vec3& position, BreakSndType type) {
   breakThrottle_ = kWorldSoundThrottle;
   ++breakPlays;
   lastBreakPosition = position;
+}
+
+void AudioManager::PlayPutBomb(const glm::vec3& position, int expID) {
+  (void)position;
+  (void)expID;
+  ++putBombPlays;
+}
+
+void AudioManager::PlayExplosion(const glm::vec3& position, int expID) {
+  ++explosionRequests;
+  if (explosionThrottle_ > 0.0f) return;  // a throttled call is dropped, not delayed
+  explosionThrottle_ = kWorldSoundThrottle;
+  ++explosionPlays;
+  lastExplosionGroup = expID;
+  lastExplosionPosition = position;
 }
 
 }  // namespace td

@@ -42,6 +42,10 @@ class AudioManager : public Component {
   void PlayInterface(int id);
   /// Break sound of kind TYPE at POSITION; dropped while the family's 0.15 s throttle runs.
   void PlayBreaks(const glm::vec3& position, BreakSndType type);
+  /// A bomb of sound group EXPID (its bomb kind) sticks at POSITION; never throttled.
+  void PlayPutBomb(const glm::vec3& position, int expID);
+  /// Explosion of sound group EXPID at POSITION; dropped while the family's 0.15 s throttle runs.
+  void PlayExplosion(const glm::vec3& position, int expID);
 
   /// Times SOUND was asked for since this manager was made.
   int requests(Sound sound) const { return requests_[static_cast<size_t>(sound)]; }
@@ -52,13 +56,19 @@ class AudioManager : public Component {
   int breakRequests = 0;  ///< every PlayBreaks call
   int breakPlays = 0;     ///< the ones that passed the throttle
   glm::vec3 lastBreakPosition{0.0f};
+  int putBombPlays = 0;
+  int explosionRequests = 0;  ///< every PlayExplosion call
+  int explosionPlays = 0;     ///< the ones that passed the throttle
+  int lastExplosionGroup = -1;
+  glm::vec3 lastExplosionPosition{0.0f};
 
  private:
   void Request(Sound sound);
 
   std::array<int, kSoundCount> requests_{};
   Sound last_ = Sound::none;
-  float breakThrottle_ = 0.0f;  ///< seconds until the next break sound may play
+  float breakThrottle_ = 0.0f;      ///< seconds until the next break sound may play
+  float explosionThrottle_ = 0.0f;  ///< seconds until the next explosion sound may play
 };
 
 }  // namespace td

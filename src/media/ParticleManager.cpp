@@ -16,6 +16,12 @@ void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
   lastParticlePosition = position;
 }
 
+void ParticleManager::PlayBoom(const glm::vec3& position, int id) {
+  ++boomRequests;
+  lastBoomId = id;
+  lastBoomPosition = position;
+}
+
 void ParticleManager::PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat,
                                 const Mesh* mesh) {
   (void)rotation;

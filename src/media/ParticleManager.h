@@ -22,12 +22,17 @@ class ParticleManager : public Component {
 
   /// Plays effect ID (0: dust) at POSITION.
   void PlayParticle(const glm::vec3& position, int id);
+  /// Plays explosion effect ID (a bomb kind) at POSITION.
+  void PlayBoom(const glm::vec3& position, int id);
   /// Plays the next debris burst of the pool at the pose, emitting from MESH drawn with MAT
   /// (both owned by the caller's renderer; they outlive the burst).
   void PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat, const Mesh* mesh);
 
   int particleRequests = 0;
   int breakRequests = 0;
+  int boomRequests = 0;
+  int lastBoomId = -1;
+  glm::vec3 lastBoomPosition{0.0f};
   glm::vec3 lastParticlePosition{0.0f};
   glm::vec3 lastBreakPosition{0.0f};
 };
