@@ -124,8 +124,9 @@ void Bomb::DrawFallDown(float low, float high) { fallDown = glm::vec3(0.0f, Rand
 
 void Bomb::Blast(ForceMode pushMode, int soundGroup) {
   if (HapticsManager::Instance != nullptr) HapticsManager::Instance->Heavy();
-  if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayExplosion(thisTransform->position(), soundGroup);
-  bomb_position = thisTransform->position();
+  // Where the body really is: a free body's node may show a pose blended toward the last step.
+  bomb_position = rb != nullptr && !rb->isKinematic() ? rb->position() : thisTransform->position();
+  if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayExplosion(bomb_position, soundGroup);
   if (PhysicsWorld* world = World()) {
     explosion.DamagePass(*world, DamageMask(), bomb_position, radius, damage);
     // Asked again: the damage has just set pieces falling and released cells, and they fly too.

@@ -155,7 +155,7 @@ void BombManager::SetBomb(const glm::vec3& throw_direction) {
     Log::Warning("BombManager: stack %d has an unknown bomb kind %d; nothing thrown", id, type);
     return;
   }
-  IBomb* b = PoolBomb(type, bombID[static_cast<size_t>(id)]);
+  IBomb* b = PoolBomb(type, bombID[static_cast<size_t>(type)]);
   if (b == nullptr) return;  // no pools (warned when they were built) or a lost slot
   if (HapticsManager::Instance != nullptr) HapticsManager::Instance->Medium();
   if (HandsLogic::Instance != nullptr) HandsLogic::Instance->HandsThrow();
@@ -169,13 +169,13 @@ void BombManager::SetBomb(const glm::vec3& throw_direction) {
     }
     if (!isExplosion && HandsLogic::Instance != nullptr) HandsLogic::Instance->ShowDetonator();
   }
-  IncreaseBombID(id);
+  IncreaseBombID(type);
   DeductBombs(id);
   if (IngameLogic::Instance != nullptr) IngameLogic::Instance->UpdateBombs(id);
 }
 
-void BombManager::IncreaseBombID(int id) {
-  int& slot = bombID[static_cast<size_t>(id)];
+void BombManager::IncreaseBombID(int kind) {
+  int& slot = bombID[static_cast<size_t>(kind)];
   slot += 1;
   if (slot >= bombInstanceCount) slot = 0;
 }
@@ -228,12 +228,18 @@ void BombManager::ExplodeBombs() {
 }
 
 void BombManager::DeductBombLeft(int bombType) {
+  // The first stack of the kind that still has bombs out: with two stacks of one kind, always
+  // counting the first would leave the second's bombs unfinished and the round without an end.
+  BombInfo* first = nullptr;
   for (BombInfo& s : currentBombs) {
-    if (static_cast<int>(s.bombType) == bombType) {
+    if (static_cast<int>(s.bombType) != bombType) continue;
+    if (s.bombLeft > 0) {
       s.bombLeft -= 1;
       return;
     }
+    if (first == nullptr) first = &s;
   }
+  if (first != nullptr) first->bombLeft -= 1;
 }
 
 void BombManager::Update() {

@@ -70,9 +70,11 @@ class BombManager : public Component {
   /// Starts firing the placed generic bombs; refused with interface sound 2 while a sequence
   /// runs or with nothing placed.
   void ExplodeBombs();
-  /// One bomb of kind BOMBTYPE has finished: the first stack of that kind counts it.
+  /// One bomb of kind BOMBTYPE has finished: the first stack of that kind with bombs left counts
+  /// it (the first of the kind when none has: the ball counts every impact).
   void DeductBombLeft(int bombType);
-  void IncreaseBombID(int id);
+  /// Advances the pool cursor of bomb kind KIND, wrapping after the last slot.
+  void IncreaseBombID(int kind);
   void DeductBombs(int id);
   /// Makes the first stack that can still act current, or reports that none can.
   void VerifyNoBombs();
@@ -85,8 +87,8 @@ class BombManager : public Component {
   /// manager's, when the scene has none).
   glm::vec3 BombThrowStartPos() const;
   glm::quat BombThrowStartRot() const;
-  /// Pool slot the next throw of stack ID uses.
-  int NextSlot(int id) const { return bombID[static_cast<size_t>(id)]; }
+  /// Pool slot the next throw of a bomb of KIND uses.
+  int NextSlot(int kind) const { return bombID[static_cast<size_t>(kind)]; }
   /// The pooled bomb of KIND in SLOT (nullptr when the pools were not built).
   IBomb* PoolBomb(int kind, int slot) const;
 
@@ -97,8 +99,9 @@ class BombManager : public Component {
   /// The pools: bombExplosions[t] holds the bombs of kind t in creation order; not owned
   /// (they are nodes under thisTransform).
   std::array<std::vector<IBomb*>, kBombTypeCount> bombExplosions;
-  /// Per stack index: the pool slot of its next throw.
-  std::array<int, kMaxStacks> bombID{};
+  /// Per bomb kind: the pool slot of its next throw. One cursor a kind, not a stack: two
+  /// stacks of one kind with their own cursors would relaunch each other's bombs in flight.
+  std::array<int, kBombTypeCount> bombID{};
   /// The round's stacks (a copy of the level's; at most kMaxStacks are kept).
   std::vector<BombInfo> currentBombs;
   /// Generic bombs thrown and not yet detonated, in throw order; not owned.
