@@ -2,10 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 
 #include "analytics/ServiceManager.h"
+#include "app/BombScript.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
@@ -39,6 +41,8 @@ namespace {
 constexpr glm::vec3 kViewFrom{0.0f, 45.0f, -150.0f};
 constexpr glm::vec3 kViewAt{0.0f, 25.0f, 0.0f};
 constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
+// The hands hold the bomb a little below and in front of the eye.
+constexpr glm::vec3 kThrowAnchor{0.0f, -2.0f, 3.0f};
 
 std::string ContentDir(const Options& options) {
   if (!options.contentDir.empty()) return options.contentDir;
@@ -64,8 +68,9 @@ std::optional<std::pair<int, int>> RoundSceneLevel(const std::string& name) {
   return std::make_pair(country, level);
 }
 
-RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader)
-    : country_(country), level_(level), explosions_(std::move(explosions)), loader_(loader) {}
+RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader,
+                             BombScript* script)
+    : country_(country), level_(level), explosions_(std::move(explosions)), loader_(loader), script_(script) {}
 
 RoundDirector::~RoundDirector() = default;
 
@@ -148,6 +153,8 @@ void RoundDirector::Update() {
     started_ = true;
     startTime_ = Time::time();
     startFrame_ = Time::frameCount();
+    // The level manager returns every bomb to its pool when a stack's level is shown.
+    if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
     IngameLogic::Instance->BeginIngame();
     return;
   }
@@ -156,8 +163,13 @@ void RoundDirector::Update() {
   if (!exploded_ && Time::time() - startTime_ >= kExplodeAfter) {
     exploded_ = true;
     Explode();
-    // No bombs in a scripted round: the end timer runs from the explosion on.
-    IngameLogic::Instance->SetNoBobms();
+    if (script_ != nullptr && !script_->finished()) {
+      // Thrown bombs: the bomb manager starts the end timer once its stacks are done.
+      script_->Begin();
+    } else {
+      // No bombs in a scripted round: the end timer runs from the explosion on.
+      IngameLogic::Instance->SetNoBobms();
+    }
   }
   if (endFrame_ < 0 && IngameLogic::Instance->IsFinished()) endFrame_ = Time::frameCount();
 }
@@ -196,6 +208,15 @@ RoundReport RoundDirector::Report() const {
     }
   }
   if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
+  if (script_ != nullptr) report.bombs_thrown = script_->thrown();
+  if (level != nullptr && BombManager::Instance != nullptr) {
+    const auto& stacks = BombManager::Instance->currentBombs;
+    for (size_t i = 0; i < stacks.size() && i < level->LevelBombs.size(); ++i) {
+      // A ball counts every impact; the report counts it once.
+      report.bombs_exploded +=
+          std::min(level->LevelBombs[i].bombCount, level->LevelBombs[i].bombCount - stacks[i].bombLeft);
+    }
+  }
   report.peak_awake_bodies = peakAwake_;
   if (started_) report.frames = (endFrame_ >= 0 ? endFrame_ : Time::frameCount()) - startFrame_;
   return report;
@@ -224,10 +245,19 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   Node& view = scene.CreateNode("Camera");
   view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
   view.AddComponent<Camera>();
+  Node& anchor = scene.CreateNode("BombAnchor", &view);
+  anchor.SetLocalPosition(kThrowAnchor);
+  if (HandsLogic* hands = managers.GetComponent<HandsLogic>()) {
+    for (Node*& slot : hands->bombThrowTransforms) slot = &anchor;
+  }
   Node& sun = scene.CreateNode("Sun");
   sun.SetRotation(LookRotation(kSunDirection));
   sun.AddComponent<Light>();
-  return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader);
+  BombScript* script = nullptr;
+  if (!options.throws.empty() || options.detonate) {
+    script = &managers.AddComponent<BombScript>(options.throws, options.detonate);
+  }
+  return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader, script);
 }
 
 RoundDirector* BuildRoundScene(Scene& scene, const Options& options, const std::string& dataDir) {
