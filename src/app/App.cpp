@@ -3,18 +3,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/ContentCheck.h"
 #include "app/DataDir.h"
-#if TD_ROUND_SCENE
+#include "app/LevelScene.h"
 #include "app/RoundScene.h"
-#else
-namespace td {
-class RoundDirector;
-}
-#endif
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -24,6 +21,11 @@ class RoundDirector;
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "platform/ui/TouchPointerSource.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/gl/UIRendererGL.h"
+#include "ui/UIManager.h"
+#include "ui/UIShowcase.h"
 
 namespace td {
 namespace {
@@ -43,6 +45,29 @@ RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, i
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
+/// The screens' content (layouts, tables, clips): in the content tree when it holds them, else
+/// in the source tree (the content builder does not copy them yet; they are read as they are).
+std::string UIContentDir(const Options& options) {
+  const std::string dir = DefaultContentDir(options.contentDir);
+  std::error_code error;
+  if (!options.contentDir.empty() || std::filesystem::is_directory(dir + "/ui", error)) return dir;
+  return TD_SOURCE_CONTENT_DIR;
+}
+
+/// The UI of the scene (if it has one) follows the first touch.
+std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int height) {
+  UISystem* ui = scene.GetSystem<UISystem>();
+  if (ui == nullptr) return nullptr;
+  auto pointer = std::make_unique<TouchPointerSource>(*scene.GetSystem<TouchInput>());
+  ui->SetPointerSource(pointer.get());
+  ui->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  // The camera rig chooses the scaling rule in the game; a scene without one chooses it here.
+  if (UIManager::Instance != nullptr) {
+    UIManager::SetScreen(static_cast<float>(width) / static_cast<float>(height) > UIManager::kTabletAspect);
+  }
+  return pointer;
+}
+
 /// The scene named by --scene; returns the round director of a round scene.
 RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
   if (options.scene.empty()) return nullptr;
@@ -50,9 +75,17 @@ RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSyste
     BuildTestScene(scene, &render);
     return nullptr;
   }
-#if TD_ROUND_SCENE
   if (RoundDirector* round = BuildRoundScene(scene, options, DefaultDataDir(options.dataDir))) return round;
-#endif
+  int country = 0, level = 0;
+  if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
+    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level);
+    return nullptr;
+  }
+  if (options.scene == "ui") {
+    BuildTestScene(scene, &render);  // a world behind the screens
+    BuildUIShowcase(scene, UIContentDir(options));
+    return nullptr;
+  }
   Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
   return nullptr;
 }
@@ -70,18 +103,14 @@ int RunHeadless(const Options& options) {
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
   const RoundDirector* round = BuildStartScene(options, scene, render);
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
   }
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
-#if TD_ROUND_SCENE
   return WriteRunReport(options, round) ? 0 : 1;
-#else
-  (void)round;
-  return 0;
-#endif
 }
 
 int RunWindowed(const Options& options) {
@@ -108,6 +137,10 @@ int RunWindowed(const Options& options) {
   RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
   const RoundDirector* round = BuildStartScene(options, scene, render);
+  // The UI draws over the cameras; it and its pointer go before the scene does.
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
+  std::unique_ptr<UIRendererGL> uiRenderer;
+  if (UISystem* ui = scene.GetSystem<UISystem>()) uiRenderer = UIRendererGL::Create(*ui, render);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
@@ -132,12 +165,7 @@ int RunWindowed(const Options& options) {
     const double spent = Time::realtimeSinceStartup() - now;
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
-#if TD_ROUND_SCENE
   return WriteRunReport(options, round) ? 0 : 1;
-#else
-  (void)round;
-  return 0;
-#endif
 }
 
 }  // namespace
@@ -157,6 +185,8 @@ int RunApp(const std::vector<std::string>& args) {
     std::printf("tumbledown %s\n", kVersion);
     return 0;
   }
+
+  if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   if (auto error = PrepareDataDir(dataDir)) {

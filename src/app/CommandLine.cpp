@@ -102,6 +102,7 @@ const char* UsageText() {
          "                        KIND (gen, black, mul, ball, rocket, bonus) from the hands\n"
          "                        toward X,Y,Z once the structure is live (may be repeated)\n"
          "  --detonate            in a round scene, fire the placed generic bombs after the throws\n"
+         "  --check-content       load and check every world and level of the content, then quit\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -131,6 +132,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
       options.showHelp = true;
+    } else if (flag == "--check-content") {
+      options.checkContent = true;
     } else if (flag == "--version") {
       options.showVersion = true;
     } else if (flag == "--size") {

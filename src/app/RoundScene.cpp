@@ -25,7 +25,10 @@
 #include "platform/system/Log.h"
 #include "rewards/GameResults.h"
 #include "rewards/SkinsManager.h"
+#include "round/Barrel.h"
 #include "round/Explosion.h"
+#include "round/Humanoid.h"
+#include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
@@ -206,6 +209,10 @@ RoundReport RoundDirector::Report() const {
       report.pieces_broken += piece->IsBreak() ? 1 : 0;
       report.pieces_fallen += piece->IsStatic() ? 0 : 1;
     }
+    for (IObject* object : level->objects) {
+      if (const auto* barrel = dynamic_cast<const Barrel*>(object)) report.barrels_exploded += barrel->IsExploded() ? 1 : 0;
+      if (const auto* figure = dynamic_cast<const Humanoid*>(object)) report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
+    }
   }
   if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
   if (script_ != nullptr) report.bombs_thrown = script_->thrown();
@@ -242,6 +249,7 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   managers.AddComponent<ServiceManager>();
   managers.AddComponent<GameResults>();
   managers.AddComponent<SkinsManager>();
+  managers.AddComponent<HumanoidSkins>();
   Node& view = scene.CreateNode("Camera");
   view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
   view.AddComponent<Camera>();

@@ -60,4 +60,9 @@ void AudioManager::PlayExplosion(const glm::vec3& position, int expID) {
   lastExplosionPosition = position;
 }
 
+void AudioManager::PlayGasExplosion(const glm::vec3& position) {
+  ++gasExplosionPlays;
+  lastGasExplosionPosition = position;
+}
+
 }  // namespace td

@@ -46,6 +46,8 @@ class AudioManager : public Component {
   void PlayPutBomb(const glm::vec3& position, int expID);
   /// Explosion of sound group EXPID at POSITION; dropped while the family's 0.15 s throttle runs.
   void PlayExplosion(const glm::vec3& position, int expID);
+  /// A gas barrel's explosion at POSITION (never throttled: each barrel is heard).
+  void PlayGasExplosion(const glm::vec3& position);
 
   /// Times SOUND was asked for since this manager was made.
   int requests(Sound sound) const { return requests_[static_cast<size_t>(sound)]; }
@@ -61,6 +63,8 @@ class AudioManager : public Component {
   int explosionPlays = 0;     ///< the ones that passed the throttle
   int lastExplosionGroup = -1;
   glm::vec3 lastExplosionPosition{0.0f};
+  int gasExplosionPlays = 0;
+  glm::vec3 lastGasExplosionPosition{0.0f};
 
  private:
   void Request(Sound sound);

@@ -11,8 +11,8 @@ void ParticleManager::OnDestroy() {
 }
 
 void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
-  (void)id;
   ++particleRequests;
+  if (id >= 0 && id < kEffectCount) ++effectPlays[static_cast<size_t>(id)];
   lastParticlePosition = position;
 }
 

@@ -2,6 +2,7 @@
 // the requests are counted, with the latest place of each.
 #pragma once
 
+#include <array>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
@@ -17,6 +18,11 @@ class ParticleManager : public Component {
   /// The live manager of the game scene, or nullptr. Main thread only.
   static ParticleManager* Instance;
 
+  /// Effect ids of PlayParticle.
+  static constexpr int kDust = 0;
+  static constexpr int kGasExplosion = 1;
+  static constexpr int kEffectCount = 8;
+
   void Awake() override;
   void OnDestroy() override;
 
@@ -29,6 +35,7 @@ class ParticleManager : public Component {
   void PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat, const Mesh* mesh);
 
   int particleRequests = 0;
+  std::array<int, kEffectCount> effectPlays{};  ///< PlayParticle calls by effect id
   int breakRequests = 0;
   int boomRequests = 0;
   int lastBoomId = -1;

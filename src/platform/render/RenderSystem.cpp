@@ -252,8 +252,11 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
     }
   }
 
-  if (opaque_.size() == opaque_.capacity() || shadowCasters_.size() == shadowCasters_.capacity()) {
+  const bool full = opaque_.size() == opaque_.capacity() || transparent_.size() == transparent_.capacity() ||
+                    shadowCasters_.size() == shadowCasters_.capacity();
+  if (full && !drawOverflowWarned_) {
     Log::Warning("render: more than %d draws in one view; the rest are left out", kDrawCapacity);
+    drawOverflowWarned_ = true;  // once: a warning every frame would bury the log
   }
   // Opaque by material then mesh (fewer state changes); transparent far to near.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {

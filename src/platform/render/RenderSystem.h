@@ -107,6 +107,7 @@ class RenderSystem : public SceneSystem {
   std::vector<DrawItem> transparent_;
   std::vector<DrawItem> shadowCasters_;
   float shadowReachLimit_ = 1000.0f;  ///< longest shadow kept in the map, world units
+  bool drawOverflowWarned_ = false;
 };
 
 }  // namespace td

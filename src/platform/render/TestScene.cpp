@@ -23,7 +23,11 @@ constexpr float kPieceSize = 9.0f;  // a storey's box: the game's pieces are 6 t
 constexpr float kPieceHeight = 7.0f;
 constexpr float kFogStart = 40.0f;
 constexpr float kFogEnd = 900.0f;
-constexpr int kSceneryBoxes = 60;
+constexpr int kSceneryHouses = 40;
+constexpr int kSceneryTrees = 70;
+constexpr float kSceneryReach = 800.0f;
+constexpr glm::vec3 kRoofRed{0.72f, 0.22f, 0.18f};
+constexpr glm::vec3 kLeafGreen{0.22f, 0.48f, 0.22f};
 
 // Warm brick: red storeys with an ochre band every third storey.
 constexpr glm::vec3 kBrickRed{0.74f, 0.32f, 0.24f};
@@ -81,15 +85,40 @@ TestScene BuildTestScene(Scene& scene, RenderSystem* system, const TestSceneOpti
   const float towerHeight = static_cast<float>(storeys) * (kPieceHeight + gap);
   result.towerTop = glm::vec3(0.0f, 2.0f + towerHeight, 0.0f);
 
-  // Scenery on rings around the tower, so the fog shows on the far ones.
+  // Scenery around the tower: houses with red roofs and trees, out of the camera's way,
+  // spread far enough for the fog to show on the far ones.
   Node& scenery = scene.CreateNode("Scenery", &root);
-  for (int i = 0; i < kSceneryBoxes; ++i) {
-    const float angle = random.Range(0.0f, 6.2831853f);
-    const float distance = random.Range(footprint + 40.0f, 800.0f);
-    const glm::vec3 size(random.Range(8.0f, 30.0f), random.Range(6.0f, 45.0f), random.Range(8.0f, 30.0f));
-    const glm::vec3 color = random.Value() < 0.5f ? glm::vec3(0.85f, 0.82f, 0.74f) : glm::vec3(0.55f, 0.60f, 0.68f);
-    AddBox(scene, scenery, "House", glm::vec3(std::cos(angle) * distance, size.y * 0.5f, std::sin(angle) * distance),
-           size, Vary(color, random, 0.06f), plain);
+  const glm::vec3 cameraSide = glm::normalize(glm::vec3(-0.55f, 0.0f, -1.0f));
+  auto placeAround = [&](float nearest) {
+    for (;;) {
+      const float angle = random.Range(0.0f, 6.2831853f);
+      const float distance = random.Range(nearest, kSceneryReach);
+      const glm::vec3 at(std::cos(angle) * distance, 0.0f, std::sin(angle) * distance);
+      // Keep a wedge toward the camera clear so nothing stands in front of the tower.
+      if (glm::dot(glm::normalize(at), cameraSide) < 0.8f || distance > 400.0f) return at;
+    }
+  };
+  for (int i = 0; i < kSceneryHouses; ++i) {
+    const float width = random.Range(10.0f, 26.0f);
+    const float height = random.Range(6.0f, 30.0f);
+    const glm::vec3 at = placeAround(footprint + 40.0f);
+    const glm::vec3 wall = random.Value() < 0.5f ? glm::vec3(0.88f, 0.84f, 0.74f) : glm::vec3(0.78f, 0.80f, 0.84f);
+    AddBox(scene, scenery, "House", at + glm::vec3(0.0f, height * 0.5f, 0.0f), glm::vec3(width, height, width),
+           Vary(wall, random, 0.05f), plain);
+    Node& roof = scene.CreateNode("Roof", &scenery);
+    roof.SetLocalPosition(at + glm::vec3(0.0f, height, 0.0f));
+    roof.AddComponent<MeshRenderer>(
+        primitives::Cone(width * 0.5f * 1.4142f + 0.8f, width * 0.45f, 4, Vary(kRoofRed, random, 0.05f)), plain);
+  }
+  for (int i = 0; i < kSceneryTrees; ++i) {
+    const glm::vec3 at = placeAround(footprint + 25.0f);
+    const float scale = random.Range(0.8f, 1.6f);
+    AddBox(scene, scenery, "Trunk", at + glm::vec3(0.0f, 2.0f * scale, 0.0f), glm::vec3(1.2f, 4.0f, 1.2f) * scale,
+           glm::vec4(0.45f, 0.30f, 0.18f, 1.0f), plain);
+    Node& crown = scene.CreateNode("Crown", &scenery);
+    crown.SetLocalPosition(at + glm::vec3(0.0f, 3.0f * scale, 0.0f));
+    crown.AddComponent<MeshRenderer>(primitives::Cone(4.0f * scale, 11.0f * scale, 6, Vary(kLeafGreen, random, 0.08f)),
+                                     plain);
   }
 
   // The sun: high and to the camera's right, so the camera sees a lit face and a shaded one

@@ -33,18 +33,27 @@ TEST(Bounds, EncapsulateAndTransform) {
   EXPECT_NEAR(moved.extents.z, 1.5f, 1e-5f);
 }
 
-TEST(Mesh, BoxIsClosedAndOutwardWithBounds) {
+TEST(Mesh, PrimitivesWindOutwardWithBounds) {
   auto box = primitives::Box(glm::vec3(2.0f, 4.0f, 6.0f), glm::vec4(1.0f));
   EXPECT_EQ(box->vertexCount(), 24);
   EXPECT_EQ(box->triangleCount(), 12);
-  EXPECT_TRUE(box->valid());
   EXPECT_EQ(box->bounds().extents, glm::vec3(1.0f, 2.0f, 3.0f));
-  // Every triangle winds anticlockwise seen from outside: its geometric normal matches the stored one.
-  const auto& v = box->vertices();
-  const auto& i = box->indices();
-  for (size_t t = 0; t < i.size(); t += 3) {
-    const glm::vec3 n = glm::normalize(glm::cross(v[i[t + 1]] - v[i[t]], v[i[t + 2]] - v[i[t]]));
-    EXPECT_NEAR(glm::dot(n, box->normals()[i[t]]), 1.0f, 1e-5f);
+  auto cone = primitives::Cone(2.0f, 5.0f, 6, glm::vec4(1.0f));
+  EXPECT_EQ(cone->triangleCount(), 12);
+  EXPECT_NEAR(cone->bounds().max().y, 5.0f, 1e-5f);
+  EXPECT_NEAR(cone->bounds().min().y, 0.0f, 1e-5f);
+  // Every triangle winds anticlockwise seen from outside: its geometric normal matches the
+  // stored one and points away from the mesh's middle.
+  for (const auto& mesh : {box, cone}) {
+    EXPECT_TRUE(mesh->valid());
+    const auto& v = mesh->vertices();
+    const auto& i = mesh->indices();
+    const glm::vec3 middle = mesh->bounds().center;
+    for (size_t t = 0; t < i.size(); t += 3) {
+      const glm::vec3 n = glm::normalize(glm::cross(v[i[t + 1]] - v[i[t]], v[i[t + 2]] - v[i[t]]));
+      EXPECT_NEAR(glm::dot(n, mesh->normals()[i[t]]), 1.0f, 1e-5f) << mesh->name << " triangle " << t / 3;
+      EXPECT_GT(glm::dot(n, (v[i[t]] + v[i[t + 1]] + v[i[t + 2]]) / 3.0f - middle), 0.0f) << mesh->name;
+    }
   }
 }
 
