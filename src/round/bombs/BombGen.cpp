@@ -148,6 +148,9 @@ void BombGen::ExplodeBomb() {
   isExploded = true;
   Blast(ForceMode::impulse, bombID);
   HideBomb();
+  // Hidden, it waits under the manager: a surface that is destroyed later takes no pooled bomb along.
+  if (BombManager::Instance != nullptr) thisTransform->SetParent(BombManager::Instance->thisTransform);
+  stuckTo = nullptr;
   if (BombManager::Instance != nullptr) BombManager::Instance->DeductBombLeft(bombID);
 }
 

@@ -88,7 +88,8 @@ void BombManager::BuildPools() {
 void BombManager::ForgetBomb(IBomb* bomb) {
   for (auto& pool : bombExplosions) std::replace(pool.begin(), pool.end(), bomb, static_cast<IBomb*>(nullptr));
   bombsPlaced.erase(std::remove(bombsPlaced.begin(), bombsPlaced.end(), bomb), bombsPlaced.end());
-  Log::Warning("BombManager: a pooled bomb was destroyed with the surface it stuck to; its pool slot is lost");
+  // Expected only when a scene goes with bombs still stuck; in play the slot would be lost.
+  Log::Info("BombManager: a pooled bomb was destroyed with the surface it stuck to; its pool slot is empty");
 }
 
 IBomb* BombManager::PoolBomb(int kind, int slot) const {
@@ -156,7 +157,13 @@ void BombManager::SetBomb(const glm::vec3& throw_direction) {
     return;
   }
   IBomb* b = PoolBomb(type, bombID[static_cast<size_t>(type)]);
-  if (b == nullptr) return;  // no pools (warned when they were built) or a lost slot
+  // A slot emptied by a destroyed surface is passed over.
+  for (int tries = 1; b == nullptr && tries < bombInstanceCount && !bombExplosions[static_cast<size_t>(type)].empty();
+       ++tries) {
+    IncreaseBombID(type);
+    b = PoolBomb(type, bombID[static_cast<size_t>(type)]);
+  }
+  if (b == nullptr) return;  // no pools (warned when they were built)
   if (HapticsManager::Instance != nullptr) HapticsManager::Instance->Medium();
   if (HandsLogic::Instance != nullptr) HandsLogic::Instance->HandsThrow();
   b->ShootBomb(throw_direction);

@@ -145,6 +145,43 @@ TEST(BombGenTest, StuckBombRidesItsPieceDropsWhenItBreaksAndStillGoesOff) {
   EXPECT_EQ(s.bombManager->currentBombs[0].bombLeft, 2);
 }
 
+TEST(BombGenTest, AStuckBombThatHasGoneOffLeavesItsSurfaceSoItsSlotOutlivesIt) {
+  BombScene s;
+  FakeSurface& plate = Plate(s);
+  s.BeginRound();
+  s.ThrowAt({0.0f, 6.0f, 0.0f});
+  s.Simulate(0.4f);
+  auto& bomb = s.PoolBomb<BombGen>(BombType::gen, 0);
+  ASSERT_EQ(bomb.node().parent(), &plate.node());
+  s.bombManager->ExplodeBombs();
+  s.Step();
+  ASSERT_TRUE(bomb.IsExploded());
+  EXPECT_EQ(bomb.node().parent(), s.bombManager->thisTransform);
+  s.scene.Destroy(plate.node());  // the level goes
+  s.Step();
+  EXPECT_EQ(s.bombManager->PoolBomb(static_cast<int>(BombType::gen), 0), &bomb);
+}
+
+TEST(BombGenTest, ABombDestroyedWithItsSurfaceLeavesAnEmptySlotNotADanglingOne) {
+  BombScene s({{BombType::gen, 3, 0}});
+  FakeSurface& plate = Plate(s);
+  s.BeginRound();
+  s.ThrowAt({0.0f, 6.0f, 0.0f});
+  s.Simulate(0.4f);
+  ASSERT_EQ(plate.bombs.size(), 1u);
+  s.scene.Destroy(plate.node());  // destroyed with the bomb still on it
+  s.Step();
+  EXPECT_EQ(s.bombManager->PoolBomb(static_cast<int>(BombType::gen), 0), nullptr);
+  EXPECT_EQ(s.bombManager->BombPlacedCount(), 0);
+  s.bombManager->ExplodeBombs();  // nothing left to fire: refused, no crash
+  s.Step();
+  s.bombManager->ResetBombs();
+  // The next throws pass over the empty slot.
+  for (int i = 0; i < BombManager::bombInstanceCount; ++i) s.ThrowAt({0.0f, 2.0f, 0.0f});
+  EXPECT_EQ(s.bombManager->currentBombs[0].bombCount, 0);
+  EXPECT_EQ(s.bombManager->BombPlacedCount(), 2);
+}
+
 TEST(BombGenTest, ADroppedBombThatHasGoneOffStaysFrozen) {
   BombScene s;
   s.BeginRound();
