@@ -16,6 +16,7 @@
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 #include "round/IBomb.h"
+#include "round/IPlaceble.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/bombs/Bomb.h"
@@ -125,6 +126,12 @@ void BombManager::PrepareBombs() {
     BombInfo info = level->LevelBombs[i];
     info.bombLeft = info.bombCount;
     currentBombs.push_back(info);
+  }
+  // A bomb that sticks becomes a child of its surface: the room is made now, not in play.
+  surfaces_.clear();
+  level->node().GetComponentsInChildren<IPlaceble>(surfaces_, true);
+  for (IPlaceble* surface : surfaces_) {
+    if (auto* component = dynamic_cast<Component*>(surface)) component->node().ReserveChildren(kStuckBombsPerSurface);
   }
 }
 

@@ -17,6 +17,7 @@ namespace td {
 
 class BombFactory;
 class IBomb;
+class IPlaceble;
 class Node;
 struct BombTemplate;
 
@@ -39,6 +40,8 @@ class BombManager : public Component {
   static constexpr int bombInstanceCount = 70;
   /// Placed generic bombs the list holds without growing (every stack's pool slots).
   static constexpr int kPlacedCapacity = bombInstanceCount * kMaxStacks;
+  /// Bombs each sticky surface of a level can hold before parenting one more would allocate.
+  static constexpr int kStuckBombsPerSurface = 4;
   /// Seconds between two bombs of a detonation sequence.
   static constexpr float kExplosionInterval = 0.2f;
   static constexpr int kRefusalSound = 2;
@@ -62,7 +65,8 @@ class BombManager : public Component {
 
   /// Every pooled bomb returns to the pool; the placed list empties.
   void ResetBombs();
-  /// Copies the current level's stacks into currentBombs, bombLeft = bombCount.
+  /// Copies the current level's stacks into currentBombs, bombLeft = bombCount, and makes room
+  /// on the level's sticky surfaces for the bombs that will stick to them (before play).
   void PrepareBombs();
   /// Throws the current stack's next bomb along THROW_DIRECTION, the vector from the throw
   /// start to the aimed point (not normalised). Nothing when the stack is empty.
@@ -120,6 +124,7 @@ class BombManager : public Component {
   void BuildPools();
 
   std::unique_ptr<BombFactory> factory_;
+  std::vector<IPlaceble*> surfaces_;  ///< scratch of PrepareBombs
 };
 
 }  // namespace td
