@@ -8,6 +8,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "round/ObjectBreak.h"
 #include "round/bombs/BombBall.h"
 #include "round/bombs/BombBlack.h"
 #include "round/bombs/BombBonus0.h"
@@ -129,6 +130,25 @@ TEST(BombKindsTest, BallDealsFullDamageEachImpactDecayingUntilItHides) {
   EXPECT_EQ(s.particles->boomRequests, 0);
   ball.OnTriggerEnter(touched);  // a spent ball hurts nothing
   EXPECT_EQ(target.hits.size(), 232u);
+}
+
+TEST(BombKindsTest, BallImpactKnocksFallenPiecesAwayButNotHeldOnes) {
+  BombScene s({{BombType::ball, 1, 0}});
+  ObjectBreak& held = s.Box({-6.0f, 20.0f, 0.0f}, {2.0f, 2.0f, 1.0f}, 1000.0f);
+  ObjectBreak& fallen = s.Box({6.0f, 20.0f, 0.0f}, {2.0f, 2.0f, 1.0f}, 1000.0f);
+  ObjectBreak& far = s.Box({30.0f, 20.0f, 0.0f}, {2.0f, 2.0f, 1.0f}, 1000.0f);
+  s.BeginRound();
+  fallen.FallDown(false);
+  far.FallDown(false);
+  s.bombManager->SetBomb(kUp);
+  auto& ball = s.PoolBomb<BombBall>(BombType::ball, 0);
+  ball.node().SetPosition({0.0f, 20.0f, 0.0f});
+  const glm::vec3 farBefore = far.body()->velocity();
+  ball.ExplodeBomb();
+  EXPECT_GT(fallen.body()->velocity().x, 10.0f);  // away from the impact
+  EXPECT_TRUE(held.body()->isKinematic());
+  EXPECT_EQ(held.node().position(), glm::vec3(-6.0f, 20.0f, 0.0f));
+  EXPECT_EQ(far.body()->velocity(), farBefore);  // beyond the 16-unit knock-back
 }
 
 TEST(BombKindsTest, ASecondBallRollsFromTheNextSlot) {
