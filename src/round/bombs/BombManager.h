@@ -38,7 +38,8 @@ class BombManager : public Component {
   static constexpr int kMaxStacks = 8;
   /// Bombs of one kind ready in the pool.
   static constexpr int bombInstanceCount = 70;
-  /// Placed generic bombs the list holds without growing (every stack's pool slots).
+  /// Placed generic bombs the list holds without growing: far more than one kind's pool, as a
+  /// reused slot is entered again.
   static constexpr int kPlacedCapacity = bombInstanceCount * kMaxStacks;
   /// Bombs each sticky surface of a level can hold before parenting one more would allocate.
   static constexpr int kStuckBombsPerSurface = 4;
@@ -116,7 +117,7 @@ class BombManager : public Component {
   float timer = 0.0f;
   float timer_exp = kExplosionInterval;
 
-  /// A pooled bomb is being destroyed with a surface it stuck to: its slot is lost.
+  /// A pooled bomb is being destroyed with a surface it stuck to: its slot is left empty.
   void ForgetBomb(IBomb* bomb);
 
  private:
