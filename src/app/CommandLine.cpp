@@ -102,7 +102,11 @@ const char* UsageText() {
          "                        KIND (gen, black, mul, ball, rocket, bonus) from the hands\n"
          "                        toward X,Y,Z once the structure is live (may be repeated)\n"
          "  --detonate            in a round scene, fire the placed generic bombs after the throws\n"
+         "  --input FILE          replay the touches in FILE, one a line: FRAME down|move|up X Y\n"
+         "                        (pixels from the bottom-left; frames counted from the start)\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
+         "  --audio-wave FILE.wav record the game's mixed sound to a WAV file (headless runs\n"
+         "                        too; they then run in real time so the sound keeps pace)\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -166,6 +170,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!ValidScene(options.scene)) {
         return fail("--scene: bad value '" + options.scene + "' (want test, ui, level:C:L or round:C:L)");
       }
+    } else if (flag == "--audio-wave") {
+      if (!value(options.audioWave) || options.audioWave.empty()) return fail("--audio-wave needs a file name");
     } else if (flag == "--explode") {
       if (!value(text)) return fail("--explode needs a value X,Y,Z:RADIUS:DAMAGE");
       ExplodeOption explode;
@@ -182,6 +188,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.throws.push_back(throwOption);
     } else if (flag == "--detonate") {
       options.detonate = true;
+    } else if (flag == "--input") {
+      if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {
       return fail("unknown flag '" + flag + "'");
     }

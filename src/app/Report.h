@@ -23,7 +23,7 @@ struct RoundReport {
   int peak_awake_bodies = 0;
   int barrels_exploded = 0;
   int figures_collapsed = 0;
-  int bombs_thrown = 0;    ///< scripted throws made (--throw)
+  int bombs_thrown = 0;    ///< bombs thrown: by the player's taps and by --throw
   int bombs_exploded = 0;  ///< bombs of the round's stacks that have gone off
   bool finished = false;   ///< the round ended (won or timed out) within the run
   int64_t frames = 0;      ///< frames the round ran

@@ -8,17 +8,23 @@
 
 #include "analytics/ServiceManager.h"
 #include "app/BombScript.h"
+#include "app/MediaScene.h"
+#include "control/CameraFollow.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
+#include "control/ControlRig.h"
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
-#include "media/HapticsManager.h"
+#include "media/MusicManager.h"
 #include "media/ParticleManager.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/resources/Resource.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
@@ -40,12 +46,7 @@
 namespace td {
 namespace {
 
-// Where the round scene looks from: in front of the structure, above and back from it.
-constexpr glm::vec3 kViewFrom{0.0f, 45.0f, -150.0f};
-constexpr glm::vec3 kViewAt{0.0f, 25.0f, 0.0f};
 constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
-// The hands hold the bomb a little below and in front of the eye.
-constexpr glm::vec3 kThrowAnchor{0.0f, -2.0f, 3.0f};
 
 std::string ContentDir(const Options& options) {
   if (!options.contentDir.empty()) return options.contentDir;
@@ -142,6 +143,18 @@ void RoundDirector::OnLoaded() {
   }
   LevelInfo& info = builder_->Build(scene(), *level, nullptr);
   if (LevelManager::Instance != nullptr) LevelManager::Instance->CurLvlInfo = &info;
+  // The hands' detonator goes on the content's detonator layer, which touch input casts against.
+  if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+      if ((table.layerDetonator >> layer) & 1u) {
+        hands->rend_detonator->node().SetLayer(layer);
+        break;
+      }
+    }
+  }
+  // The camera circles the level on its path, framing its height.
+  CameraFollow::SetSplineFollow(info.spline);
+  CameraFollow::SetHeight(info.LevelHeight());
   info.Show(true);
   built_ = true;
 }
@@ -159,6 +172,8 @@ void RoundDirector::Update() {
     // The level manager returns every bomb to its pool when a stack's level is shown.
     if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
     IngameLogic::Instance->BeginIngame();
+    // Play opens the music's filter, as the menu's play button does.
+    if (MusicManager::Instance != nullptr) MusicManager::Instance->LowPassMusic(false);
     return;
   }
   if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>())
@@ -184,6 +199,9 @@ void RoundDirector::Explode() {
   for (const ExplodeOption& e : explosions_) {
     const int hit = explosion.Blast(*world, LevelManager::Instance->layerMaskDamage, glm::vec3(e.x, e.y, e.z), e.radius,
                                     e.damage, e.damage * kForcePerDamage);
+    // The blast is seen and heard as a bomb's would be (the generic bomb's sound and effect).
+    if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayExplosion(glm::vec3(e.x, e.y, e.z), 0);
+    if (ParticleManager::Instance != nullptr) ParticleManager::Instance->PlayBoom(glm::vec3(e.x, e.y, e.z), 0);
     Log::Info("round scene: explosion at %.1f,%.1f,%.1f radius %.1f damage %.1f hit %d colliders",
               static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z),
               static_cast<double>(e.radius), static_cast<double>(e.damage), hit);
@@ -210,12 +228,13 @@ RoundReport RoundDirector::Report() const {
       report.pieces_fallen += piece->IsStatic() ? 0 : 1;
     }
     for (IObject* object : level->objects) {
-      if (const auto* barrel = dynamic_cast<const Barrel*>(object)) report.barrels_exploded += barrel->IsExploded() ? 1 : 0;
-      if (const auto* figure = dynamic_cast<const Humanoid*>(object)) report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
+      if (const auto* barrel = dynamic_cast<const Barrel*>(object))
+        report.barrels_exploded += barrel->IsExploded() ? 1 : 0;
+      if (const auto* figure = dynamic_cast<const Humanoid*>(object))
+        report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
     }
   }
   if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
-  if (script_ != nullptr) report.bombs_thrown = script_->thrown();
   if (level != nullptr && BombManager::Instance != nullptr) {
     const auto& stacks = BombManager::Instance->currentBombs;
     for (size_t i = 0; i < stacks.size() && i < level->LevelBombs.size(); ++i) {
@@ -225,6 +244,8 @@ RoundReport RoundDirector::Report() const {
     }
   }
   report.peak_awake_bodies = peakAwake_;
+  if (ControlManager::Instance != nullptr) report.bombs_thrown = ControlManager::Instance->bombsThrown;
+  if (script_ != nullptr) report.bombs_thrown += script_->thrown();
   if (started_) report.frames = (endFrame_ >= 0 ? endFrame_ : Time::frameCount()) - startFrame_;
   return report;
 }
@@ -239,28 +260,27 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   managers.AddComponent<BombManager>();
   managers.AddComponent<IngameLogic>();
   managers.AddComponent<RubbleBudget>();
-  managers.AddComponent<ControlManager>();
-  managers.AddComponent<HandsLogic>();
-  managers.AddComponent<CameraManager>();
-  managers.AddComponent<AudioManager>();
-  managers.AddComponent<ParticleManager>();
-  managers.AddComponent<HapticsManager>();
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
   managers.AddComponent<GameResults>();
   managers.AddComponent<SkinsManager>();
   managers.AddComponent<HumanoidSkins>();
-  Node& view = scene.CreateNode("Camera");
-  view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
-  view.AddComponent<Camera>();
-  Node& anchor = scene.CreateNode("BombAnchor", &view);
-  anchor.SetLocalPosition(kThrowAnchor);
-  if (HandsLogic* hands = managers.GetComponent<HandsLogic>()) {
-    for (Node*& slot : hands->bombThrowTransforms) slot = &anchor;
+  // The player's view: the camera rig on the level's path, the hands, touch input.
+  const ControlRig rig = BuildControlRig(scene);
+  CameraFollow::ResetCamera();
+  if (!options.inputScript.empty()) {
+    TouchInput* input = scene.GetSystem<TouchInput>();
+    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
+      ScheduleInputScript(*input, *script);
+      Log::Info("round scene: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
+    }
   }
   Node& sun = scene.CreateNode("Sun");
   sun.SetRotation(LookRotation(kSunDirection));
-  sun.AddComponent<Light>();
+  Light& light = sun.AddComponent<Light>();
+  Node* ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
+  AddMediaManagers(scene, &managers, contentDir, MediaSceneParts{ears, &light});
+  // The scripted throws (--throw, --detonate) go from the hands' throw points like a tap's.
   BombScript* script = nullptr;
   if (!options.throws.empty() || options.detonate) {
     script = &managers.AddComponent<BombScript>(options.throws, options.detonate);

@@ -13,9 +13,10 @@ TEST(CommandLine, DefaultsAndValues) {
   EXPECT_EQ(none.options->frames, -1);
   EXPECT_FALSE(none.options->headless);
 
-  const ParseResult full = ParseCommandLine({"--fullscreen", "--size", "720x1280", "--data-dir", "/tmp/d", "--headless",
-                                             "--frames", "600", "--seed", "99", "--screenshot", "a.png", "--autoplay",
-                                             "5", "--report", "r.json", "--scene", "round:0:12"});
+  const ParseResult full =
+      ParseCommandLine({"--fullscreen", "--size", "720x1280", "--data-dir",   "/tmp/d",       "--headless", "--frames",
+                        "600",          "--seed", "99",       "--screenshot", "a.png",        "--autoplay", "5",
+                        "--report",     "r.json", "--scene",  "round:0:12",   "--audio-wave", "fx.wav"});
   ASSERT_TRUE(full.options) << full.error;
   const Options& o = *full.options;
   EXPECT_EQ(o.windowMode, WindowMode::fullscreen);
@@ -29,6 +30,8 @@ TEST(CommandLine, DefaultsAndValues) {
   EXPECT_EQ(o.autoplayRounds, 5);
   EXPECT_EQ(o.report, "r.json");
   EXPECT_EQ(o.scene, "round:0:12");
+  EXPECT_EQ(o.audioWave, "fx.wav");
+  EXPECT_TRUE(none.options->audioWave.empty());
 }
 
 TEST(CommandLine, ExplosionsAreKeptInOrder) {
@@ -63,6 +66,12 @@ TEST(CommandLine, ThrowsAreKeptInOrderWithTheirKinds) {
     EXPECT_GE(BombKindByName(name), 0) << name;
 }
 
+TEST(CommandLine, InputScriptIsKept) {
+  const ParseResult parsed = ParseCommandLine({"--scene", "round:0:0", "--input", "taps.txt"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->inputScript, "taps.txt");
+}
+
 TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
   struct Case {
     std::vector<std::string> args;
@@ -90,6 +99,7 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--throw", "gen:0,1,2:3"}, "--throw: bad value 'gen:0,1,2:3'"},
       {{"--throw", "gen:0,inf,2"}, "--throw: bad value 'gen:0,inf,2'"},
       {{"--throw", "Gen:0,1,2"}, "--throw: bad value 'Gen:0,1,2'"},
+      {{"--audio-wave"}, "--audio-wave needs a file name"},
       {{"--explode", "0,20,0:30"}, "--explode: bad value '0,20,0:30'"},
       {{"--explode", "0,20:30:60"}, "--explode: bad value '0,20:30:60'"},
       {{"--explode", "0,20,0:0:60"}, "--explode: bad value '0,20,0:0:60'"},
@@ -98,6 +108,7 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--explode", "0,20,0:30:60:1"}, "--explode: bad value '0,20,0:30:60:1'"},
       {{"--explode", "0,20,0:nan:60"}, "--explode: bad value '0,20,0:nan:60'"},
       {{"--headless", "--screenshot"}, "--screenshot needs a file name"},
+      {{"--input"}, "--input needs a file name"},
   };
   for (const Case& c : cases) {
     const ParseResult result = ParseCommandLine(c.args);

@@ -56,8 +56,9 @@ void Bomb::ApplySkin(int kind) {
   if (rends.empty() || SkinsManager::Instance == nullptr || GameData::data == nullptr) return;
   const std::vector<int>& worn = GameData::data->cur_skin;
   if (kind < 0 || static_cast<size_t>(kind) >= worn.size()) return;
-  if (const auto* material = SkinsManager::Instance->SkinMaterial(kind, worn[static_cast<size_t>(kind)])) {
-    rends.front()->SetSharedMaterial(*material);
+  if (std::shared_ptr<Material> material =
+          SkinsManager::Instance->SkinMaterial(kind, worn[static_cast<size_t>(kind)])) {
+    rends.front()->SetSharedMaterial(std::move(material));
   }
 }
 

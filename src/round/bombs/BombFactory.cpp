@@ -7,6 +7,8 @@
 
 #include "core/StaticValues.h"
 #include "media/ParticleItem.h"
+#include "platform/particles/ParticleRenderer.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
@@ -29,6 +31,8 @@ constexpr int kRoundSides = 10;  // around spheres, cylinders and cones: low-pol
 constexpr int kSphereRings = 6;
 constexpr float kPi = 3.14159265f;
 constexpr float kLightEmission = 1.0f;
+constexpr int kEffectParticles = 48;  // a rate of 60 for half a second at most
+constexpr float kEffectRate = 60.0f;
 const glm::vec4 kLightOn{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 kLightOff{0.35f, 0.35f, 0.35f, 1.0f};
 
@@ -145,6 +149,7 @@ BombFactory::BombFactory(const std::array<BombTemplate, BombManager::kBombTypeCo
       body_(std::make_shared<Material>(glm::vec4(1.0f), "bomb")),
       light_(std::make_shared<Material>(kLightOn, "bomb_light")) {
   light_->SetFloat("_Emission", kLightEmission);
+  spark_ = MakeMesh({{BombPart::Shape::box, glm::vec3(1.0f), {}, {}, Color32{255, 255, 255, 255}}}, false);
   for (size_t k = 0; k < templates.size(); ++k) {
     const BombTemplate& t = templates[k];
     bodies_[k] = MakeMesh(t.parts, false);
@@ -196,6 +201,18 @@ Node& BombFactory::Create(Scene& scene, Node* parent, int kind, const glm::vec3&
   }
   if (t.effect) {
     Node& effect = scene.CreateNode("effect", &bomb);
+    effect.SetLocalPosition(t.effectOffset);
+    ParticleSystem& system = effect.AddComponent<ParticleSystem>(kEffectParticles);
+    system.main.loop = true;
+    system.main.startLifetime = {0.25f, 0.5f};
+    system.main.startSpeed = {1.0f, 3.0f};
+    system.main.startSize = {0.2f, 0.45f};
+    system.main.endSize = 0.2f;
+    system.main.startColor = glm::vec4(t.effectColor) / 255.0f;
+    system.emission.rateOverTime = kEffectRate;
+    system.shape.radius = 0.15f;
+    system.shape.randomizeDirection = 1.0f;
+    effect.AddComponent<ParticleRenderer>(spark_, light_);
     effect.AddComponent<ParticleItem>();
   }
   for (const glm::vec3& seat : t.bombletSeats) {

@@ -39,6 +39,7 @@ class BombFactory {
   std::array<std::shared_ptr<Mesh>, BombManager::kBombTypeCount> bomblets_;
   std::shared_ptr<Material> body_;
   std::shared_ptr<Material> light_;
+  std::shared_ptr<Mesh> spark_;  ///< the particle of the attached effects
   bool lightOn_ = true;
 };
 

@@ -37,8 +37,9 @@ void BombMulParts::ResetBomb() {
   if (rend != nullptr && SkinsManager::Instance != nullptr && GameData::data != nullptr &&
       static_cast<size_t>(kClusterKind) < GameData::data->cur_skin.size()) {
     const int worn = GameData::data->cur_skin[static_cast<size_t>(kClusterKind)];
-    if (const auto* material = SkinsManager::Instance->SkinMaterial(kClusterKind, worn))
-      rend->SetSharedMaterial(*material);
+    if (std::shared_ptr<Material> material = SkinsManager::Instance->SkinMaterial(kClusterKind, worn)) {
+      rend->SetSharedMaterial(std::move(material));
+    }
   }
   CancelInvoke("Explode");
   // Frozen before it is seated: freezing an interpolated body settles it where it flew.

@@ -57,7 +57,9 @@ BombTemplate Black() {
   t.colliderRadius = 1.1f;
   t.force = 1200.0f;
   t.boomTime = 3.0f;
-  t.effect = true;
+  t.effect = true;  // sparks at the fuse's tip
+  t.effectOffset = {0.3f, 2.15f, 0.0f};
+  t.effectColor = kFlame;
   return t;
 }
 
@@ -74,7 +76,9 @@ BombTemplate Mul() {
   t.colliderRadius = 1.2f;
   t.force = 36000.0f;  // a force over one 1/60 s step: as much as an impulse of 600
   t.boomTime = 2.5f;
-  t.effect = true;
+  t.effect = true;  // a thin smoke from its top
+  t.effectOffset = {0.0f, 1.4f, 0.0f};
+  t.effectColor = kLightGrey;
   constexpr float kRing = 0.95f;
   for (float y : {-0.55f, 0.55f}) {
     const float turn = y > 0.0f ? 0.5f : 0.0f;  // the upper ring sits between the lower one's seats
@@ -119,7 +123,9 @@ BombTemplate Rocket() {
   t.colliderRadius = 0.7f;
   t.force = 1000.0f;
   t.boomTime = 2.5f;
-  t.effect = true;
+  t.effect = true;  // the trail, from the tail
+  t.effectOffset = {0.0f, 0.0f, -2.0f};
+  t.effectColor = kFlame;
   return t;
 }
 

@@ -47,8 +47,10 @@ struct BombTemplate {
   /// Seconds from the throw to the explosion of the kinds that go off by themselves; 0 takes
   /// the kind's default.
   float boomTime = 0.0f;
-  /// The kind carries an attached effect (burning fuse, trail).
+  /// The kind carries an attached effect (burning fuse, trail): where and in what colour.
   bool effect = false;
+  glm::vec3 effectOffset{0.0f};
+  Color32 effectColor{255, 200, 80, 255};
 
   // Bomblets (cluster bomb): their seats in the bomb's coordinates and their model.
   std::vector<glm::vec3> bombletSeats;

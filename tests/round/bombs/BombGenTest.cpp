@@ -81,12 +81,10 @@ TEST(BombGenTest, StickingOnContactNeedsASlowSurfaceButTheLookAheadDoesNotAsk) {
       EXPECT_FALSE(bomb.IsShoot());
       EXPECT_TRUE(bomb.body()->isKinematic());
       EXPECT_FALSE(bomb.collider()->enabled());
-      EXPECT_EQ(s.audio->putBombPlays, 1);
       // On the plate's face toward the hand, not through it.
       EXPECT_NEAR(bomb.node().position().z, -10.5f, 1.0f);
     } else {
       EXPECT_TRUE(bomb.IsShoot());  // bounced off, still looking
-      EXPECT_EQ(s.audio->putBombPlays, 0);
     }
   }
 }

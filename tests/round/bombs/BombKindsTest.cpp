@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "media/ParticleItem.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -72,7 +73,7 @@ TEST(BombKindsTest, RocketFliesNoseFirstALittleBelowTheAimedLine) {
   EXPECT_NEAR(velocity.y, expected.y, 1e-3f);
   EXPECT_NEAR(velocity.z, expected.z, 1e-3f);
   EXPECT_GT(glm::dot(rocket.node().forward(), glm::vec3(0.0f, 0.0f, 1.0f)), 0.9999f);
-  EXPECT_TRUE(rocket.effect()->isPlaying);
+  EXPECT_TRUE(rocket.effect()->prt->isPlaying());
   EXPECT_EQ(rocket.node().position(), BombScene::kAnchor);
 }
 
@@ -86,8 +87,8 @@ TEST(BombKindsTest, RocketExplodesAtItsFirstContact) {
   EXPECT_NEAR(s.particles->lastBoomPosition.z, -1.5f, 1.5f);
   auto& rocket = s.PoolBomb<BombRocket>(BombType::rocket, 0);
   EXPECT_FALSE(rocket.IsShoot());
-  EXPECT_FALSE(rocket.effect()->isPlaying);
-  EXPECT_TRUE(rocket.effect()->hasLiveParticles);  // the trail fades rather than vanishing
+  EXPECT_FALSE(rocket.effect()->prt->isEmitting());
+  EXPECT_GT(rocket.effect()->prt->particleCount(), 0);  // the trail fades rather than vanishing
 }
 
 TEST(BombKindsTest, DroppingNeverStuckBombsChangesNothing) {
@@ -171,11 +172,11 @@ TEST(BombKindsTest, ClusterBombScattersBombletsThatExplodeWithItsPower) {
   s.BeginRound();
   s.bombManager->SetBomb(kUp);
   auto& mul = s.PoolBomb<BombMul>(BombType::mul, 0);
-  EXPECT_TRUE(mul.effect()->isPlaying);
+  EXPECT_TRUE(mul.effect()->prt->isPlaying());
   s.Simulate(2.55f);
   EXPECT_EQ(ClusterExplosions(s), 1);
   EXPECT_EQ(s.bombManager->currentBombs[0].bombLeft, 0);
-  EXPECT_FALSE(mul.effect()->isPlaying);
+  EXPECT_FALSE(mul.effect()->prt->isEmitting());
   for (const BombMulParts* bomblet : mul.Bomblets()) {
     EXPECT_FALSE(bomblet->body()->isKinematic());
     EXPECT_FLOAT_EQ(bomblet->radius, 25.0f);

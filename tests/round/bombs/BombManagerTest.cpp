@@ -66,7 +66,6 @@ TEST(BombManagerTest, GenericStackDetonatesTwoBombsApartThenTheBlackStackComesUp
   EXPECT_EQ(s.ingame->hud().stacks[0].trigger, "selected");
   EXPECT_EQ(s.bombManager->BombPlacedCount(), 2);
   EXPECT_TRUE(s.hands->isDetonator);
-  EXPECT_EQ(s.hands->throwCount, 2);
   EXPECT_EQ(s.haptics->mediumPulses, 2);
   s.Simulate(0.5f);
 
@@ -75,7 +74,7 @@ TEST(BombManagerTest, GenericStackDetonatesTwoBombsApartThenTheBlackStackComesUp
   const int detonateSounds = s.audio->interfacePlays[3];
   s.bombManager->ExplodeBombs();
   EXPECT_EQ(s.audio->interfacePlays[3], detonateSounds + 1);
-  EXPECT_EQ(s.hands->detonatorPresses, 1);
+  EXPECT_FALSE(s.hands->isDetonator);  // pressed
   EXPECT_EQ(s.ingame->hud().stacks[0].trigger, "off");
   s.Step();
   EXPECT_TRUE(first.IsExploded());
@@ -99,9 +98,9 @@ TEST(BombManagerTest, LastFuseBombSetsIsLastAtOnceAndReportsNoBombsOnlyOnceItHas
   s.ThrowAt(kSky);
   EXPECT_TRUE(s.bombManager->IsLast());
   EXPECT_TRUE(s.hands->noBombs);
-  EXPECT_EQ(s.camera->followOffset, StaticValues::CameraIngameLookOffset);
-  EXPECT_TRUE(s.camera->followSmooth);
-  EXPECT_FLOAT_EQ(s.camera->followSpeed, 1.0f);
+  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraIngameLookOffset);
+  EXPECT_TRUE(CameraManager::isNewOffset);  // a smooth change
+  EXPECT_FLOAT_EQ(s.camera->tarLerpSpeed, 1.0f);
   s.Simulate(2.9f);
   EXPECT_FALSE(s.ingame->IsNoBombs());
   EXPECT_EQ(s.bombManager->currentBombs[0].bombLeft, 1);
@@ -163,9 +162,9 @@ TEST(BombManagerTest, ThrowFromAnEmptyStackDoesNothing) {
   BombScene s({{BombType::rocket, 1, 0}});
   s.BeginRound();
   s.ThrowAt(kSky);
-  const int throws = s.hands->throwCount;
+  const int throws = s.haptics->mediumPulses;  // one a throw
   s.ThrowAt(kSky);
-  EXPECT_EQ(s.hands->throwCount, throws);
+  EXPECT_EQ(s.haptics->mediumPulses, throws);
   EXPECT_EQ(s.bombManager->currentBombs[0].bombCount, 0);
   EXPECT_EQ(s.bombManager->NextSlot(static_cast<int>(BombType::rocket)), 1);
 }
