@@ -67,8 +67,8 @@ class RoundDirector : public Component {
   std::unique_ptr<LevelBuilder> builder_;
 };
 
-/// Adds the physics world, the round's managers (the bomb pools among them), a camera with the
-/// hands' throw anchor, a sun, the bomb script and the director to SCENE.
+/// Adds the physics world, the round's managers (the bomb pools among them), the control rig
+/// (camera, hands and their throw points), a sun, the bomb script and the director to SCENE.
 /// CONTENTDIR is the built content tree. Returns the director (owned by the scene).
 RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Options& options,
                                const std::string& contentDir);
