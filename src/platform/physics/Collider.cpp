@@ -133,8 +133,10 @@ void Collider::Register() {
   object.setUserPointer(&s.info);
   s.info.collider = this;
   s.info.body = s.body;
-  s.info.layer = node().layer();
+  s.info.object = &object;
+  s.info.bodyId = s.body != nullptr ? s.body->state().info.bodyId : 0;
   s.info.flags = 0;
+  s.info.SetLayer(node().layer());
   s.info.Set(detail::kObjectTrigger, isTrigger_);
   s.info.Set(detail::kObjectHasBody, s.body != nullptr);
   s.info.Set(detail::kObjectEnabled, isActiveAndEnabled());
@@ -199,6 +201,7 @@ void Collider::UpdateEnabledFlag() {
     world.RefindPairs(*s.object);
   } else {
     world.ForgetContacts(*this);
+    world.DropManifolds(*s.object);
   }
 }
 

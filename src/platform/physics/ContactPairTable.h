@@ -18,6 +18,12 @@ struct ContactPair {
   Collider* b = nullptr;
   uint64_t lastSeenStep = 0;
   bool trigger = false;
+  // The Bullet objects and parts of the manifold that found it, so that the same manifold
+  // finds it again next step without a hash lookup.
+  const void* objectA = nullptr;
+  const void* objectB = nullptr;
+  int partA = -1;
+  int partB = -1;
 };
 
 class ContactPairTable {

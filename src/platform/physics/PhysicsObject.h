@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class btCollisionObject;
+
 namespace td {
 
 class Collider;
@@ -22,15 +24,36 @@ enum PhysicsObjectFlags : uint8_t {
   kObjectGoing = 128,   ///< a body being destroyed: colliders no longer attach to it
 };
 
+/// The flags and layer are also published into the Bullet object's user indices (flags |
+/// layer << 8, and the body's id), so that the per-pair checks of every step read only
+/// memory Bullet has just touched.
 struct PhysicsObject {
   Collider* collider = nullptr;  ///< the one collider, or nullptr for a compound body
   Rigidbody* body = nullptr;     ///< the body it is or moves with; nullptr for a static collider
+  btCollisionObject* object = nullptr;  ///< the Bullet object this describes
+  int bodyId = 0;                ///< unique per body (0: none); shared by the triggers it carries
   int layer = 0;
   uint8_t flags = 0;
 
   bool Has(uint8_t flag) const { return (flags & flag) != 0; }
-  void Set(uint8_t flag, bool on) { flags = on ? static_cast<uint8_t>(flags | flag) : static_cast<uint8_t>(flags & ~flag); }
+  void Set(uint8_t flag, bool on) {
+    flags = on ? static_cast<uint8_t>(flags | flag) : static_cast<uint8_t>(flags & ~flag);
+    Publish();
+  }
+  void SetLayer(int newLayer) {
+    layer = newLayer;
+    Publish();
+  }
+  /// Writes flags, layer and body id into the Bullet object.
+  void Publish() const;
+
+  static int NextBodyId();
 };
+
+/// Packed user index of a Bullet object.
+constexpr int kPackedLayerShift = 8;
+inline uint8_t PackedFlags(int packed) { return static_cast<uint8_t>(packed & 0xff); }
+inline int PackedLayer(int packed) { return (packed >> kPackedLayerShift) & 31; }
 
 }  // namespace detail
 }  // namespace td

@@ -27,7 +27,8 @@ struct PhysicsSettings {
   /// Whether ray casts and sphere overlaps report trigger colliders.
   bool queriesHitTriggers = true;
   int solverIterations = 10;
-  /// Spin cap of dynamic bodies (rad/s), so that thrown and blasted things tumble, not whirl.
+  /// Cap (rad/s) on the spin game code gives a body (set, or changed by a torque), so that
+  /// thrown and blasted things tumble, not whirl.
   float maxAngularVelocity = 7.0f;
 
   // Capacities, fixed when the world is made. Bullet's pools are sized above the peak

@@ -81,37 +81,39 @@ bool Ignored(const WorldState& world, const PhysicsObject& a, const PhysicsObjec
   return ignored;
 }
 
-bool PairAllowed(const WorldState& world, const PhysicsObject& a, const PhysicsObject& b) {
-  const uint8_t both = a.flags & b.flags;
-  const uint8_t either = a.flags | b.flags;
+bool PairAllowed(const WorldState& world, const btCollisionObject& a, const btCollisionObject& b) {
+  // Only the objects' own user indices are read on this path; it runs for every pair, every step.
+  const int packedA = a.getUserIndex();
+  const int packedB = b.getUserIndex();
+  const uint8_t both = PackedFlags(packedA) & PackedFlags(packedB);
+  const uint8_t either = PackedFlags(packedA) | PackedFlags(packedB);
   if ((both & kObjectEnabled) == 0) return false;
   const bool moving = (either & kObjectDynamic) != 0;
   const bool sensed = (either & kObjectTrigger) != 0 && (either & kObjectHasBody) != 0;
   if (!moving && !sensed) return false;
-  // A kinematic body and its own collider (or a static one) never meet, nor do a body's parts.
-  if (a.body != nullptr && a.body == b.body) return false;
-  if (!world.settings.LayersCollide(a.layer, b.layer)) return false;
-  if ((both & kObjectIgnores) != 0 && Ignored(world, a, b)) return false;
+  // A body never meets the triggers it carries, nor do a body's parts meet each other.
+  const int bodyA = a.getUserIndex2();
+  if (bodyA != 0 && bodyA == b.getUserIndex2()) return false;
+  if (!world.settings.LayersCollide(PackedLayer(packedA), PackedLayer(packedB))) return false;
+  if ((both & kObjectIgnores) != 0 && Ignored(world, *InfoOf(&a), *InfoOf(&b))) return false;
   return true;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
-  const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
-  const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-  return PairAllowed(world_, *InfoOf(a), *InfoOf(b));
+  return PairAllowed(world_, *static_cast<const btCollisionObject*>(proxy0->m_clientObject),
+                     *static_cast<const btCollisionObject*>(proxy1->m_clientObject));
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
-  return btCollisionDispatcher::needsCollision(body0, body1) && PairAllowed(world_, *InfoOf(body0), *InfoOf(body1));
+  return btCollisionDispatcher::needsCollision(body0, body1) && PairAllowed(world_, *body0, *body1);
 }
 
-bool Dispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) {
-  return btCollisionDispatcher::needsResponse(body0, body1) && PairAllowed(world_, *InfoOf(body0), *InfoOf(body1));
-}
-
-bool DynamicsWorld::IsPredictive(const btPersistentManifold* manifold) const {
-  auto* key = const_cast<btPersistentManifold*>(manifold);
-  return m_predictiveManifolds.findLinearSearch(key) < m_predictiveManifolds.size();
+void DynamicsWorld::CollectPredictive(std::vector<const btPersistentManifold*>& scratch) const {
+  scratch.clear();
+  for (int i = 0; i < m_predictiveManifolds.size() && scratch.size() < scratch.capacity(); ++i) {
+    scratch.push_back(m_predictiveManifolds[i]);
+  }
+  std::sort(scratch.begin(), scratch.end());
 }
 
 void DynamicsWorld::MakeKinematic(btRigidBody& body) { m_nonStaticRigidBodies.remove(&body); }
@@ -144,6 +146,7 @@ WorldState::WorldState(const PhysicsSettings& initial)
   standalone.reserve(static_cast<size_t>(settings.maxStandaloneColliders));
   events.reserve(static_cast<size_t>(settings.maxContactEvents));
   ignored.reserve(static_cast<size_t>(settings.maxIgnoredPairs));
+  predictive.reserve(static_cast<size_t>(settings.maxBodies));
 }
 
 WorldState::~WorldState() {
@@ -164,6 +167,11 @@ void WorldState::RefindPairs(btCollisionObject& object) {
   const btVector3 far(kParkingDistance, kParkingDistance, kParkingDistance);
   broadphase->setAabb(proxy, far, far + btVector3(1.0f, 1.0f, 1.0f), dispatcher.get());
   world->updateSingleAabb(&object);
+}
+
+void WorldState::DropManifolds(btCollisionObject& object) {
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  if (proxy != nullptr) broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
 }
 
 void WorldState::ForgetContacts(Collider& collider) {
@@ -210,18 +218,39 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 bool PhysicsWorld::LoadLayerMatrix(const nlohmann::json& json, const char* source) {
   detail::WorldState& s = *state_;
   const bool ok = s.settings.LoadLayerMatrix(json, source);
-  // Pairs now refused are dropped by the narrowphase; pairs now allowed must be found.
-  for (Rigidbody* body : s.bodies) s.RefindPairs(*body->state().body);
-  for (Collider* collider : s.standalone) s.RefindPairs(*collider->state().object);
+  // Pairs now refused lose their points (the narrowphase skips them); pairs now allowed
+  // must be found.
+  for (Rigidbody* body : s.bodies) {
+    if (body->state().inBullet) {
+      s.DropManifolds(*body->state().body);
+      s.RefindPairs(*body->state().body);
+    }
+  }
+  for (Collider* collider : s.standalone) {
+    s.DropManifolds(*collider->state().object);
+    s.RefindPairs(*collider->state().object);
+  }
   return ok;
 }
 
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   detail::WorldState& s = *state_;
   s.settings.SetLayersCollide(a, b, collide);
-  if (!collide) return;
-  for (Rigidbody* body : s.bodies) s.RefindPairs(*body->state().body);
-  for (Collider* collider : s.standalone) s.RefindPairs(*collider->state().object);
+  for (Rigidbody* body : s.bodies) {
+    if (!body->state().inBullet) continue;
+    if (collide) {
+      s.RefindPairs(*body->state().body);
+    } else {
+      s.DropManifolds(*body->state().body);
+    }
+  }
+  for (Collider* collider : s.standalone) {
+    if (collide) {
+      s.RefindPairs(*collider->state().object);
+    } else {
+      s.DropManifolds(*collider->state().object);
+    }
+  }
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
@@ -273,7 +302,11 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
       }
     }
     info->Set(detail::kObjectIgnores, any);
-    if (!ignore) s.RefindPairs(*object);
+    if (ignore) {
+      s.DropManifolds(*object);
+    } else {
+      s.RefindPairs(*object);
+    }
   }
 }
 
@@ -448,14 +481,21 @@ void PhysicsWorld::SweepContacts() {
   btCollisionDispatcher& dispatcher = *s.dispatcher;
   const float offset = s.settings.contactOffset;
   const int manifolds = dispatcher.getNumManifolds();
+  // Predictive manifolds (continuous collision's look-ahead) are not contacts.
+  s.world->CollectPredictive(s.predictive);
+  const bool anyPredictive = !s.predictive.empty();
   for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+    btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
     const int points = manifold->getNumContacts();
     if (points == 0) continue;
-    const auto& a = *detail::InfoOf(manifold->getBody0());
-    const auto& b = *detail::InfoOf(manifold->getBody1());
-    if (!detail::PairAllowed(s, a, b)) continue;
-    if (((a.flags | b.flags) & detail::kObjectCcd) != 0 && s.world->IsPredictive(manifold)) continue;
+    const btCollisionObject* objectA = manifold->getBody0();
+    const btCollisionObject* objectB = manifold->getBody1();
+    const int packedA = objectA->getUserIndex();
+    const int packedB = objectB->getUserIndex();
+    // Pairs that stopped qualifying lost their points when they did; disabled ones may
+    // still be waiting for the narrowphase to skip them.
+    if ((detail::PackedFlags(packedA) & detail::PackedFlags(packedB) & detail::kObjectEnabled) == 0) continue;
+    if (anyPredictive && std::binary_search(s.predictive.begin(), s.predictive.end(), manifold)) continue;
     int deepest = -1;
     float depth = offset;
     for (int p = 0; p < points; ++p) {
@@ -467,8 +507,23 @@ void PhysicsWorld::SweepContacts() {
     }
     if (deepest < 0) continue;
     const btManifoldPoint& point = manifold->getContactPoint(deepest);
-    Collider* ca = ColliderOf(a, point.m_index0);
-    Collider* cb = ColliderOf(b, point.m_index1);
+    const int partA = (detail::PackedFlags(packedA) & detail::kObjectCompound) != 0 ? point.m_index0 : -1;
+    const int partB = (detail::PackedFlags(packedB) & detail::kObjectCompound) != 0 ? point.m_index1 : -1;
+
+    // The same manifold usually found the same pair last step: check its hint first.
+    const int hint = manifold->m_companionIdA - 1;
+    if (hint >= 0 && hint < s.pairs.size()) {
+      detail::ContactPair& known = s.pairs.at(hint);
+      if (known.objectA == objectA && known.objectB == objectB && known.partA == partA && known.partB == partB) {
+        known.lastSeenStep = s.step;
+        continue;
+      }
+    }
+
+    const auto& a = *detail::InfoOf(objectA);
+    const auto& b = *detail::InfoOf(objectB);
+    Collider* ca = ColliderOf(a, partA);
+    Collider* cb = ColliderOf(b, partB);
     if (ca == nullptr || cb == nullptr || ca == cb) continue;
     int index = s.pairs.Find(ca, cb);
     if (index < 0) {
@@ -494,7 +549,15 @@ void PhysicsWorld::SweepContacts() {
         ++s.droppedEvents;
       }
     }
-    s.pairs.at(index).lastSeenStep = s.step;
+    detail::ContactPair& pair = s.pairs.at(index);
+    pair.lastSeenStep = s.step;
+    pair.objectA = objectA;
+    pair.objectB = objectB;
+    pair.partA = partA;
+    pair.partB = partB;
+    // Bullet leaves this field of a manifold alone in a single-threaded world; the layer
+    // keeps its pair there (checked against the objects before use, so a stale one is harmless).
+    manifold->m_companionIdA = index + 1;
   }
 
   // Pairs not seen this step have come apart.

@@ -64,6 +64,8 @@ Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {
   btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, &s.emptyShape, btVector3(0.1f, 0.1f, 0.1f));
   s.body = std::make_unique<btRigidBody>(info);
   s.body->setUserPointer(&s.info);
+  s.info.object = s.body.get();
+  s.info.bodyId = detail::PhysicsObject::NextBodyId();
   s.info.body = this;
   s.info.Set(detail::kObjectHasBody, true);
   s.info.Set(detail::kObjectDynamic, true);
@@ -128,6 +130,20 @@ void Rigidbody::AddToWorld() {
     Log::Warning("physics: more than %d rigid bodies; '%s' is left out", world.settings.maxBodies, node().name().c_str());
     return;
   }
+  s.inWorld = true;
+  s.depth = BodyDepth(node());
+  s.index = static_cast<int>(world.bodies.size());
+  world.bodies.push_back(this);
+  PlaceAtNode();
+  // Flags first: the broadphase filters the pairs it finds when the body joins.
+  CollidersEnabledChanged();
+  // A body whose colliders have not woken yet joins Bullet with its first collider (or at
+  // the next step): adding it twice would cost a re-pairing each time.
+  if (s.colliders != nullptr) AddToBullet();
+}
+
+void Rigidbody::PlaceAtNode() {
+  detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
                                              node().rotation() * s.offsetRotation);
@@ -137,16 +153,18 @@ void Rigidbody::AddToWorld() {
   s.previousRotation = s.currentRotation = node().rotation();
   s.syncedVersion = node().poseVersion();
   for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) c->state().syncedVersion = c->node().poseVersion();
-  world.world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
+}
+
+void Rigidbody::AddToBullet() {
+  detail::BodyState& s = *state_;
+  if (s.inBullet || !s.inWorld) return;
+  btRigidBody& body = *s.body;
+  s.world->state().world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
   if (!s.kinematic) {
     body.activate(true);
     if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
   }
-  s.inWorld = true;
-  s.depth = BodyDepth(node());
-  s.index = static_cast<int>(world.bodies.size());
-  world.bodies.push_back(this);
-  CollidersEnabledChanged();
+  s.inBullet = true;
 }
 
 void Rigidbody::RemoveFromWorld() {
@@ -154,7 +172,8 @@ void Rigidbody::RemoveFromWorld() {
   if (!s.inWorld) return;
   detail::WorldState& world = s.world->state();
   for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) world.ForgetContacts(*c);
-  world.world->removeRigidBody(s.body.get());
+  if (s.inBullet) world.world->removeRigidBody(s.body.get());
+  s.inBullet = false;
   Rigidbody* last = world.bodies.back();
   world.bodies[static_cast<size_t>(s.index)] = last;
   last->state_->index = s.index;
@@ -188,9 +207,11 @@ void Rigidbody::RebuildShape() {
   if (s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
   btRigidBody& body = *s.body;
   // Bullet's pair algorithms are made for the shapes they meet: a new shape needs new pairs.
-  const bool wasInWorld = s.inWorld;
   detail::WorldState& world = s.world->state();
-  if (wasInWorld) world.world->removeRigidBody(&body);
+  if (s.inBullet) {
+    world.world->removeRigidBody(&body);
+    s.inBullet = false;
+  }
 
   int attached = 0;
   int enabled = 0;
@@ -204,7 +225,9 @@ void Rigidbody::RebuildShape() {
   s.children.clear();
   s.info.Set(detail::kObjectCompound, false);
   s.info.collider = nullptr;
-  s.info.layer = node().layer();
+  s.info.SetLayer(node().layer());
+  s.collidersElsewhere = false;
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) s.collidersElsewhere |= &c->node() != &node();
   if (attached == 0) {
     body.setCollisionShape(&s.emptyShape);
     s.offsetPosition = glm::vec3(0.0f);
@@ -217,7 +240,7 @@ void Rigidbody::RebuildShape() {
     s.offsetPosition = toNode * (collider.worldCenter() - nodePosition);
     s.offsetRotation = toNode * collider.worldRotation();
     s.info.collider = &collider;
-    s.info.layer = collider.node().layer();
+    s.info.SetLayer(collider.node().layer());
     collider.state().childIndex = -1;
   } else {
     if (!s.compound) s.compound = std::make_unique<btCompoundShape>(false, attached);
@@ -246,14 +269,8 @@ void Rigidbody::RebuildShape() {
   const btTransform transform = detail::ToBt(nodePosition + nodeRotation * s.offsetPosition, nodeRotation * s.offsetRotation);
   body.setWorldTransform(transform);
   body.setInterpolationWorldTransform(transform);
-  if (wasInWorld) {
-    world.world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
-    if (!s.kinematic) {
-      body.activate(true);
-      if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
-    }
-  }
   CollidersEnabledChanged();
+  if (attached > 0) AddToBullet();
 }
 
 void Rigidbody::RefreshShapeInPlace() {
@@ -274,7 +291,7 @@ void Rigidbody::RefreshShapeInPlace() {
   const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
                                              node().rotation() * s.offsetRotation);
   body.setWorldTransform(transform);
-  if (s.inWorld) {
+  if (s.inBullet) {
     s.world->state().world->updateSingleAabb(&body);
     if (!s.kinematic) body.activate(true);
   }
@@ -303,8 +320,14 @@ void Rigidbody::CollidersEnabledChanged() {
   const bool enabled = s.inWorld && anyEnabled;
   if (s.info.Has(detail::kObjectEnabled) == enabled) return;
   s.info.Set(detail::kObjectEnabled, enabled);
-  // Switched on: the broadphase turned its neighbours away while it was off.
-  if (enabled) s.world->state().RefindPairs(*s.body);
+  if (!s.inBullet) return;
+  // Switched on: the broadphase turned its neighbours away while it was off. Switched off:
+  // its contact points must not hold anything up any more.
+  if (enabled) {
+    s.world->state().RefindPairs(*s.body);
+  } else {
+    s.world->state().DropManifolds(*s.body);
+  }
 }
 
 void Rigidbody::ApplyMassProperties() {
@@ -412,12 +435,14 @@ void Rigidbody::SetKinematic(bool kinematic) {
     body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
   }
   ApplyMassProperties();
-  if (!s.inWorld) return;
+  if (!s.inBullet) return;
   detail::WorldState& world = s.world->state();
   body.setInterpolationWorldTransform(body.getWorldTransform());
   if (kinematic) {
     world.world->MakeKinematic(body);
     body.forceActivationState(ISLAND_SLEEPING);
+    // Its contacts with static and kinematic neighbours stop here.
+    world.DropManifolds(body);
   } else {
     world.world->MakeDynamic(body);
     if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
@@ -563,14 +588,17 @@ void Rigidbody::SyncFromNode() {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   detail::WorldState& world = s.world->state();
+  if (!s.inBullet) AddToBullet();  // still without a collider: simulate it bare
   const Node& self = node();
   bool moved = self.poseVersion() != s.syncedVersion;
   bool reshaped = false;
-  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
-    // A collider on a child node that moved or scaled on its own changes the shape.
-    if (&c->node() != &self && c->node().poseVersion() != c->state().syncedVersion) {
-      moved = true;
-      reshaped = true;
+  if (s.collidersElsewhere) {
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+      // A collider on a child node that moved or scaled on its own changes the shape.
+      if (&c->node() != &self && c->node().poseVersion() != c->state().syncedVersion) {
+        moved = true;
+        reshaped = true;
+      }
     }
   }
   if (moved) {
@@ -620,10 +648,6 @@ void Rigidbody::SyncFromNode() {
       body.setAngularVelocity(body.getAngularVelocity() + detail::ToBt(s.pendingAngularAcceleration * dt));
       s.pendingAngularAcceleration = glm::vec3(0.0f);
     }
-    // Spin is capped as the game expects (contacts can push it past the cap too).
-    const float limit = world.settings.maxAngularVelocity;
-    const btVector3 spin = body.getAngularVelocity();
-    if (spin.length2() > limit * limit) body.setAngularVelocity(spin * (limit / spin.length()));
   }
 }
 

@@ -102,6 +102,8 @@ class Rigidbody : public Component {
 
  private:
   void AddToWorld();
+  void AddToBullet();
+  void PlaceAtNode();
   void RemoveFromWorld();
   void ApplyMassProperties();
   void ApplyDamping();

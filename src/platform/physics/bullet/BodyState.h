@@ -41,9 +41,11 @@ struct BodyState {
   bool interpolate = false;
   bool useGravity = true;
   bool continuous = true;
-  bool inWorld = false;
+  bool inWorld = false;   ///< a member of the world (in its body list)
+  bool inBullet = false;  ///< added to Bullet: a body without colliders waits for one or the next step
   int index = -1;  ///< slot in the world's body list
   int depth = 0;   ///< bodies above it in the hierarchy: poses are written parents first
+  bool collidersElsewhere = false;  ///< an attached collider sits on another node than the body
   uint32_t syncedVersion = 0xffffffffu;
   uint64_t lastMovedStep = 0;
 

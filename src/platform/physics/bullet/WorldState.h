@@ -27,7 +27,7 @@ struct WorldState;
 /// something with a body; enabled on both sides; not the same body; layers that collide;
 /// not ignored. Static and kinematic objects never pair with each other, which keeps a
 /// resting structure free of pairs.
-bool PairAllowed(const WorldState& world, const PhysicsObject& a, const PhysicsObject& b);
+bool PairAllowed(const WorldState& world, const btCollisionObject& a, const btCollisionObject& b);
 
 inline const PhysicsObject* InfoOf(const btCollisionObject* object) {
   return static_cast<const PhysicsObject*>(object->getUserPointer());
@@ -44,13 +44,14 @@ class PairFilter final : public btOverlapFilterCallback {
 };
 
 /// The narrowphase asks again each step: a pair kept by the broadphase may have stopped
-/// qualifying (a body turned kinematic, a collider switched off, an ignored pair).
+/// qualifying (a body turned kinematic, a collider switched off, an ignored pair). The
+/// contact points such a pair already had are dropped when it stops (DropManifolds), so
+/// the solver needs no second check.
 class Dispatcher final : public btCollisionDispatcher {
  public:
   Dispatcher(btCollisionConfiguration* configuration, const WorldState& world)
       : btCollisionDispatcher(configuration), world_(world) {}
   bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
-  bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
 
  private:
   const WorldState& world_;
@@ -61,7 +62,8 @@ class Dispatcher final : public btCollisionDispatcher {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  bool IsPredictive(const btPersistentManifold* manifold) const;
+  /// Sorts the predictive manifolds of the last step into SCRATCH (for IsPredictive).
+  void CollectPredictive(std::vector<const btPersistentManifold*>& scratch) const;
   void MakeKinematic(btRigidBody& body);
   void MakeDynamic(btRigidBody& body);
 };
@@ -94,6 +96,7 @@ struct WorldState {
   ContactPairTable pairs;
   std::vector<ContactEvent> events;
   std::vector<std::pair<Collider*, Collider*>> ignored;
+  std::vector<const btPersistentManifold*> predictive;  ///< sorted, for the contact sweep
 
   uint64_t step = 0;
   int awakeBodies = 0;
@@ -104,6 +107,9 @@ struct WorldState {
   /// Finds the pairs OBJECT should now have with its neighbours, after it started to
   /// qualify for pairs it did not have (turned dynamic, collider switched on).
   void RefindPairs(btCollisionObject& object);
+  /// Frees the contact points (and pair algorithms) OBJECT has: after it stopped qualifying
+  /// for some pairs, so that stale points hold nothing up. Costs a pass over all pairs.
+  void DropManifolds(btCollisionObject& object);
   /// Forgets the contacts of COLLIDER (switched off or going), without exit callbacks.
   void ForgetContacts(Collider& collider);
 };
