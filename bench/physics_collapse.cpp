@@ -95,7 +95,8 @@ struct RunFigures {
   std::vector<double> stepMs;
   int peakAwake = 0;
   int steps = 0;
-  uint64_t allocations = 0;  // after the first second
+  uint64_t allocations = 0;  // after the first second: operator new and Bullet's own
+  uint64_t bulletAllocations = 0;  // of those, Bullet's (blocks its free lists could not serve)
   int measuredSteps = 0;
   int peakManifolds = 0;
   uint64_t poseHash = 14695981039346656037ull;  // of the final box positions: equal when both runs agree
@@ -113,11 +114,17 @@ uint64_t HeapAllocations() { return td::bench::AllocationCount() + td::PhysicsAl
 template <class Run>
 void TimedStep(Run& run, int step, RunFigures& figures) {
   const uint64_t before = HeapAllocations();
+  const uint64_t bulletBefore = td::PhysicsAllocator::stats().systemAllocations;
   const auto start = Clock::now();
   run.Step(step);
   figures.stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   if (step >= kWarmSteps) {
     figures.allocations += HeapAllocations() - before;
+    figures.bulletAllocations += td::PhysicsAllocator::stats().systemAllocations - bulletBefore;
+    if (std::getenv("ALLOC_TRACE") != nullptr && HeapAllocations() != before) {
+      std::printf("  step %d: %llu allocations (%llu bullet)\n", step, static_cast<unsigned long long>(HeapAllocations() - before),
+                  static_cast<unsigned long long>(td::PhysicsAllocator::stats().systemAllocations - bulletBefore));
+    }
     ++figures.measuredSteps;
   }
   figures.peakAwake = std::max(figures.peakAwake, run.Awake());
@@ -130,6 +137,7 @@ class LayerRun {
  public:
   explicit LayerRun(int count) : blasts_(BlastCentres(count)) {
     world_ = &scene_.AddSystem(std::make_unique<td::PhysicsWorld>(BenchSettings()));
+    world_->WarmUp(count);
     td::Node& ground = scene_.CreateNode("ground");
     ground.SetPosition({100.0f, -1.0f, 60.0f});
     ground.AddComponent<td::BoxCollider>(glm::vec3(600.0f, 2.0f, 600.0f));
@@ -193,6 +201,7 @@ class DirectRun {
     world_->setForceUpdateAllAabbs(false);
     world_->getSolverInfo().m_numIterations = settings.solverIterations;
     gDeactivationTime = settings.deactivationTime;
+    WarmUp(count);
 
     ground_.setCollisionShape(&groundShape_);
     ground_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(100.0f, -1.0f, 60.0f)));
@@ -247,6 +256,26 @@ class DirectRun {
   }
   int Awake() const { return awake_; }
   int Manifolds() const { return dispatcher_->getNumManifolds(); }
+
+  /// What PhysicsWorld::WarmUp does, so that both worlds start from the same state.
+  void WarmUp(int count) {
+    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(count))));
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    shape.calculateLocalInertia(1.0f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> lattice;
+    for (int i = 0; i < count; ++i) {
+      btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
+      info.m_startWorldTransform.setIdentity();
+      info.m_startWorldTransform.setOrigin(btVector3(-40000.0f + static_cast<float>(i % side) * 0.9f,
+                                                     -40000.0f + static_cast<float>((i / side) % side) * 0.9f,
+                                                     -40000.0f + static_cast<float>(i / (side * side)) * 0.9f));
+      lattice.push_back(std::make_unique<btRigidBody>(info));
+      world_->addRigidBody(lattice.back().get(), 1, -1);
+    }
+    for (int i = 0; i < 3; ++i) world_->stepSimulation(kStep, 0, kStep);
+    for (auto& body : lattice) world_->removeRigidBody(body.get());
+  }
   uint64_t Hash() const {
     uint64_t hash = RunFigures{}.poseHash;
     for (const auto& body : bodies_) {

@@ -65,7 +65,11 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const {
   const glm::vec3 centre = worldCenter();
   const glm::quat rotation = worldRotation();
   const glm::vec3 local = glm::inverse(rotation) * (point - centre);
-  return centre + rotation * ClosestPointInFrame(local);
+  return centre + rotation * ClosestPointInFrame(local, ShapeScale());
+}
+
+glm::vec3 Collider::ClosestPointInShapeFrame(const glm::vec3& local) const {
+  return ClosestPointInFrame(local, state_->appliedScale);
 }
 
 void Collider::ApplyScale() {

@@ -330,11 +330,12 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (count >= static_cast<int>(hits_.size())) return false;
-    const auto* info = detail::InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!info->Has(detail::kObjectEnabled)) return false;
-    if (info->Has(detail::kObjectTrigger) && !hitTriggers_) return false;
+    const int packed = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
+    const uint8_t flags = detail::PackedFlags(packed);
+    if ((flags & detail::kObjectEnabled) == 0) return false;
+    if ((flags & detail::kObjectTrigger) != 0 && !hitTriggers_) return false;
     // A compound's parts are checked one by one as they are hit.
-    return info->Has(detail::kObjectCompound) || LayerInMask(mask_, info->layer);
+    return (flags & detail::kObjectCompound) != 0 || LayerInMask(mask_, detail::PackedLayer(packed));
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -342,9 +343,9 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
     const auto* info = detail::InfoOf(result.m_collisionObject);
     const int part = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
     Collider* collider = ColliderOf(*info, part);
-    if (collider == nullptr || !collider->isActiveAndEnabled() || !LayerInMask(mask_, collider->node().layer())) {
-      return m_closestHitFraction;
-    }
+    if (collider == nullptr) return m_closestHitFraction;
+    // A compound holds only enabled colliders, but each on its own node's layer.
+    if (info->Has(detail::kObjectCompound) && !LayerInMask(mask_, collider->node().layer())) return m_closestHitFraction;
     const float fraction = result.m_hitFraction;
     // A ray that starts inside a collider does not hit it.
     if (fraction <= 0.0f && collider->ClosestPoint(from_) == from_) return m_closestHitFraction;
@@ -373,7 +374,8 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
   float length_;
 };
 
-/// Broadphase boxes overlapping the sphere's bounds, then the exact distance per collider.
+/// Broadphase boxes overlapping the sphere's bounds, then the exact distance per collider,
+/// measured in the frame Bullet has the shape in (no walk up the node tree).
 class OverlapCollector final : public btBroadphaseAabbCallback {
  public:
   OverlapCollector(std::span<Collider*> out, const glm::vec3& centre, float radius, uint32_t mask, bool hitTriggers)
@@ -381,21 +383,32 @@ class OverlapCollector final : public btBroadphaseAabbCallback {
 
   bool process(const btBroadphaseProxy* proxy) override {
     if (count >= static_cast<int>(out_.size())) return false;
-    const auto* info = detail::InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!info->Has(detail::kObjectEnabled)) return true;
-    if (info->Has(detail::kObjectTrigger) && !hitTriggers_) return true;
-    ForEachCollider(*info, [this](Collider& collider) { Test(collider); });
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const int packed = object->getUserIndex();
+    const uint8_t flags = detail::PackedFlags(packed);
+    if ((flags & detail::kObjectEnabled) == 0) return true;
+    if ((flags & detail::kObjectTrigger) != 0 && !hitTriggers_) return true;
+    const auto& info = *detail::InfoOf(object);
+    if ((flags & detail::kObjectCompound) == 0) {
+      if (LayerInMask(mask_, detail::PackedLayer(packed))) Test(*info.collider, object->getWorldTransform());
+      return true;
+    }
+    const detail::BodyState& body = info.body->state();
+    for (size_t i = 0; i < body.children.size(); ++i) {
+      Collider& collider = *body.children[i];
+      if (!LayerInMask(mask_, collider.node().layer())) continue;
+      Test(collider, object->getWorldTransform() * body.compound->getChildTransform(static_cast<int>(i)));
+    }
     return true;
   }
 
   int count = 0;
 
  private:
-  void Test(Collider& collider) {
+  void Test(Collider& collider, const btTransform& frame) {
     if (count >= static_cast<int>(out_.size())) return;
-    if (!collider.isActiveAndEnabled() || !LayerInMask(mask_, collider.node().layer())) return;
-    const glm::vec3 closest = collider.ClosestPoint(centre_);
-    const glm::vec3 offset = closest - centre_;
+    const btVector3 local = frame.invXform(detail::ToBt(centre_));
+    const glm::vec3 offset = collider.ClosestPointInShapeFrame(detail::ToGlm(local)) - detail::ToGlm(local);
     if (glm::dot(offset, offset) > radius_ * radius_) return;
     out_[static_cast<size_t>(count++)] = &collider;
   }
@@ -431,6 +444,35 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t 
 }
 
 // ---- Stepping ----------------------------------------------------------------------------
+
+void PhysicsWorld::WarmUp(int bodies) {
+  constexpr float kSpacing = 0.9f;  // unit boxes overlapping all 26 neighbours
+  constexpr float kFarAway = -40000.0f;
+  constexpr int kSteps = 3;
+  detail::WorldState& s = *state_;
+  if (bodies <= 0) return;
+  const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(bodies))));
+  btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+  btVector3 inertia;
+  shape.calculateLocalInertia(1.0f, inertia);
+  std::vector<std::unique_ptr<btRigidBody>> lattice;
+  lattice.reserve(static_cast<size_t>(bodies));
+  for (int i = 0; i < bodies; ++i) {
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
+    info.m_startWorldTransform.setIdentity();
+    info.m_startWorldTransform.setOrigin(btVector3(kFarAway + static_cast<float>(i % side) * kSpacing,
+                                                   kFarAway + static_cast<float>((i / side) % side) * kSpacing,
+                                                   kFarAway + static_cast<float>(i / (side * side)) * kSpacing));
+    auto body = std::make_unique<btRigidBody>(info);
+    // A plain enabled dynamic object to the pair rule; it never reaches the contact sweep.
+    body->setUserIndex(detail::kObjectEnabled | detail::kObjectDynamic);
+    body->setUserIndex2(0);
+    s.world->addRigidBody(body.get(), 1, -1);
+    lattice.push_back(std::move(body));
+  }
+  for (int i = 0; i < kSteps; ++i) s.world->stepSimulation(s.settings.fixedDeltaTime, 0, s.settings.fixedDeltaTime);
+  for (auto& body : lattice) s.world->removeRigidBody(body.get());
+}
 
 void PhysicsWorld::FixedStep(float fixedDeltaTime) {
   detail::WorldState& s = *state_;
@@ -496,17 +538,14 @@ void PhysicsWorld::SweepContacts() {
     // still be waiting for the narrowphase to skip them.
     if ((detail::PackedFlags(packedA) & detail::PackedFlags(packedB) & detail::kObjectEnabled) == 0) continue;
     if (anyPredictive && std::binary_search(s.predictive.begin(), s.predictive.end(), manifold)) continue;
-    int deepest = -1;
-    float depth = offset;
-    for (int p = 0; p < points; ++p) {
-      const float distance = manifold->getContactPoint(p).getDistance();
-      if (distance <= depth) {
-        depth = distance;
-        deepest = p;
-      }
+    // Touching: a point within the contact offset. The first one found will do for a pair
+    // already known (each point is several cache lines; this runs for every manifold).
+    int touching = -1;
+    for (int p = 0; p < points && touching < 0; ++p) {
+      if (manifold->getContactPoint(p).getDistance() <= offset) touching = p;
     }
-    if (deepest < 0) continue;
-    const btManifoldPoint& point = manifold->getContactPoint(deepest);
+    if (touching < 0) continue;
+    const btManifoldPoint& point = manifold->getContactPoint(touching);
     const int partA = (detail::PackedFlags(packedA) & detail::kObjectCompound) != 0 ? point.m_index0 : -1;
     const int partB = (detail::PackedFlags(packedB) & detail::kObjectCompound) != 0 ? point.m_index1 : -1;
 
@@ -537,12 +576,18 @@ void PhysicsWorld::SweepContacts() {
       ++ca->state().contactPairs;
       ++cb->state().contactPairs;
       if (static_cast<int>(s.events.size()) < s.settings.maxContactEvents) {
+        // A new contact reports its deepest point.
+        int deepest = touching;
+        for (int p = touching + 1; p < points; ++p) {
+          if (manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance()) deepest = p;
+        }
+        const btManifoldPoint& contact = manifold->getContactPoint(deepest);
         detail::ContactEvent event;
         event.kind = pair.trigger ? detail::ContactEventKind::triggerEnter : detail::ContactEventKind::enter;
         event.a = ca;
         event.b = cb;
-        event.point = detail::ToGlm(point.getPositionWorldOnB());
-        event.normal = detail::ToGlm(point.m_normalWorldOnB);
+        event.point = detail::ToGlm(contact.getPositionWorldOnB());
+        event.normal = detail::ToGlm(contact.m_normalWorldOnB);
         event.relativeVelocity = VelocityAt(b, event.point, true) - VelocityAt(a, event.point, true);
         s.events.push_back(event);
       } else {

@@ -61,6 +61,12 @@ class PhysicsWorld : public SceneSystem {
   /// collider exactly RADIUS away counts). Writes up to out.size(), in no guaranteed order.
   int OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, std::span<Collider*> out) const;
 
+  /// Grows Bullet's contact and solver buffers before play, so that steps allocate nothing:
+  /// a packed lattice of BODIES boxes (far from any level, touching nothing else) is stepped
+  /// a few times and removed. The contacts of that lattice exceed a collapsing pile of as
+  /// many bodies. Call at level load with the most bodies the level may have awake.
+  void WarmUp(int bodies);
+
   void FixedStep(float fixedDeltaTime) override;
   void Render() override;
 

@@ -657,10 +657,15 @@ void Rigidbody::WriteToNode() {
   btRigidBody& body = *s.body;
   const bool active = body.isActive();
   if (!active && !s.wasActive) return;
-  s.previousPosition = active ? s.currentPosition : position();
-  s.previousRotation = active ? s.currentRotation : rotation();
-  s.currentPosition = position();
-  s.currentRotation = rotation();
+  const btTransform& transform = body.getWorldTransform();
+  glm::quat rotation = detail::ToGlm(transform.getRotation());
+  if (s.offsetRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) rotation = rotation * glm::conjugate(s.offsetRotation);
+  glm::vec3 position = detail::ToGlm(transform.getOrigin());
+  if (s.offsetPosition != glm::vec3(0.0f)) position -= rotation * s.offsetPosition;
+  s.previousPosition = active ? s.currentPosition : position;
+  s.previousRotation = active ? s.currentRotation : rotation;
+  s.currentPosition = position;
+  s.currentRotation = rotation;
   if (!s.interpolate) {
     node().SetPose(s.currentPosition, s.currentRotation);
     s.syncedVersion = node().poseVersion();
