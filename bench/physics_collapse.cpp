@@ -132,11 +132,30 @@ void TimedStep(Run& run, int step, RunFigures& figures) {
   figures.steps = step + 1;
 }
 
+/// Brackets the physics world's fixed step inside Scene::Frame (added before and after it).
+class StepClock : public td::SceneSystem {
+ public:
+  StepClock(Clock::time_point& start, double* elapsedMs) : start_(start), elapsedMs_(elapsedMs) {}
+  void FixedStep(float) override {
+    if (elapsedMs_ == nullptr) {
+      start_ = Clock::now();
+    } else {
+      *elapsedMs_ += std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    }
+  }
+
+ private:
+  Clock::time_point& start_;
+  double* elapsedMs_;
+};
+
 /// The towers as game content: nodes with Rigidbody and BoxCollider in a scene.
 class LayerRun {
  public:
   explicit LayerRun(int count) : blasts_(BlastCentres(count)) {
+    scene_.AddSystem(std::make_unique<StepClock>(stepStart_, nullptr));
     world_ = &scene_.AddSystem(std::make_unique<td::PhysicsWorld>(BenchSettings()));
+    scene_.AddSystem(std::make_unique<StepClock>(stepStart_, &physicsMs_));
     world_->WarmUp(count);
     td::Node& ground = scene_.CreateNode("ground");
     ground.SetPosition({100.0f, -1.0f, 60.0f});
@@ -161,7 +180,9 @@ class LayerRun {
         }
       }
     }
+    physicsMs_ = 0.0;
     scene_.Frame(kStep);
+    physicsStepMs.push_back(physicsMs_);
   }
   int Awake() const { return world_->awakeBodyCount(); }
   int Manifolds() const { return world_->manifoldCount(); }
@@ -174,9 +195,13 @@ class LayerRun {
     return hash;
   }
 
+  std::vector<double> physicsStepMs;  ///< PhysicsWorld::FixedStep alone, per frame
+
  private:
   td::Scene scene_;
   td::PhysicsWorld* world_ = nullptr;
+  Clock::time_point stepStart_;
+  double physicsMs_ = 0.0;
   std::vector<td::Rigidbody*> bodies_;
   std::vector<glm::vec3> blasts_;
 };
@@ -313,6 +338,7 @@ struct CaseFigures {
 };
 
 CaseFigures RunCase(int count) {
+  std::vector<double> physicsOnly;
   RunFigures layer;
   RunFigures direct;
   {
@@ -322,13 +348,21 @@ CaseFigures RunCase(int count) {
     DirectRun directRun(count);
     layer.stepMs.reserve(static_cast<size_t>(kMaxSteps));
     direct.stepMs.reserve(static_cast<size_t>(kMaxSteps));
+    layerRun.physicsStepMs.reserve(static_cast<size_t>(kMaxSteps));
     for (int step = 0; step < kMaxSteps; ++step) {
-      TimedStep(layerRun, step, layer);
-      TimedStep(directRun, step, direct);
+      // Which world goes first alternates, so neither always finds the other's data in cache.
+      if (step % 2 == 0) {
+        TimedStep(layerRun, step, layer);
+        TimedStep(directRun, step, direct);
+      } else {
+        TimedStep(directRun, step, direct);
+        TimedStep(layerRun, step, layer);
+      }
       if (step > kBlastStep && layerRun.Awake() == 0 && directRun.Awake() == 0) break;
     }
     layer.poseHash = layerRun.Hash();
     direct.poseHash = directRun.Hash();
+    physicsOnly = layerRun.physicsStepMs;
   }
   const double layerMedian = Percentile(layer.stepMs, 0.5);
   const double directMedian = Percentile(direct.stepMs, 0.5);
@@ -342,6 +376,16 @@ CaseFigures RunCase(int count) {
   std::printf("boxes=%d direct: steps=%d median_ms=%.3f p99_ms=%.3f peak_awake=%d peak_manifolds=%d allocs_per_step=%.3f\n",
               count, direct.steps, directMedian, Percentile(direct.stepMs, 0.99), direct.peakAwake, direct.peakManifolds,
               directAllocs);
+  const double physicsMedian = Percentile(physicsOnly, 0.5);
+  // Each pair of steps did the same physics: the median of their ratios is the overhead
+  // with the machine's noise mostly cancelled.
+  std::vector<double> paired;
+  for (size_t i = 0; i < layer.stepMs.size() && i < direct.stepMs.size(); ++i) {
+    if (direct.stepMs[i] > 0.0) paired.push_back(layer.stepMs[i] / direct.stepMs[i]);
+  }
+  std::printf("boxes=%d paired_ratio=%.3f (median over steps of layer/direct)\n", count, Percentile(paired, 0.5));
+  std::printf("boxes=%d layer physics step alone (PhysicsWorld::FixedStep inside the frame): median_ms=%.3f ratio=%.3f\n", count,
+              physicsMedian, directMedian > 0.0 ? physicsMedian / directMedian : 0.0);
   std::printf("boxes=%d ratio=%.3f same_result=%s\n", count, figures.ratio, layer.poseHash == direct.poseHash ? "yes" : "no");
   return figures;
 }

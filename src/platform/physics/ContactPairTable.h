@@ -16,14 +16,8 @@ namespace detail {
 struct ContactPair {
   Collider* a = nullptr;  ///< the lower address of the two
   Collider* b = nullptr;
-  uint64_t lastSeenStep = 0;
+  int manifolds = 0;  ///< Bullet manifolds with points between the two (compounds may have several)
   bool trigger = false;
-  // The Bullet objects and parts of the manifold that found it, so that the same manifold
-  // finds it again next step without a hash lookup.
-  const void* objectA = nullptr;
-  const void* objectB = nullptr;
-  int partA = -1;
-  int partB = -1;
 };
 
 class ContactPairTable {

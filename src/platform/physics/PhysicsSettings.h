@@ -22,8 +22,6 @@ struct PhysicsSettings {
   float sleepAngularVelocity = 1.0f;  ///< rad/s
   float deactivationTime = 2.0f;      ///< seconds
 
-  /// A manifold point closer than this (units; negative is penetration) counts as touching.
-  float contactOffset = 0.02f;
   /// Whether ray casts and sphere overlaps report trigger colliders.
   bool queriesHitTriggers = true;
   int solverIterations = 10;
@@ -37,7 +35,7 @@ struct PhysicsSettings {
   int maxStandaloneColliders = 16384; ///< static colliders and triggers at once
   int manifoldPoolSize = 32768;       ///< Bullet's contact manifold pool
   int algorithmPoolSize = 32768;      ///< Bullet's collision algorithm pool
-  int maxContactPairs = 32768;        ///< touching collider pairs tracked for enter/exit
+  int maxContactPairs = 32768;        ///< touching collider pairs (and Bullet manifolds) tracked for enter/exit
   int maxContactEvents = 8192;        ///< callbacks queued in one step (extra ones are dropped)
   int maxIgnoredPairs = 4096;         ///< IgnoreCollision pairs
 

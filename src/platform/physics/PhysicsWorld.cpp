@@ -48,12 +48,71 @@ void ForEachCollider(const detail::PhysicsObject& object, Visit&& visit) {
   }
 }
 
-/// Velocity of the body of OBJECT at POINT, before the step (PRESTEP) or now.
-glm::vec3 VelocityAt(const detail::PhysicsObject& object, const glm::vec3& point, bool preStep) {
+/// Velocity of the body of OBJECT at POINT (zero for a static collider).
+glm::vec3 VelocityAt(const detail::PhysicsObject& object, const glm::vec3& point) {
   if (object.body == nullptr) return glm::vec3(0.0f);
-  const detail::BodyState& s = object.body->state();
-  if (preStep) return s.preLinearVelocity + glm::cross(s.preAngularVelocity, point - s.preCentre);
-  return detail::ToGlm(s.body->getVelocityInLocalPoint(detail::ToBt(point) - s.body->getCenterOfMassPosition()));
+  const btRigidBody& body = *object.body->state().body;
+  return detail::ToGlm(body.getVelocityInLocalPoint(detail::ToBt(point) - body.getCenterOfMassPosition()));
+}
+
+/// The user data of the Bullet object that carries COLLIDER, or nullptr when it has none.
+const detail::PhysicsObject* CarrierInfo(Collider& collider) {
+  detail::ColliderState& s = collider.state();
+  if (s.partOfBody && s.body != nullptr) return &s.body->state().info;
+  if (s.object != nullptr) return &s.info;
+  return nullptr;
+}
+
+// Bullet calls these from inside its step (and when it frees manifolds). They only keep
+// the books; the game hears about it after the step.
+void OnManifoldStarted(btPersistentManifold* const& manifold) {
+  PhysicsWorld* world = g_current;
+  const auto* a = static_cast<const detail::PhysicsObject*>(manifold->getBody0()->getUserPointer());
+  const auto* b = static_cast<const detail::PhysicsObject*>(manifold->getBody1()->getUserPointer());
+  if (world == nullptr || a == nullptr || b == nullptr) return;  // not one of the layer's objects
+  detail::WorldState& s = world->state();
+  const btManifoldPoint& point = manifold->getContactPoint(0);
+  Collider* ca = ColliderOf(*a, a->Has(detail::kObjectCompound) ? point.m_index0 : -1);
+  Collider* cb = ColliderOf(*b, b->Has(detail::kObjectCompound) ? point.m_index1 : -1);
+  if (ca == nullptr || cb == nullptr || ca == cb) return;
+  if (s.freeRecords.empty() || s.log.size() >= s.log.capacity()) {
+    ++s.droppedEvents;
+    return;
+  }
+  const int index = s.freeRecords.back();
+  s.freeRecords.pop_back();
+  s.records[static_cast<size_t>(index)] = detail::ManifoldRecord{manifold, ca, cb};
+  manifold->m_companionIdA = index + 1;  // a field Bullet leaves alone in a single-threaded world
+  detail::ManifoldLogEntry entry;
+  entry.change = detail::ManifoldChange::started;
+  entry.record = index;
+  entry.point = detail::ToGlm(point.getPositionWorldOnB());
+  entry.normal = detail::ToGlm(point.m_normalWorldOnB);
+  // The narrowphase runs before the solver: these are the velocities the bodies met with.
+  entry.relativeVelocity = VelocityAt(*b, entry.point) - VelocityAt(*a, entry.point);
+  s.log.push_back(entry);
+}
+
+void OnManifoldEnded(btPersistentManifold* const& manifold) {
+  PhysicsWorld* world = g_current;
+  if (world == nullptr) return;
+  detail::WorldState& s = world->state();
+  const int index = manifold->m_companionIdA - 1;
+  // Look-ahead (predictive) manifolds and other worlds' manifolds were never counted.
+  if (index < 0 || index >= static_cast<int>(s.records.size()) || s.records[static_cast<size_t>(index)].manifold != manifold) {
+    return;
+  }
+  manifold->m_companionIdA = 0;
+  if (s.stepping && s.log.size() < s.log.capacity()) {
+    detail::ManifoldLogEntry entry;
+    entry.change = detail::ManifoldChange::ended;
+    entry.record = index;
+    s.log.push_back(entry);
+  } else {
+    // Outside the step a manifold ends because an object left or stopped qualifying: no
+    // callback for that, as for a collider switched off.
+    s.EndRecord(index, false);
+  }
 }
 
 bool LayerInMask(uint32_t mask, int layer) { return ((mask >> layer) & 1u) != 0; }
@@ -108,14 +167,6 @@ bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisio
   return btCollisionDispatcher::needsCollision(body0, body1) && PairAllowed(world_, *body0, *body1);
 }
 
-void DynamicsWorld::CollectPredictive(std::vector<const btPersistentManifold*>& scratch) const {
-  scratch.clear();
-  for (int i = 0; i < m_predictiveManifolds.size() && scratch.size() < scratch.capacity(); ++i) {
-    scratch.push_back(m_predictiveManifolds[i]);
-  }
-  std::sort(scratch.begin(), scratch.end());
-}
-
 void DynamicsWorld::MakeKinematic(btRigidBody& body) { m_nonStaticRigidBodies.remove(&body); }
 
 void DynamicsWorld::MakeDynamic(btRigidBody& body) {
@@ -146,12 +197,21 @@ WorldState::WorldState(const PhysicsSettings& initial)
   standalone.reserve(static_cast<size_t>(settings.maxStandaloneColliders));
   events.reserve(static_cast<size_t>(settings.maxContactEvents));
   ignored.reserve(static_cast<size_t>(settings.maxIgnoredPairs));
-  predictive.reserve(static_cast<size_t>(settings.maxBodies));
+  records.resize(static_cast<size_t>(std::max(16, settings.maxContactPairs)));
+  freeRecords.reserve(records.size());
+  for (int i = static_cast<int>(records.size()) - 1; i >= 0; --i) freeRecords.push_back(i);
+  log.reserve(records.size() * 2);
+  previousStarted = gContactStartedCallback;
+  previousEnded = gContactEndedCallback;
+  gContactStartedCallback = &OnManifoldStarted;
+  gContactEndedCallback = &OnManifoldEnded;
 }
 
 WorldState::~WorldState() {
   // Every component has left already (the scene destroys its nodes before its systems).
   TD_ASSERT(bodies.empty() && standalone.empty());
+  gContactStartedCallback = previousStarted;
+  gContactEndedCallback = previousEnded;
   world.reset();
   solver.reset();
   broadphase.reset();
@@ -172,6 +232,44 @@ void WorldState::RefindPairs(btCollisionObject& object) {
 void WorldState::DropManifolds(btCollisionObject& object) {
   btBroadphaseProxy* proxy = object.getBroadphaseHandle();
   if (proxy != nullptr) broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+}
+
+void WorldState::QueueExit(ContactPair& pair) {
+  if (static_cast<int>(events.size()) >= settings.maxContactEvents) {
+    ++droppedEvents;
+    return;
+  }
+  ContactEvent event;
+  event.kind = pair.trigger ? ContactEventKind::triggerExit : ContactEventKind::exit;
+  event.a = pair.a;
+  event.b = pair.b;
+  const glm::vec3 ca = pair.a->worldCenter();
+  const glm::vec3 cb = pair.b->worldCenter();
+  event.point = (ca + cb) * 0.5f;
+  const glm::vec3 apart = ca - cb;
+  event.normal = glm::dot(apart, apart) > 0.0f ? glm::normalize(apart) : glm::vec3(0.0f, 1.0f, 0.0f);
+  const PhysicsObject* infoA = CarrierInfo(*pair.a);
+  const PhysicsObject* infoB = CarrierInfo(*pair.b);
+  if (infoA != nullptr && infoB != nullptr) {
+    event.relativeVelocity = VelocityAt(*infoB, event.point) - VelocityAt(*infoA, event.point);
+  }
+  events.push_back(event);
+}
+
+void WorldState::EndRecord(int index, bool report) {
+  ManifoldRecord& record = records[static_cast<size_t>(index)];
+  const int found = pairs.Find(record.a, record.b);
+  if (found >= 0) {
+    ContactPair& pair = pairs.at(found);
+    if (--pair.manifolds <= 0) {
+      if (report) QueueExit(pair);
+      --pair.a->state().contactPairs;
+      --pair.b->state().contactPairs;
+      pairs.RemoveAt(found);
+    }
+  }
+  record = ManifoldRecord{};
+  freeRecords.push_back(index);
 }
 
 void WorldState::ForgetContacts(Collider& collider) {
@@ -478,29 +576,38 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
   detail::WorldState& s = *state_;
   ++s.step;
   int maxDepth = 0;
+  bool interpolating = false;
   for (Rigidbody* body : s.bodies) {
     body->SyncFromNode();
-    maxDepth = std::max(maxDepth, body->state().depth);
+    const detail::BodyState& b = body->state();
+    maxDepth = std::max(maxDepth, b.depth);
+    interpolating |= b.interpolate;
   }
+  s.maxDepth = maxDepth;
+  s.interpolating = interpolating;
   for (Collider* collider : s.standalone) collider->SyncFromNode();
 
+  s.stepping = true;
   s.world->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+  s.stepping = false;
 
-  // Parents before children: a body's write moves the nodes below it.
-  for (int depth = 0; depth <= maxDepth; ++depth) {
+  // Parents before children: a body's write moves the nodes below it. Nested bodies are
+  // rare (ragdolls), so the usual case is a single pass.
+  int awake = 0;
+  for (Rigidbody* body : s.bodies) {
+    const detail::BodyState& b = body->state();
+    if (b.depth == 0) body->WriteToNode();
+    if (!b.kinematic && b.body->isActive()) ++awake;
+  }
+  for (int depth = 1; depth <= maxDepth; ++depth) {
     for (Rigidbody* body : s.bodies) {
       if (body->state().depth == depth) body->WriteToNode();
     }
   }
-  int awake = 0;
-  for (Rigidbody* body : s.bodies) {
-    const detail::BodyState& b = body->state();
-    if (!b.kinematic && b.body->isActive()) ++awake;
-  }
   s.awakeBodies = awake;
   s.peakAwakeBodies = std::max(s.peakAwakeBodies, awake);
 
-  SweepContacts();
+  ApplyManifoldLog();
   DispatchEvents();
 }
 
@@ -508,132 +615,51 @@ void PhysicsWorld::Render() {
   detail::WorldState& s = *state_;
   const TimeState& time = Time::State();
   const float dt = time.fixedDeltaTime;
+  if (!s.interpolating) return;
   const float alpha = dt > 0.0f ? std::clamp(static_cast<float>((time.time - time.fixedTime) / dt), 0.0f, 1.0f) : 1.0f;
-  int maxDepth = 0;
-  for (Rigidbody* body : s.bodies) maxDepth = std::max(maxDepth, body->state().depth);
-  for (int depth = 0; depth <= maxDepth; ++depth) {
+  for (int depth = 0; depth <= s.maxDepth; ++depth) {
     for (Rigidbody* body : s.bodies) {
       if (body->state().depth == depth && body->state().interpolate) body->WriteInterpolated(alpha);
     }
   }
 }
 
-void PhysicsWorld::SweepContacts() {
+void PhysicsWorld::ApplyManifoldLog() {
   detail::WorldState& s = *state_;
-  btCollisionDispatcher& dispatcher = *s.dispatcher;
-  const float offset = s.settings.contactOffset;
-  const int manifolds = dispatcher.getNumManifolds();
-  // Predictive manifolds (continuous collision's look-ahead) are not contacts.
-  s.world->CollectPredictive(s.predictive);
-  const bool anyPredictive = !s.predictive.empty();
-  for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-    const int points = manifold->getNumContacts();
-    if (points == 0) continue;
-    const btCollisionObject* objectA = manifold->getBody0();
-    const btCollisionObject* objectB = manifold->getBody1();
-    const int packedA = objectA->getUserIndex();
-    const int packedB = objectB->getUserIndex();
-    // Pairs that stopped qualifying lost their points when they did; disabled ones may
-    // still be waiting for the narrowphase to skip them.
-    if ((detail::PackedFlags(packedA) & detail::PackedFlags(packedB) & detail::kObjectEnabled) == 0) continue;
-    if (anyPredictive && std::binary_search(s.predictive.begin(), s.predictive.end(), manifold)) continue;
-    // Touching: a point within the contact offset. The first one found will do for a pair
-    // already known (each point is several cache lines; this runs for every manifold).
-    int touching = -1;
-    for (int p = 0; p < points && touching < 0; ++p) {
-      if (manifold->getContactPoint(p).getDistance() <= offset) touching = p;
+  // In the order Bullet reported them: a contact may begin and end within one step.
+  for (const detail::ManifoldLogEntry& entry : s.log) {
+    if (entry.change == detail::ManifoldChange::ended) {
+      s.EndRecord(entry.record, true);
+      continue;
     }
-    if (touching < 0) continue;
-    const btManifoldPoint& point = manifold->getContactPoint(touching);
-    const int partA = (detail::PackedFlags(packedA) & detail::kObjectCompound) != 0 ? point.m_index0 : -1;
-    const int partB = (detail::PackedFlags(packedB) & detail::kObjectCompound) != 0 ? point.m_index1 : -1;
-
-    // The same manifold usually found the same pair last step: check its hint first.
-    const int hint = manifold->m_companionIdA - 1;
-    if (hint >= 0 && hint < s.pairs.size()) {
-      detail::ContactPair& known = s.pairs.at(hint);
-      if (known.objectA == objectA && known.objectB == objectB && known.partA == partA && known.partB == partB) {
-        known.lastSeenStep = s.step;
-        continue;
-      }
-    }
-
-    const auto& a = *detail::InfoOf(objectA);
-    const auto& b = *detail::InfoOf(objectB);
-    Collider* ca = ColliderOf(a, partA);
-    Collider* cb = ColliderOf(b, partB);
-    if (ca == nullptr || cb == nullptr || ca == cb) continue;
-    int index = s.pairs.Find(ca, cb);
+    const detail::ManifoldRecord& record = s.records[static_cast<size_t>(entry.record)];
+    int index = s.pairs.Find(record.a, record.b);
     if (index < 0) {
-      index = s.pairs.Insert(ca, cb);
+      index = s.pairs.Insert(record.a, record.b);
       if (index < 0) {
         ++s.droppedEvents;
         continue;
       }
-      detail::ContactPair& pair = s.pairs.at(index);
-      pair.trigger = ca->isTrigger() || cb->isTrigger();
-      ++ca->state().contactPairs;
-      ++cb->state().contactPairs;
-      if (static_cast<int>(s.events.size()) < s.settings.maxContactEvents) {
-        // A new contact reports its deepest point.
-        int deepest = touching;
-        for (int p = touching + 1; p < points; ++p) {
-          if (manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance()) deepest = p;
-        }
-        const btManifoldPoint& contact = manifold->getContactPoint(deepest);
-        detail::ContactEvent event;
-        event.kind = pair.trigger ? detail::ContactEventKind::triggerEnter : detail::ContactEventKind::enter;
-        event.a = ca;
-        event.b = cb;
-        event.point = detail::ToGlm(contact.getPositionWorldOnB());
-        event.normal = detail::ToGlm(contact.m_normalWorldOnB);
-        event.relativeVelocity = VelocityAt(b, event.point, true) - VelocityAt(a, event.point, true);
-        s.events.push_back(event);
-      } else {
-        ++s.droppedEvents;
-      }
     }
     detail::ContactPair& pair = s.pairs.at(index);
-    pair.lastSeenStep = s.step;
-    pair.objectA = objectA;
-    pair.objectB = objectB;
-    pair.partA = partA;
-    pair.partB = partB;
-    // Bullet leaves this field of a manifold alone in a single-threaded world; the layer
-    // keeps its pair there (checked against the objects before use, so a stale one is harmless).
-    manifold->m_companionIdA = index + 1;
-  }
-
-  // Pairs not seen this step have come apart.
-  for (int i = s.pairs.size() - 1; i >= 0; --i) {
-    detail::ContactPair& pair = s.pairs.at(i);
-    if (pair.lastSeenStep == s.step) continue;
-    if (static_cast<int>(s.events.size()) < s.settings.maxContactEvents) {
-      detail::ContactEvent event;
-      event.kind = pair.trigger ? detail::ContactEventKind::triggerExit : detail::ContactEventKind::exit;
-      event.a = pair.a;
-      event.b = pair.b;
-      const glm::vec3 ca = pair.a->worldCenter();
-      const glm::vec3 cb = pair.b->worldCenter();
-      event.point = (ca + cb) * 0.5f;
-      const glm::vec3 apart = ca - cb;
-      event.normal = glm::dot(apart, apart) > 0.0f ? glm::normalize(apart) : glm::vec3(0.0f, 1.0f, 0.0f);
-      const auto [objectA, infoA] = CarrierOf(*pair.a);
-      const auto [objectB, infoB] = CarrierOf(*pair.b);
-      (void)objectA;
-      (void)objectB;
-      if (infoA != nullptr && infoB != nullptr) {
-        event.relativeVelocity = VelocityAt(*infoB, event.point, false) - VelocityAt(*infoA, event.point, false);
-      }
-      s.events.push_back(event);
-    } else {
+    if (++pair.manifolds > 1) continue;  // another part of a pair already touching
+    pair.trigger = record.a->isTrigger() || record.b->isTrigger();
+    ++record.a->state().contactPairs;
+    ++record.b->state().contactPairs;
+    if (static_cast<int>(s.events.size()) >= s.settings.maxContactEvents) {
       ++s.droppedEvents;
+      continue;
     }
-    --pair.a->state().contactPairs;
-    --pair.b->state().contactPairs;
-    s.pairs.RemoveAt(i);
+    detail::ContactEvent event;
+    event.kind = pair.trigger ? detail::ContactEventKind::triggerEnter : detail::ContactEventKind::enter;
+    event.a = record.a;
+    event.b = record.b;
+    event.point = entry.point;
+    event.normal = entry.normal;
+    event.relativeVelocity = entry.relativeVelocity;
+    s.events.push_back(event);
   }
+  s.log.clear();
 }
 
 namespace {

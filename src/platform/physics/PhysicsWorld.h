@@ -85,7 +85,7 @@ class PhysicsWorld : public SceneSystem {
   detail::WorldState& state() const { return *state_; }
 
  private:
-  void SweepContacts();
+  void ApplyManifoldLog();
   void DispatchEvents();
 
   std::unique_ptr<detail::WorldState> state_;

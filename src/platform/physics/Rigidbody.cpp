@@ -462,6 +462,7 @@ void Rigidbody::SetInterpolate(bool interpolate) {
   s.interpolate = interpolate;
   s.previousPosition = s.currentPosition;
   s.previousRotation = s.currentRotation;
+  if (interpolate && s.world != nullptr) s.world->state().interpolating = true;
 }
 
 bool Rigidbody::useGravity() const { return state_->useGravity; }
@@ -514,7 +515,8 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
       body.applyCentralForce(detail::ToBt(force));
       break;
     case ForceMode::acceleration:
-      s.pendingAcceleration += force;
+      // As a force of m * a: the step then changes the velocity by a * dt.
+      body.applyCentralForce(detail::ToBt(force) * s.mass);
       break;
     case ForceMode::impulse:
       body.applyCentralImpulse(detail::ToBt(force));
@@ -534,9 +536,14 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     case ForceMode::force:
       body.applyTorque(detail::ToBt(torque));
       break;
-    case ForceMode::acceleration:
-      s.pendingAngularAcceleration += torque;
+    case ForceMode::acceleration: {
+      // As the torque that gives this angular acceleration: I * alpha, I in world axes.
+      btMatrix3x3 inverseInertia = body.getInvInertiaTensorWorld();
+      if (std::abs(inverseInertia.determinant()) > 1e-12f) {
+        body.applyTorque(inverseInertia.inverse() * detail::ToBt(torque));
+      }
       break;
+    }
     case ForceMode::impulse:
       body.applyTorqueImpulse(detail::ToBt(torque));
       SetAngularVelocity(angularVelocity());  // clamps
@@ -634,21 +641,6 @@ void Rigidbody::SyncFromNode() {
     body.forceActivationState(ISLAND_SLEEPING);
   }
 
-  s.wasActive = body.isActive();
-  s.preLinearVelocity = detail::ToGlm(body.getLinearVelocity());
-  s.preAngularVelocity = detail::ToGlm(body.getAngularVelocity());
-  s.preCentre = detail::ToGlm(body.getCenterOfMassPosition());
-  if (!s.kinematic && s.wasActive) {
-    const float dt = world.settings.fixedDeltaTime;
-    if (s.pendingAcceleration != glm::vec3(0.0f)) {
-      body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(s.pendingAcceleration * dt));
-      s.pendingAcceleration = glm::vec3(0.0f);
-    }
-    if (s.pendingAngularAcceleration != glm::vec3(0.0f)) {
-      body.setAngularVelocity(body.getAngularVelocity() + detail::ToBt(s.pendingAngularAcceleration * dt));
-      s.pendingAngularAcceleration = glm::vec3(0.0f);
-    }
-  }
 }
 
 void Rigidbody::WriteToNode() {
@@ -656,7 +648,13 @@ void Rigidbody::WriteToNode() {
   if (s.kinematic) return;
   btRigidBody& body = *s.body;
   const bool active = body.isActive();
-  if (!active && !s.wasActive) return;
+  // A body that fell asleep is written once more, at the pose it came to rest in.
+  if (!active) {
+    if (s.restWritten) return;
+    s.restWritten = true;
+  } else {
+    s.restWritten = false;
+  }
   const btTransform& transform = body.getWorldTransform();
   glm::quat rotation = detail::ToGlm(transform.getRotation());
   if (s.offsetRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) rotation = rotation * glm::conjugate(s.offsetRotation);

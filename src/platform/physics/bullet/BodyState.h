@@ -49,21 +49,13 @@ struct BodyState {
   uint32_t syncedVersion = 0xffffffffu;
   uint64_t lastMovedStep = 0;
 
-  // Snapshot taken before each step: what contacts that begin in it report.
-  bool wasActive = false;
-  glm::vec3 preLinearVelocity{0.0f};
-  glm::vec3 preAngularVelocity{0.0f};
-  glm::vec3 preCentre{0.0f};
+  bool restWritten = false;  ///< asleep, and its resting pose is on the node
 
   // Node poses at the last two steps, for interpolation.
   glm::vec3 previousPosition{0.0f};
   glm::vec3 currentPosition{0.0f};
   glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::quat currentRotation{1.0f, 0.0f, 0.0f, 0.0f};
-
-  // Mass-independent continuous changes, applied at the next step.
-  glm::vec3 pendingAcceleration{0.0f};
-  glm::vec3 pendingAngularAcceleration{0.0f};
 };
 
 }  // namespace detail

@@ -57,13 +57,11 @@ class Dispatcher final : public btCollisionDispatcher {
   const WorldState& world_;
 };
 
-/// Bullet's world with the few internals the layer needs: predictive manifolds (not real
-/// contacts) and switching a body between kinematic and dynamic without re-adding it.
+/// Bullet's world with the few internals the layer needs: switching a body between
+/// kinematic and dynamic without re-adding it.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  /// Sorts the predictive manifolds of the last step into SCRATCH (for IsPredictive).
-  void CollectPredictive(std::vector<const btPersistentManifold*>& scratch) const;
   void MakeKinematic(btRigidBody& body);
   void MakeDynamic(btRigidBody& body);
 };
@@ -77,6 +75,25 @@ struct ContactEvent {
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};            ///< from B toward A
   glm::vec3 relativeVelocity{0.0f};  ///< B's velocity minus A's at the point
+};
+
+/// A Bullet manifold with contact points, counted as a contact of two colliders. Bullet's
+/// own started/ended callbacks keep these, so a step costs nothing per resting contact.
+struct ManifoldRecord {
+  const btPersistentManifold* manifold = nullptr;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+};
+
+enum class ManifoldChange : uint8_t { started, ended };
+
+/// What happened to a manifold during a step, in order; applied after the step.
+struct ManifoldLogEntry {
+  ManifoldChange change = ManifoldChange::started;
+  int record = -1;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};            ///< from B toward A
+  glm::vec3 relativeVelocity{0.0f};  ///< B's minus A's at the point, before the solver
 };
 
 struct WorldState {
@@ -96,12 +113,19 @@ struct WorldState {
   ContactPairTable pairs;
   std::vector<ContactEvent> events;
   std::vector<std::pair<Collider*, Collider*>> ignored;
-  std::vector<const btPersistentManifold*> predictive;  ///< sorted, for the contact sweep
+  std::vector<ManifoldRecord> records;  ///< slot per counted manifold (its m_companionIdA is slot + 1)
+  std::vector<int> freeRecords;
+  std::vector<ManifoldLogEntry> log;
+  bool stepping = false;  ///< inside Bullet's step: manifold changes wait in the log
+  ContactStartedCallback previousStarted = nullptr;  ///< Bullet's global hooks, restored when the world goes
+  ContactEndedCallback previousEnded = nullptr;
 
   uint64_t step = 0;
   int awakeBodies = 0;
   int peakAwakeBodies = 0;
   int droppedEvents = 0;
+  int maxDepth = 0;            ///< deepest body nesting at the last step
+  bool interpolating = false;  ///< some body interpolates (else Render has nothing to do)
   bool dispatching = false;
 
   /// Finds the pairs OBJECT should now have with its neighbours, after it started to
@@ -112,6 +136,10 @@ struct WorldState {
   void DropManifolds(btCollisionObject& object);
   /// Forgets the contacts of COLLIDER (switched off or going), without exit callbacks.
   void ForgetContacts(Collider& collider);
+  /// A counted manifold lost its last point or went: one contact of its pair fewer.
+  /// REPORT queues the exit callbacks when it was the pair's last.
+  void EndRecord(int record, bool report);
+  void QueueExit(ContactPair& pair);
 };
 
 }  // namespace detail
