@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsAllocator.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/bullet/BodyState.h"
@@ -110,6 +111,9 @@ void Rigidbody::OnDestroy() {
   s.info.Set(detail::kObjectGoing, true);
   RemoveFromWorld();
   if (s.world == nullptr) return;
+  for (Joint* joint : s.world->state().joints) {
+    if (joint->connectedBody() == this) joint->SetConnectedBody(nullptr);
+  }
   // Its colliders stand alone (or join a body above) from now on, as when a body is removed.
   ForEachColliderBelow(node(), [this](Collider& collider) {
     if (collider.registered() && collider.state().body == this) {
@@ -172,6 +176,7 @@ void Rigidbody::RemoveFromWorld() {
   if (!s.inWorld) return;
   detail::WorldState& world = s.world->state();
   for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) world.ForgetContacts(*c);
+  DisconnectJoints();
   if (s.inBullet) world.world->removeRigidBody(s.body.get());
   s.inBullet = false;
   Rigidbody* last = world.bodies.back();
@@ -202,6 +207,15 @@ void Rigidbody::DetachCollider(Collider& collider) {
   RebuildShape();
 }
 
+void Rigidbody::DisconnectJoints() {
+  detail::BodyState& s = *state_;
+  if (s.world == nullptr) return;
+  // A constraint must not outlive its bodies' place in Bullet; the joint re-forms when both are back.
+  for (Joint* joint : s.world->state().joints) {
+    if (&joint->node() == &node() || joint->connectedBody() == this) joint->Disconnect();
+  }
+}
+
 void Rigidbody::RebuildShape() {
   detail::BodyState& s = *state_;
   if (s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
@@ -209,6 +223,7 @@ void Rigidbody::RebuildShape() {
   // Bullet's pair algorithms are made for the shapes they meet: a new shape needs new pairs.
   detail::WorldState& world = s.world->state();
   if (s.inBullet) {
+    DisconnectJoints();
     world.world->removeRigidBody(&body);
     s.inBullet = false;
   }

@@ -105,6 +105,7 @@ class Rigidbody : public Component {
   void AddToBullet();
   void PlaceAtNode();
   void RemoveFromWorld();
+  void DisconnectJoints();
   void ApplyMassProperties();
   void ApplyDamping();
   bool CanPush() const;

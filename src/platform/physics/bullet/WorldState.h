@@ -17,6 +17,7 @@
 namespace td {
 
 class Collider;
+class Joint;
 class Rigidbody;
 
 namespace detail {
@@ -110,6 +111,7 @@ struct WorldState {
 
   std::vector<Rigidbody*> bodies;       ///< bodies in the world
   std::vector<Collider*> standalone;    ///< standalone collider objects in the world
+  std::vector<Joint*> joints;           ///< registered joints (their constraints may be out)
   ContactPairTable pairs;
   std::vector<ContactEvent> events;
   std::vector<std::pair<Collider*, Collider*>> ignored;
