@@ -1,8 +1,11 @@
 // physics_collapse: towers of 1 000 and 3 000 boxes on a static ground are blown over and
-// stepped at 60 Hz until they sleep (or 15 s pass), once through the physics layer (a
-// scene stepped with Scene::Frame) and once directly on Bullet with the same settings.
-// Prints ms per step, their ratio, peak awake bodies and heap allocations per step after
-// the first second; then times ray casts and sphere overlaps among 5 000 bodies.
+// stepped at 60 Hz until they sleep (or 15 s pass), through the physics layer (a scene
+// stepped with Scene::Frame) and directly on Bullet with the same settings, the two worlds
+// stepping in turn so that both meet the same machine load (their results are identical,
+// which the output checks). Prints ms per step, their ratio, peak awake bodies and heap
+// allocations per step after the first second (operator new and Bullet's own, through the
+// layer's allocator); then times ray casts and sphere overlaps among 5 000 bodies.
+// STEPS=n caps the run at n steps; ALLOC_TRACE=1 lists the steps that allocated.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -283,23 +286,23 @@ class DirectRun {
   int Manifolds() const { return dispatcher_->getNumManifolds(); }
 
   /// What PhysicsWorld::WarmUp does, so that both worlds start from the same state.
-  void WarmUp(int count) {
-    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(count))));
+  void WarmUp(int bodies) {
+    const int count = bodies * 2;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
     btVector3 inertia;
     shape.calculateLocalInertia(1.0f, inertia);
-    std::vector<std::unique_ptr<btRigidBody>> lattice;
+    std::vector<std::unique_ptr<btRigidBody>> sheet;
     for (int i = 0; i < count; ++i) {
       btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
       info.m_startWorldTransform.setIdentity();
-      info.m_startWorldTransform.setOrigin(btVector3(-40000.0f + static_cast<float>(i % side) * 0.9f,
-                                                     -40000.0f + static_cast<float>((i / side) % side) * 0.9f,
-                                                     -40000.0f + static_cast<float>(i / (side * side)) * 0.9f));
-      lattice.push_back(std::make_unique<btRigidBody>(info));
-      world_->addRigidBody(lattice.back().get(), 1, -1);
+      info.m_startWorldTransform.setOrigin(btVector3(-40000.0f + static_cast<float>(i % side) * 0.9f, -40000.0f,
+                                                     -40000.0f + static_cast<float>(i / side) * 0.9f));
+      sheet.push_back(std::make_unique<btRigidBody>(info));
+      world_->addRigidBody(sheet.back().get(), 1, -1);
     }
     for (int i = 0; i < 3; ++i) world_->stepSimulation(kStep, 0, kStep);
-    for (auto& body : lattice) world_->removeRigidBody(body.get());
+    for (auto& body : sheet) world_->removeRigidBody(body.get());
   }
   uint64_t Hash() const {
     uint64_t hash = RunFigures{}.poseHash;
@@ -456,7 +459,8 @@ int main() {
   // Bullet must allocate through the layer's free lists from its very first block.
   td::PhysicsAllocator::Install();
   const td::PhysicsSettings settings = BenchSettings();
-  std::printf("pools: manifolds=%d algorithms=%d contact_pairs=%d contact_events=%d bodies=%d standalone=%d\n",
+  std::printf("pools: manifolds=%d algorithms=%d contact_pairs=%d contact_events=%d bodies=%d standalone=%d "
+              "(Bullet allocations from free lists and 64 KB slabs; warm-up lattice of as many boxes as the case)\n",
               settings.manifoldPoolSize, settings.algorithmPoolSize, settings.maxContactPairs, settings.maxContactEvents,
               settings.maxBodies, settings.maxStandaloneColliders);
   RunCase(1000);

@@ -546,32 +546,36 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t 
 // ---- Stepping ----------------------------------------------------------------------------
 
 void PhysicsWorld::WarmUp(int bodies) {
-  constexpr float kSpacing = 0.9f;  // unit boxes overlapping all 26 neighbours
+  // Unit boxes in one sheet, each overlapping its 8 neighbours (up to 4 points each): one
+  // island, and more contact per body than a pile of rubble has, without the memory a
+  // solid block (26 neighbours) would take.
+  constexpr float kSpacing = 0.9f;
+  constexpr int kBoxesPerBody = 2;  // twice the bodies, so that the buffers have room to spare
   constexpr float kFarAway = -40000.0f;
   constexpr int kSteps = 3;
   detail::WorldState& s = *state_;
   if (bodies <= 0) return;
-  const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(bodies))));
+  const int count = bodies * kBoxesPerBody;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
   btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
   btVector3 inertia;
   shape.calculateLocalInertia(1.0f, inertia);
-  std::vector<std::unique_ptr<btRigidBody>> lattice;
-  lattice.reserve(static_cast<size_t>(bodies));
-  for (int i = 0; i < bodies; ++i) {
+  std::vector<std::unique_ptr<btRigidBody>> sheet;
+  sheet.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
     info.m_startWorldTransform.setIdentity();
-    info.m_startWorldTransform.setOrigin(btVector3(kFarAway + static_cast<float>(i % side) * kSpacing,
-                                                   kFarAway + static_cast<float>((i / side) % side) * kSpacing,
-                                                   kFarAway + static_cast<float>(i / (side * side)) * kSpacing));
+    info.m_startWorldTransform.setOrigin(btVector3(kFarAway + static_cast<float>(i % side) * kSpacing, kFarAway,
+                                                   kFarAway + static_cast<float>(i / side) * kSpacing));
     auto body = std::make_unique<btRigidBody>(info);
-    // A plain enabled dynamic object to the pair rule; it never reaches the contact sweep.
+    // A plain enabled dynamic object to the pair rule; it never reaches the contact books.
     body->setUserIndex(detail::kObjectEnabled | detail::kObjectDynamic);
     body->setUserIndex2(0);
     s.world->addRigidBody(body.get(), 1, -1);
-    lattice.push_back(std::move(body));
+    sheet.push_back(std::move(body));
   }
   for (int i = 0; i < kSteps; ++i) s.world->stepSimulation(s.settings.fixedDeltaTime, 0, s.settings.fixedDeltaTime);
-  for (auto& body : lattice) s.world->removeRigidBody(body.get());
+  for (auto& body : sheet) s.world->removeRigidBody(body.get());
 }
 
 void PhysicsWorld::FixedStep(float fixedDeltaTime) {

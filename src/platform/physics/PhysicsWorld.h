@@ -62,9 +62,9 @@ class PhysicsWorld : public SceneSystem {
   int OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, std::span<Collider*> out) const;
 
   /// Grows Bullet's contact and solver buffers before play, so that steps allocate nothing:
-  /// a packed lattice of BODIES boxes (far from any level, touching nothing else) is stepped
-  /// a few times and removed. The contacts of that lattice exceed a collapsing pile of as
-  /// many bodies. Call at level load with the most bodies the level may have awake.
+  /// a packed sheet of twice BODIES boxes (far from any level, touching nothing else) is
+  /// stepped a few times and removed; its contacts exceed a collapsing pile of BODIES. Call
+  /// at level load with the most bodies the level may have awake.
   void WarmUp(int bodies);
 
   void FixedStep(float fixedDeltaTime) override;
