@@ -1,6 +1,6 @@
-// Collider: the shape of a node for contacts and queries. A collider moves with the
-// Rigidbody on its node or nearest ancestor; without one it is static. A trigger collider
-// reports overlaps (OnTriggerEnter/Exit) and pushes nothing. `enabled` switches it on/off.
+// Collider: the shape of a node for contacts and queries; it moves with the Rigidbody on its
+// node or nearest ancestor, else it is static. A trigger reports overlaps and pushes nothing.
+// `enabled` switches it on/off; its node's layer is read when it wakes (as templates set it).
 #pragma once
 
 #include <memory>

@@ -25,6 +25,9 @@ struct PhysicsSettings {
   /// Whether ray casts and sphere overlaps report trigger colliders.
   bool queriesHitTriggers = true;
   int solverIterations = 10;
+  /// A kinematic node that jumps farther than this (units) in one step was placed, not
+  /// moved: its body teleports instead of sweeping everything in the way at that speed.
+  float kinematicTeleportDistance = 10.0f;
   /// Cap (rad/s) on the spin game code gives a body (set, or changed by a torque), so that
   /// thrown and blasted things tumble, not whirl.
   float maxAngularVelocity = 7.0f;

@@ -704,7 +704,6 @@ void DeliverSide(Collider& self, detail::ContactEventKind kind, const Collision&
 
 void PhysicsWorld::DispatchEvents() {
   detail::WorldState& s = *state_;
-  s.dispatching = true;
   // By index and by copy: callbacks run game code that may switch colliders off.
   for (size_t i = 0; i < s.events.size(); ++i) {
     const detail::ContactEvent event = s.events[i];
@@ -724,7 +723,6 @@ void PhysicsWorld::DispatchEvents() {
     DeliverSide(*event.b, event.kind, forB);
   }
   s.events.clear();
-  s.dispatching = false;
 }
 
 // ---- Counters ----------------------------------------------------------------------------

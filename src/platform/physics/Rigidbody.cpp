@@ -637,9 +637,12 @@ void Rigidbody::SyncFromNode() {
     }
     const btTransform transform = detail::ToBt(self.position() + self.rotation() * s.offsetPosition,
                                                self.rotation() * s.offsetRotation);
+    const float jump = (transform.getOrigin() - body.getWorldTransform().getOrigin()).length();
     body.setWorldTransform(transform);
     if (s.kinematic) {
-      // Bullet works out the kinematic velocity from the last step's pose to this one.
+      // Bullet works out the kinematic velocity from the last step's pose to this one, so
+      // what it carries or pushes moves along; a placement is a teleport with no velocity.
+      if (jump > world.settings.kinematicTeleportDistance) body.setInterpolationWorldTransform(transform);
       body.activate(true);
       s.lastMovedStep = world.step;
     } else {

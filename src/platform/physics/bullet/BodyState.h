@@ -11,7 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/bullet/PhysicsObject.h"
 
 namespace td {
 

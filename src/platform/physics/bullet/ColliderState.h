@@ -7,7 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/vec3.hpp>
 
-#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/bullet/PhysicsObject.h"
 
 namespace td {
 

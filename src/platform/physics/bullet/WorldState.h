@@ -10,8 +10,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/vec3.hpp>
 
-#include "platform/physics/ContactPairTable.h"
-#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/bullet/ContactPairTable.h"
+#include "platform/physics/bullet/PhysicsObject.h"
 #include "platform/physics/PhysicsSettings.h"
 
 namespace td {
@@ -128,7 +128,6 @@ struct WorldState {
   int droppedEvents = 0;
   int maxDepth = 0;            ///< deepest body nesting at the last step
   bool interpolating = false;  ///< some body interpolates (else Render has nothing to do)
-  bool dispatching = false;
 
   /// Finds the pairs OBJECT should now have with its neighbours, after it started to
   /// qualify for pairs it did not have (turned dynamic, collider switched on).

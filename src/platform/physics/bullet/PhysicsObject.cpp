@@ -1,4 +1,4 @@
-#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/bullet/PhysicsObject.h"
 
 #include <btBulletCollisionCommon.h>
 
