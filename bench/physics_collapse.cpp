@@ -6,6 +6,8 @@
 // allocations per step after the first second (operator new and Bullet's own, through the
 // layer's allocator); then times ray casts and sphere overlaps among 5 000 bodies.
 // STEPS=n caps the run at n steps; ALLOC_TRACE=1 lists the steps that allocated.
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,8 +15,6 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsAllocator.h"
@@ -28,13 +28,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr float kStep = 1.0f / 60.0f;
-int kMaxSteps = 900;  // 15 s
-constexpr int kWarmSteps = 60;        // allocations are counted after the first second
-constexpr int kBlastStep = 30;        // the towers stand for half a second, then a blast
-constexpr float kBoxSize = 4.0f;      // pieces are 6 to 30 units; rubble boxes are smaller
+int kMaxSteps = 900;              // 15 s
+constexpr int kWarmSteps = 60;    // allocations are counted after the first second
+constexpr int kBlastStep = 30;    // the towers stand for half a second, then a blast
+constexpr float kBoxSize = 4.0f;  // pieces are 6 to 30 units; rubble boxes are smaller
 constexpr float kBoxMass = 10.0f;
 constexpr float kAngularDrag = 0.05f;
-constexpr int kTowerWidth = 5;        // a tower is 5 x 5 boxes, 8 high: 200 boxes
+constexpr int kTowerWidth = 5;  // a tower is 5 x 5 boxes, 8 high: 200 boxes
 constexpr int kTowerHeight = 8;
 constexpr int kTowersPerRow = 5;
 constexpr float kTowerSpacing = 40.0f;
@@ -56,8 +56,9 @@ std::vector<Box> TowerBoxes(int count) {
     const int z = (inTower / kTowerWidth) % kTowerWidth;
     const glm::vec3 base(static_cast<float>(tower % kTowersPerRow) * kTowerSpacing, 0.0f,
                          static_cast<float>(tower / kTowersPerRow) * kTowerSpacing);
-    boxes.push_back({base + glm::vec3((static_cast<float>(x) + 0.5f) * kBoxSize, (static_cast<float>(layer) + 0.5f) * kBoxSize,
-                                      (static_cast<float>(z) + 0.5f) * kBoxSize)});
+    boxes.push_back(
+        {base + glm::vec3((static_cast<float>(x) + 0.5f) * kBoxSize, (static_cast<float>(layer) + 0.5f) * kBoxSize,
+                          (static_cast<float>(z) + 0.5f) * kBoxSize)});
   }
   return boxes;
 }
@@ -98,7 +99,7 @@ struct RunFigures {
   std::vector<double> stepMs;
   int peakAwake = 0;
   int steps = 0;
-  uint64_t allocations = 0;  // after the first second: operator new and Bullet's own
+  uint64_t allocations = 0;        // after the first second: operator new and Bullet's own
   uint64_t bulletAllocations = 0;  // of those, Bullet's (blocks its free lists could not serve)
   int measuredSteps = 0;
   int peakManifolds = 0;
@@ -125,7 +126,8 @@ void TimedStep(Run& run, int step, RunFigures& figures) {
     figures.allocations += HeapAllocations() - before;
     figures.bulletAllocations += td::PhysicsAllocator::stats().systemAllocations - bulletBefore;
     if (std::getenv("ALLOC_TRACE") != nullptr && HeapAllocations() != before) {
-      std::printf("  step %d: %llu allocations (%llu bullet)\n", step, static_cast<unsigned long long>(HeapAllocations() - before),
+      std::printf("  step %d: %llu allocations (%llu bullet)\n", step,
+                  static_cast<unsigned long long>(HeapAllocations() - before),
                   static_cast<unsigned long long>(td::PhysicsAllocator::stats().systemAllocations - bulletBefore));
     }
     ++figures.measuredSteps;
@@ -224,7 +226,8 @@ class DirectRun {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get());
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       configuration_.get());
     world_->setGravity(btVector3(settings.gravity.x, settings.gravity.y, settings.gravity.z));
     world_->setForceUpdateAllAabbs(false);
     world_->getSolverInfo().m_numIterations = settings.solverIterations;
@@ -251,7 +254,8 @@ class DirectRun {
     bodies_.reserve(static_cast<size_t>(count));
     for (const Box& box : TowerBoxes(count)) {
       btRigidBody::btRigidBodyConstructionInfo bodyInfo(kBoxMass, nullptr, &boxShape_, inertia);
-      bodyInfo.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(box.position.x, box.position.y, box.position.z));
+      bodyInfo.m_startWorldTransform =
+          btTransform(btQuaternion::getIdentity(), btVector3(box.position.x, box.position.y, box.position.z));
       auto body = std::make_unique<btRigidBody>(bodyInfo);
       body->setDamping(0.0f, Damping(kAngularDrag));
       body->setSleepingThresholds(settings.sleepLinearVelocity, settings.sleepAngularVelocity);
@@ -372,13 +376,16 @@ CaseFigures RunCase(int count) {
   CaseFigures figures;
   figures.ratio = directMedian > 0.0 ? layerMedian / directMedian : 0.0;
   figures.allocsPerStep = layer.measuredSteps > 0 ? static_cast<double>(layer.allocations) / layer.measuredSteps : 0.0;
-  const double directAllocs = direct.measuredSteps > 0 ? static_cast<double>(direct.allocations) / direct.measuredSteps : 0.0;
-  std::printf("boxes=%d layer:  steps=%d median_ms=%.3f p99_ms=%.3f peak_awake=%d peak_manifolds=%d allocs_per_step=%.3f\n",
-              count, layer.steps, layerMedian, Percentile(layer.stepMs, 0.99), layer.peakAwake, layer.peakManifolds,
-              figures.allocsPerStep);
-  std::printf("boxes=%d direct: steps=%d median_ms=%.3f p99_ms=%.3f peak_awake=%d peak_manifolds=%d allocs_per_step=%.3f\n",
-              count, direct.steps, directMedian, Percentile(direct.stepMs, 0.99), direct.peakAwake, direct.peakManifolds,
-              directAllocs);
+  const double directAllocs =
+      direct.measuredSteps > 0 ? static_cast<double>(direct.allocations) / direct.measuredSteps : 0.0;
+  std::printf(
+      "boxes=%d layer:  steps=%d median_ms=%.3f p99_ms=%.3f peak_awake=%d peak_manifolds=%d allocs_per_step=%.3f\n",
+      count, layer.steps, layerMedian, Percentile(layer.stepMs, 0.99), layer.peakAwake, layer.peakManifolds,
+      figures.allocsPerStep);
+  std::printf(
+      "boxes=%d direct: steps=%d median_ms=%.3f p99_ms=%.3f peak_awake=%d peak_manifolds=%d allocs_per_step=%.3f\n",
+      count, direct.steps, directMedian, Percentile(direct.stepMs, 0.99), direct.peakAwake, direct.peakManifolds,
+      directAllocs);
   const double physicsMedian = Percentile(physicsOnly, 0.5);
   // Each pair of steps did the same physics: the median of their ratios is the overhead
   // with the machine's noise mostly cancelled.
@@ -387,9 +394,11 @@ CaseFigures RunCase(int count) {
     if (direct.stepMs[i] > 0.0) paired.push_back(layer.stepMs[i] / direct.stepMs[i]);
   }
   std::printf("boxes=%d paired_ratio=%.3f (median over steps of layer/direct)\n", count, Percentile(paired, 0.5));
-  std::printf("boxes=%d layer physics step alone (PhysicsWorld::FixedStep inside the frame): median_ms=%.3f ratio=%.3f\n", count,
-              physicsMedian, directMedian > 0.0 ? physicsMedian / directMedian : 0.0);
-  std::printf("boxes=%d ratio=%.3f same_result=%s\n", count, figures.ratio, layer.poseHash == direct.poseHash ? "yes" : "no");
+  std::printf(
+      "boxes=%d layer physics step alone (PhysicsWorld::FixedStep inside the frame): median_ms=%.3f ratio=%.3f\n",
+      count, physicsMedian, directMedian > 0.0 ? physicsMedian / directMedian : 0.0);
+  std::printf("boxes=%d ratio=%.3f same_result=%s\n", count, figures.ratio,
+              layer.poseHash == direct.poseHash ? "yes" : "no");
   return figures;
 }
 
@@ -459,19 +468,23 @@ int main() {
   // Bullet must allocate through the layer's free lists from its very first block.
   td::PhysicsAllocator::Install();
   const td::PhysicsSettings settings = BenchSettings();
-  std::printf("pools: manifolds=%d algorithms=%d contact_pairs=%d contact_events=%d bodies=%d standalone=%d "
-              "(Bullet allocations from free lists and 64 KB slabs; warm-up lattice of as many boxes as the case)\n",
-              settings.manifoldPoolSize, settings.algorithmPoolSize, settings.maxContactPairs, settings.maxContactEvents,
-              settings.maxBodies, settings.maxStandaloneColliders);
+  std::printf(
+      "pools: manifolds=%d algorithms=%d contact_pairs=%d contact_events=%d bodies=%d standalone=%d "
+      "(Bullet allocations from free lists and 64 KB slabs; warm-up lattice of as many boxes as the case)\n",
+      settings.manifoldPoolSize, settings.algorithmPoolSize, settings.maxContactPairs, settings.maxContactEvents,
+      settings.maxBodies, settings.maxStandaloneColliders);
   RunCase(1000);
   const CaseFigures big = RunCase(3000);
   const QueryFigures queries = RunQueries();
-  std::printf("queries among 5000 bodies: ray_us=%.2f (2-hit buffer, %.2f hits) overlap_us=%.2f (256 buffer, %.1f found) allocs=%llu\n",
-              queries.rayMicros, queries.rayHits, queries.overlapMicros, queries.overlapFound,
-              static_cast<unsigned long long>(queries.allocations));
+  std::printf(
+      "queries among 5000 bodies: ray_us=%.2f (2-hit buffer, %.2f hits) overlap_us=%.2f (256 buffer, %.1f found) "
+      "allocs=%llu\n",
+      queries.rayMicros, queries.rayHits, queries.overlapMicros, queries.overlapFound,
+      static_cast<unsigned long long>(queries.allocations));
   const td::PhysicsAllocatorStats bullet = td::PhysicsAllocator::stats();
   std::printf("bullet allocator: requests=%llu from_system=%llu bytes_from_system=%llu\n",
-              static_cast<unsigned long long>(bullet.requests), static_cast<unsigned long long>(bullet.systemAllocations),
+              static_cast<unsigned long long>(bullet.requests),
+              static_cast<unsigned long long>(bullet.systemAllocations),
               static_cast<unsigned long long>(bullet.bytesFromSystem));
   std::printf("physics_collapse ratio=%.3f allocs_per_step=%.3f ray_us=%.2f overlap_us=%.2f\n", big.ratio,
               big.allocsPerStep, queries.rayMicros, queries.overlapMicros);

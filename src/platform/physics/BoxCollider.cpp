@@ -1,7 +1,6 @@
 #include "platform/physics/BoxCollider.h"
 
 #include <algorithm>
-
 #include <glm/common.hpp>
 
 #include "platform/physics/bullet/ColliderState.h"

@@ -1,7 +1,6 @@
 #include "platform/physics/CapsuleCollider.h"
 
 #include <algorithm>
-
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -43,7 +42,7 @@ float CapsuleCollider::worldRadius() const { return RadiusAt(ShapeScale()); }
 float CapsuleCollider::worldHalfSegment() const { return HalfSegmentAt(ShapeScale()); }
 
 float CapsuleCollider::RadiusAt(const glm::vec3& scale) const {
-  const float across = direction_ == 0 ? std::max(scale.y, scale.z)
+  const float across = direction_ == 0   ? std::max(scale.y, scale.z)
                        : direction_ == 1 ? std::max(scale.x, scale.z)
                                          : std::max(scale.x, scale.y);
   return std::max(kMinimumRadius, std::abs(radius_) * across);

@@ -17,7 +17,8 @@ namespace {
 /// The nearest body on NODE or above that is not going away.
 Rigidbody* NearestLiveBody(Node& node) {
   for (Node* at = &node; at != nullptr; at = at->parent()) {
-    if (Rigidbody* body = at->GetComponent<Rigidbody>(); body != nullptr && !body->state().info.Has(detail::kObjectGoing)) {
+    if (Rigidbody* body = at->GetComponent<Rigidbody>();
+        body != nullptr && !body->state().info.Has(detail::kObjectGoing)) {
       return body;
     }
   }

@@ -3,10 +3,9 @@
 // `enabled` switches it on/off; its node's layer is read when it wakes (as templates set it).
 #pragma once
 
-#include <memory>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
 
 #include "platform/scene/Component.h"
 

@@ -20,7 +20,7 @@ class ConeTwistJoint : public Joint {
  private:
   float swing1_ = 0.785f;  // 45 degrees
   float swing2_ = 0.785f;
-  float twist_ = 0.35f;    // 20 degrees
+  float twist_ = 0.35f;  // 20 degrees
 };
 
 }  // namespace td

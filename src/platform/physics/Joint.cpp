@@ -1,7 +1,6 @@
 #include "platform/physics/Joint.h"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 

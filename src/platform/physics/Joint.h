@@ -3,9 +3,8 @@
 // the world; HingeJoint and ConeTwistJoint say how the bodies may turn about the anchor.
 #pragma once
 
-#include <memory>
-
 #include <glm/vec3.hpp>
+#include <memory>
 
 #include "platform/scene/Component.h"
 

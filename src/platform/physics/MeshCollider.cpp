@@ -1,8 +1,8 @@
 #include "platform/physics/MeshCollider.h"
 
-#include <algorithm>
-
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <algorithm>
 #include <glm/common.hpp>
 
 #include "platform/physics/bullet/ColliderState.h"

@@ -1,10 +1,10 @@
 #include "platform/physics/PhysicsAllocator.h"
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-
-#include <LinearMath/btAlignedAllocator.h>
 
 namespace td {
 namespace {

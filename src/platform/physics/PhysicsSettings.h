@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 #include <nlohmann/json_fwd.hpp>
 
@@ -34,14 +33,14 @@ struct PhysicsSettings {
 
   // Capacities, fixed when the world is made. Bullet's pools are sized above the peak
   // contact count of the content so that a step never falls back to the heap.
-  int maxBodies = 8192;               ///< rigid bodies in the world at once
-  int maxStandaloneColliders = 16384; ///< static colliders and triggers at once
-  int manifoldPoolSize = 32768;       ///< Bullet's contact manifold pool
-  int algorithmPoolSize = 32768;      ///< Bullet's collision algorithm pool
-  int maxContactPairs = 32768;        ///< touching collider pairs (and Bullet manifolds) tracked for enter/exit
-  int maxContactEvents = 8192;        ///< callbacks queued in one step (extra ones are dropped)
-  int maxIgnoredPairs = 4096;         ///< IgnoreCollision pairs
-  int maxJoints = 4096;               ///< joints (ragdoll bones) at once
+  int maxBodies = 8192;                ///< rigid bodies in the world at once
+  int maxStandaloneColliders = 16384;  ///< static colliders and triggers at once
+  int manifoldPoolSize = 32768;        ///< Bullet's contact manifold pool
+  int algorithmPoolSize = 32768;       ///< Bullet's collision algorithm pool
+  int maxContactPairs = 32768;         ///< touching collider pairs (and Bullet manifolds) tracked for enter/exit
+  int maxContactEvents = 8192;         ///< callbacks queued in one step (extra ones are dropped)
+  int maxIgnoredPairs = 4096;          ///< IgnoreCollision pairs
+  int maxJoints = 4096;                ///< joints (ragdoll bones) at once
 
   /// Bit j of layerCollisions[i] says whether layer i collides with layer j (symmetric).
   uint32_t layerCollisions[kLayerCount];

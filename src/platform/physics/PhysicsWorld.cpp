@@ -1,9 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
@@ -100,7 +100,8 @@ void OnManifoldEnded(btPersistentManifold* const& manifold) {
   detail::WorldState& s = world->state();
   const int index = manifold->m_companionIdA - 1;
   // Look-ahead (predictive) manifolds and other worlds' manifolds were never counted.
-  if (index < 0 || index >= static_cast<int>(s.records.size()) || s.records[static_cast<size_t>(index)].manifold != manifold) {
+  if (index < 0 || index >= static_cast<int>(s.records.size()) ||
+      s.records[static_cast<size_t>(index)].manifold != manifold) {
     return;
   }
   manifold->m_companionIdA = 0;
@@ -379,8 +380,8 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   if (ignore) {
     if (found != list.end()) return;
     if (static_cast<int>(list.size()) >= s.settings.maxIgnoredPairs) {
-      Log::Warning("physics: more than %d ignored collider pairs; '%s' and '%s' keep meeting", s.settings.maxIgnoredPairs,
-                   a.node().name().c_str(), b.node().name().c_str());
+      Log::Warning("physics: more than %d ignored collider pairs; '%s' and '%s' keep meeting",
+                   s.settings.maxIgnoredPairs, a.node().name().c_str(), b.node().name().c_str());
       return;
     }
     list.emplace_back(&a, &b);
@@ -445,7 +446,8 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
     Collider* collider = ColliderOf(*info, part);
     if (collider == nullptr) return m_closestHitFraction;
     // A compound holds only enabled colliders, but each on its own node's layer.
-    if (info->Has(detail::kObjectCompound) && !LayerInMask(mask_, collider->node().layer())) return m_closestHitFraction;
+    if (info->Has(detail::kObjectCompound) && !LayerInMask(mask_, collider->node().layer()))
+      return m_closestHitFraction;
     const float fraction = result.m_hitFraction;
     // A ray that starts inside a collider does not hit it.
     if (fraction <= 0.0f && collider->ClosestPoint(from_) == from_) return m_closestHitFraction;
@@ -676,18 +678,10 @@ void Deliver(Node& node, detail::ContactEventKind kind, const Collision& collisi
   for (int i = 0; i < node.componentCount(); ++i) {
     Component& component = node.component(i);
     switch (kind) {
-      case detail::ContactEventKind::enter:
-        component.OnCollisionEnter(collision);
-        break;
-      case detail::ContactEventKind::exit:
-        component.OnCollisionExit(collision);
-        break;
-      case detail::ContactEventKind::triggerEnter:
-        component.OnTriggerEnter(*collision.collider);
-        break;
-      case detail::ContactEventKind::triggerExit:
-        component.OnTriggerExit(*collision.collider);
-        break;
+      case detail::ContactEventKind::enter: component.OnCollisionEnter(collision); break;
+      case detail::ContactEventKind::exit: component.OnCollisionExit(collision); break;
+      case detail::ContactEventKind::triggerEnter: component.OnTriggerEnter(*collision.collider); break;
+      case detail::ContactEventKind::triggerExit: component.OnTriggerExit(*collision.collider); break;
     }
   }
 }

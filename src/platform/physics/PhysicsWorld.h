@@ -7,11 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <span>
-
 #include <glm/vec3.hpp>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <span>
 
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/RaycastHit.h"
@@ -71,14 +70,14 @@ class PhysicsWorld : public SceneSystem {
   void Render() override;
 
   // Counters for benchmarks and reports.
-  int bodyCount() const;        ///< rigid bodies in the world (dynamic and kinematic)
-  int awakeBodyCount() const;   ///< dynamic bodies awake after the last step
+  int bodyCount() const;       ///< rigid bodies in the world (dynamic and kinematic)
+  int awakeBodyCount() const;  ///< dynamic bodies awake after the last step
   int peakAwakeBodyCount() const;
   int standaloneColliderCount() const;
-  int constraintCount() const;  ///< joints in the world
-  int contactPairCount() const; ///< collider pairs touching after the last step
-  int manifoldCount() const;    ///< Bullet contact manifolds alive
-  int droppedEventCount() const;///< callbacks lost because a step had more than maxContactEvents
+  int constraintCount() const;    ///< joints in the world
+  int contactPairCount() const;   ///< collider pairs touching after the last step
+  int manifoldCount() const;      ///< Bullet contact manifolds alive
+  int droppedEventCount() const;  ///< callbacks lost because a step had more than maxContactEvents
   uint64_t stepCount() const;
 
   /// The Bullet side (implementation files only).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "platform/physics/Collider.h"
@@ -131,7 +130,8 @@ void Rigidbody::AddToWorld() {
   if (s.inWorld || s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
   detail::WorldState& world = s.world->state();
   if (static_cast<int>(world.bodies.size()) >= world.settings.maxBodies) {
-    Log::Warning("physics: more than %d rigid bodies; '%s' is left out", world.settings.maxBodies, node().name().c_str());
+    Log::Warning("physics: more than %d rigid bodies; '%s' is left out", world.settings.maxBodies,
+                 node().name().c_str());
     return;
   }
   s.inWorld = true;
@@ -149,14 +149,15 @@ void Rigidbody::AddToWorld() {
 void Rigidbody::PlaceAtNode() {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
-  const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
-                                             node().rotation() * s.offsetRotation);
+  const btTransform transform =
+      detail::ToBt(node().position() + node().rotation() * s.offsetPosition, node().rotation() * s.offsetRotation);
   body.setWorldTransform(transform);
   body.setInterpolationWorldTransform(transform);
   s.previousPosition = s.currentPosition = node().position();
   s.previousRotation = s.currentRotation = node().rotation();
   s.syncedVersion = node().poseVersion();
-  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) c->state().syncedVersion = c->node().poseVersion();
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
+    c->state().syncedVersion = c->node().poseVersion();
 }
 
 void Rigidbody::AddToBullet() {
@@ -242,7 +243,8 @@ void Rigidbody::RebuildShape() {
   s.info.collider = nullptr;
   s.info.SetLayer(node().layer());
   s.collidersElsewhere = false;
-  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) s.collidersElsewhere |= &c->node() != &node();
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
+    s.collidersElsewhere |= &c->node() != &node();
   if (attached == 0) {
     body.setCollisionShape(&s.emptyShape);
     s.offsetPosition = glm::vec3(0.0f);
@@ -259,7 +261,8 @@ void Rigidbody::RebuildShape() {
     collider.state().childIndex = -1;
   } else {
     if (!s.compound) s.compound = std::make_unique<btCompoundShape>(false, attached);
-    while (s.compound->getNumChildShapes() > 0) s.compound->removeChildShapeByIndex(s.compound->getNumChildShapes() - 1);
+    while (s.compound->getNumChildShapes() > 0)
+      s.compound->removeChildShapeByIndex(s.compound->getNumChildShapes() - 1);
     glm::vec3 centre(0.0f);
     for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
       if (c->isActiveAndEnabled()) centre += c->worldCenter();
@@ -281,7 +284,8 @@ void Rigidbody::RebuildShape() {
     s.info.Set(detail::kObjectCompound, true);
   }
   ApplyMassProperties();
-  const btTransform transform = detail::ToBt(nodePosition + nodeRotation * s.offsetPosition, nodeRotation * s.offsetRotation);
+  const btTransform transform =
+      detail::ToBt(nodePosition + nodeRotation * s.offsetPosition, nodeRotation * s.offsetRotation);
   body.setWorldTransform(transform);
   body.setInterpolationWorldTransform(transform);
   CollidersEnabledChanged();
@@ -303,8 +307,8 @@ void Rigidbody::RefreshShapeInPlace() {
   }
   ApplyMassProperties();
   btRigidBody& body = *s.body;
-  const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
-                                             node().rotation() * s.offsetRotation);
+  const btTransform transform =
+      detail::ToBt(node().position() + node().rotation() * s.offsetPosition, node().rotation() * s.offsetRotation);
   body.setWorldTransform(transform);
   if (s.inBullet) {
     s.world->state().world->updateSingleAabb(&body);
@@ -526,19 +530,13 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   switch (mode) {
-    case ForceMode::force:
-      body.applyCentralForce(detail::ToBt(force));
-      break;
+    case ForceMode::force: body.applyCentralForce(detail::ToBt(force)); break;
     case ForceMode::acceleration:
       // As a force of m * a: the step then changes the velocity by a * dt.
       body.applyCentralForce(detail::ToBt(force) * s.mass);
       break;
-    case ForceMode::impulse:
-      body.applyCentralImpulse(detail::ToBt(force));
-      break;
-    case ForceMode::velocityChange:
-      body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(force));
-      break;
+    case ForceMode::impulse: body.applyCentralImpulse(detail::ToBt(force)); break;
+    case ForceMode::velocityChange: body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(force)); break;
   }
   body.activate(true);
 }
@@ -548,9 +546,7 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   switch (mode) {
-    case ForceMode::force:
-      body.applyTorque(detail::ToBt(torque));
-      break;
+    case ForceMode::force: body.applyTorque(detail::ToBt(torque)); break;
     case ForceMode::acceleration: {
       // As the torque that gives this angular acceleration: I * alpha, I in world axes.
       btMatrix3x3 inverseInertia = body.getInvInertiaTensorWorld();
@@ -563,9 +559,7 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
       body.applyTorqueImpulse(detail::ToBt(torque));
       SetAngularVelocity(angularVelocity());  // clamps
       break;
-    case ForceMode::velocityChange:
-      SetAngularVelocity(angularVelocity() + torque);
-      break;
+    case ForceMode::velocityChange: SetAngularVelocity(angularVelocity() + torque); break;
   }
   body.activate(true);
 }
@@ -635,8 +629,8 @@ void Rigidbody::SyncFromNode() {
         RefreshShapeInPlace();
       }
     }
-    const btTransform transform = detail::ToBt(self.position() + self.rotation() * s.offsetPosition,
-                                               self.rotation() * s.offsetRotation);
+    const btTransform transform =
+        detail::ToBt(self.position() + self.rotation() * s.offsetPosition, self.rotation() * s.offsetRotation);
     const float jump = (transform.getOrigin() - body.getWorldTransform().getOrigin()).length();
     body.setWorldTransform(transform);
     if (s.kinematic) {
@@ -652,13 +646,13 @@ void Rigidbody::SyncFromNode() {
       s.previousRotation = s.currentRotation = self.rotation();
     }
     s.syncedVersion = self.poseVersion();
-    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) c->state().syncedVersion = c->node().poseVersion();
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
+      c->state().syncedVersion = c->node().poseVersion();
     s.depth = BodyDepth(self);  // it may have been moved under another parent
   } else if (s.kinematic && body.getActivationState() == ACTIVE_TAG && s.lastMovedStep + 1 < world.step) {
     // At rest again: a sleeping kinematic body costs no bounding-box update.
     body.forceActivationState(ISLAND_SLEEPING);
   }
-
 }
 
 void Rigidbody::WriteToNode() {

@@ -1,7 +1,6 @@
 #include "platform/physics/SphereCollider.h"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 
 #include "platform/physics/bullet/ColliderState.h"

@@ -1,9 +1,9 @@
 // Rigid bodies: forces and explosions, kinematic following, poses written back,
 // interpolation, sleeping and continuous collision.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
-
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
 #include "PhysicsTestContext.h"

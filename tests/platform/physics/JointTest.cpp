@@ -1,7 +1,7 @@
 // Joints between bodies (ragdoll bones), torques, and the warm-up leaving nothing behind.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <glm/geometric.hpp>
 
 #include "PhysicsTestContext.h"
@@ -78,7 +78,8 @@ TEST(JointTest, ConeTwistKeepsBonesTogetherAndApart) {
   context.Simulate(3.0f);
   EXPECT_EQ(context.world().constraintCount(), 2);
   for (int i = 1; i < 3; ++i) {
-    const float gap = glm::length(bones[static_cast<size_t>(i)]->node().position() - bones[static_cast<size_t>(i - 1)]->node().position());
+    const float gap = glm::length(bones[static_cast<size_t>(i)]->node().position() -
+                                  bones[static_cast<size_t>(i - 1)]->node().position());
     EXPECT_NEAR(gap, 1.0f, 0.1f);
   }
   for (Rigidbody* bone : bones) EXPECT_NEAR(bone->node().position().y, 0.6f, 0.1f);
@@ -92,10 +93,8 @@ TEST(TorqueTest, ModesAndTheSpinCap) {
     float expected;  // angular velocity about z after one step
   };
   const Case cases[] = {
-      {ForceMode::force, 4.0f, 4.0f / 0.8f * kFrame},
-      {ForceMode::acceleration, 4.0f, 4.0f * kFrame},
-      {ForceMode::impulse, 4.0f, 4.0f / 0.8f},
-      {ForceMode::velocityChange, 4.0f, 4.0f},
+      {ForceMode::force, 4.0f, 4.0f / 0.8f * kFrame}, {ForceMode::acceleration, 4.0f, 4.0f * kFrame},
+      {ForceMode::impulse, 4.0f, 4.0f / 0.8f},        {ForceMode::velocityChange, 4.0f, 4.0f},
       {ForceMode::velocityChange, 90.0f, 7.0f},  // capped at the spin limit
   };
   for (const Case& c : cases) {

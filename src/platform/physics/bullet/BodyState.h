@@ -5,11 +5,11 @@
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
-#include <memory>
-#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
+#include <vector>
 
 #include "platform/physics/bullet/PhysicsObject.h"
 
@@ -27,7 +27,7 @@ struct BodyState {
   std::unique_ptr<btRigidBody> body;
   PhysicsObject info;
 
-  Collider* colliders = nullptr;  ///< attached solid colliders (intrusive list)
+  Collider* colliders = nullptr;    ///< attached solid colliders (intrusive list)
   std::vector<Collider*> children;  ///< compound child index -> collider
 
   // The body's frame (centre of the shape) relative to the node's unscaled world frame.
@@ -41,10 +41,10 @@ struct BodyState {
   bool interpolate = false;
   bool useGravity = true;
   bool continuous = true;
-  bool inWorld = false;   ///< a member of the world (in its body list)
-  bool inBullet = false;  ///< added to Bullet: a body without colliders waits for one or the next step
-  int index = -1;  ///< slot in the world's body list
-  int depth = 0;   ///< bodies above it in the hierarchy: poses are written parents first
+  bool inWorld = false;             ///< a member of the world (in its body list)
+  bool inBullet = false;            ///< added to Bullet: a body without colliders waits for one or the next step
+  int index = -1;                   ///< slot in the world's body list
+  int depth = 0;                    ///< bodies above it in the hierarchy: poses are written parents first
   bool collidersElsewhere = false;  ///< an attached collider sits on another node than the body
   uint32_t syncedVersion = 0xffffffffu;
   uint64_t lastMovedStep = 0;

@@ -1,9 +1,9 @@
 // The Bullet side of a Joint. Included by physics implementation files only.
 #pragma once
 
-#include <memory>
-
 #include <btBulletDynamicsCommon.h>
+
+#include <memory>
 
 namespace td {
 
@@ -16,7 +16,7 @@ struct JointState {
   std::unique_ptr<btTypedConstraint> constraint;
   bool inWorld = false;  ///< the constraint is added to Bullet
   bool registered = false;
-  int index = -1;        ///< slot in the world's joint list
+  int index = -1;  ///< slot in the world's joint list
   // Filled before Build: the bodies and the joint's frame in each body's frame.
   btRigidBody* bodyA = nullptr;
   btRigidBody* bodyB = nullptr;

@@ -3,16 +3,16 @@
 // and the fixed buffers of contacts and events. Included by physics implementation files only.
 #pragma once
 
+#include <btBulletDynamicsCommon.h>
+
+#include <glm/vec3.hpp>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
-#include <glm/vec3.hpp>
-
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/bullet/ContactPairTable.h"
 #include "platform/physics/bullet/PhysicsObject.h"
-#include "platform/physics/PhysicsSettings.h"
 
 namespace td {
 
@@ -109,16 +109,16 @@ struct WorldState {
   std::unique_ptr<DynamicsWorld> world;
   PairFilter filter;
 
-  std::vector<Rigidbody*> bodies;       ///< bodies in the world
-  std::vector<Collider*> standalone;    ///< standalone collider objects in the world
-  std::vector<Joint*> joints;           ///< registered joints (their constraints may be out)
+  std::vector<Rigidbody*> bodies;     ///< bodies in the world
+  std::vector<Collider*> standalone;  ///< standalone collider objects in the world
+  std::vector<Joint*> joints;         ///< registered joints (their constraints may be out)
   ContactPairTable pairs;
   std::vector<ContactEvent> events;
   std::vector<std::pair<Collider*, Collider*>> ignored;
   std::vector<ManifoldRecord> records;  ///< slot per counted manifold (its m_companionIdA is slot + 1)
   std::vector<int> freeRecords;
   std::vector<ManifoldLogEntry> log;
-  bool stepping = false;  ///< inside Bullet's step: manifold changes wait in the log
+  bool stepping = false;                             ///< inside Bullet's step: manifold changes wait in the log
   ContactStartedCallback previousStarted = nullptr;  ///< Bullet's global hooks, restored when the world goes
   ContactEndedCallback previousEnded = nullptr;
 
