@@ -470,7 +470,7 @@ int main() {
   const td::PhysicsSettings settings = BenchSettings();
   std::printf(
       "pools: manifolds=%d algorithms=%d contact_pairs=%d contact_events=%d bodies=%d standalone=%d "
-      "(Bullet allocations from free lists and 64 KB slabs; warm-up lattice of as many boxes as the case)\n",
+      "(Bullet allocations from free lists and 64 KB slabs; warm-up: a sheet of twice the case's boxes, stepped and removed)\n",
       settings.manifoldPoolSize, settings.algorithmPoolSize, settings.maxContactPairs, settings.maxContactEvents,
       settings.maxBodies, settings.maxStandaloneColliders);
   RunCase(1000);
