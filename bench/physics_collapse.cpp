@@ -291,7 +291,7 @@ class DirectRun {
 
   /// What PhysicsWorld::WarmUp does, so that both worlds start from the same state.
   void WarmUp(int bodies) {
-    const int count = bodies * 2;
+    const int count = bodies * 4;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
     btVector3 inertia;
@@ -470,7 +470,8 @@ int main() {
   const td::PhysicsSettings settings = BenchSettings();
   std::printf(
       "pools: manifolds=%d algorithms=%d contact_pairs=%d contact_events=%d bodies=%d standalone=%d "
-      "(Bullet allocations from free lists and 64 KB slabs; warm-up: a sheet of twice the case's boxes, stepped and removed)\n",
+      "(Bullet allocations from free lists and 64 KB slabs; warm-up: a sheet of four times the case's boxes, stepped "
+      "and removed)\n",
       settings.manifoldPoolSize, settings.algorithmPoolSize, settings.maxContactPairs, settings.maxContactEvents,
       settings.maxBodies, settings.maxStandaloneColliders);
   RunCase(1000);

@@ -119,6 +119,8 @@ void OnManifoldEnded(btPersistentManifold* const& manifold) {
 
 bool LayerInMask(uint32_t mask, int layer) { return ((mask >> layer) & 1u) != 0; }
 
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
 
 // ---- Bullet hooks ------------------------------------------------------------------------
@@ -526,7 +528,7 @@ class OverlapCollector final : public btBroadphaseAabbCallback {
 
 int PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                           std::span<RaycastHit> hits) const {
-  if (hits.empty() || !(maxDistance > 0.0f)) return 0;
+  if (hits.empty() || !(maxDistance > 0.0f) || !Finite(origin)) return 0;
   const float length = glm::length(direction);
   if (!(length > 1e-12f)) return 0;
   const float distance = std::min(maxDistance, kMaxRayDistance);
@@ -538,7 +540,7 @@ int PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
 
 int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask,
                                 std::span<Collider*> out) const {
-  if (out.empty() || !(radius >= 0.0f)) return 0;
+  if (out.empty() || !(radius >= 0.0f) || !Finite(centre)) return 0;
   const btVector3 extent(radius, radius, radius);
   OverlapCollector collector(out, centre, radius, layerMask, state_->settings.queriesHitTriggers);
   state_->broadphase->aabbTest(detail::ToBt(centre) - extent, detail::ToBt(centre) + extent, collector);
@@ -552,7 +554,7 @@ void PhysicsWorld::WarmUp(int bodies) {
   // island, and more contact per body than a pile of rubble has, without the memory a
   // solid block (26 neighbours) would take.
   constexpr float kSpacing = 0.9f;
-  constexpr int kBoxesPerBody = 2;  // twice the bodies, so that the buffers have room to spare
+  constexpr int kBoxesPerBody = 4;  // four boxes a body: a stack of boxes has up to 13 pairs a box
   constexpr float kFarAway = -40000.0f;
   constexpr int kSteps = 3;
   detail::WorldState& s = *state_;

@@ -61,7 +61,7 @@ class PhysicsWorld : public SceneSystem {
   int OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, std::span<Collider*> out) const;
 
   /// Grows Bullet's contact and solver buffers before play, so that steps allocate nothing:
-  /// a packed sheet of twice BODIES boxes (far from any level, touching nothing else) is
+  /// a packed sheet of 4 x BODIES boxes (far from any level, touching nothing else) is
   /// stepped a few times and removed; its contacts exceed a collapsing pile of BODIES. Call
   /// at level load with the most bodies the level may have awake.
   void WarmUp(int bodies);

@@ -7,6 +7,7 @@
 #include "PhysicsTestContext.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsAllocator.h"
 
 namespace td::test {
 namespace {
@@ -117,6 +118,26 @@ TEST(WarmUpTest, LeavesTheWorldAsItWas) {
   context.Simulate(2.0f);
   EXPECT_NEAR(crate.node().position().y, 0.5f, 0.05f);
   EXPECT_EQ(context.world().contactPairCount(), 1);
+}
+
+TEST(AllocationTest, AWarmedUpCollapseStepsWithoutReachingTheHeap) {
+  PhysicsTestContext context;
+  context.world().WarmUp(200);
+  context.CreateStaticBox({0, -1, 0}, {100, 2, 100});
+  std::vector<Rigidbody*> boxes;
+  for (int i = 0; i < 200; ++i) {
+    boxes.push_back(
+        &context.CreateDynamicBox({static_cast<float>(i % 5) * 2.0f, 1.0f + static_cast<float>(i / 25) * 2.0f,
+                                   static_cast<float>((i / 5) % 5) * 2.0f},
+                                  glm::vec3(2.0f)));
+  }
+  // From the first step on: the contacts of the standing stacks, then of the blast.
+  const uint64_t before = PhysicsAllocator::stats().systemAllocations;
+  context.Step(10);
+  for (Rigidbody* box : boxes) box->AddExplosionForce(200.0f, {4, 0, -3}, 20.0f, 1.0f, ForceMode::impulse);
+  context.Simulate(3.0f);
+  EXPECT_EQ(PhysicsAllocator::stats().systemAllocations, before);
+  EXPECT_GT(context.world().peakAwakeBodyCount(), 150);
 }
 
 }  // namespace
