@@ -1,14 +1,32 @@
 #include "app/App.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "app/CommandLine.h"
+#include "app/ContentCheck.h"
 #include "app/DataDir.h"
-#include "app/Window.h"
+#include "app/LevelScene.h"
+#include "app/RoundScene.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/input/TouchInput.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/TestScene.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlWindow.h"
+#include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "platform/ui/TouchPointerSource.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/gl/UIRendererGL.h"
+#include "ui/UIManager.h"
+#include "ui/UIShowcase.h"
 
 namespace td {
 namespace {
@@ -20,45 +38,153 @@ volatile std::sig_atomic_t g_quitSignal = 0;
 
 void OnQuitSignal(int) { g_quitSignal = 1; }
 
-bool FrameLimitReached(const Options& options, int64_t frame) {
-  return options.frames >= 0 && frame >= options.frames;
+bool FrameLimitReached(const Options& options, int64_t frame) { return options.frames >= 0 && frame >= options.frames; }
+
+/// The systems every run has, in the order the frame calls them: input first, rendering last.
+/// The sound output is made first of all: OpenAL Soft's wave writer must be the first device
+/// the process opens. Headless runs are silent unless --audio-wave records them.
+RenderSystem& AddSystems(Scene& scene, const Options& options, std::unique_ptr<RenderBackend> backend, int width,
+                         int height) {
+  scene.AddSystem(std::make_unique<AudioSystem>(
+      AudioSystem::CreateDevice(AudioOptions{.headless = options.headless, .waveFile = options.audioWave})));
+  scene.AddSystem(std::make_unique<TouchInput>());
+  return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
-int RunHeadless(const Options& options, Scene& scene) {
+/// The screens' content (layouts, tables, clips): in the content tree when it holds them, else
+/// in the source tree (the content builder does not copy them yet; they are read as they are).
+std::string UIContentDir(const Options& options) {
+  const std::string dir = DefaultContentDir(options.contentDir);
+  std::error_code error;
+  if (!options.contentDir.empty() || std::filesystem::is_directory(dir + "/ui", error)) return dir;
+  return TD_SOURCE_CONTENT_DIR;
+}
+
+/// The UI of the scene (if it has one) follows the first touch.
+std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int height) {
+  UISystem* ui = scene.GetSystem<UISystem>();
+  if (ui == nullptr) return nullptr;
+  auto pointer = std::make_unique<TouchPointerSource>(*scene.GetSystem<TouchInput>());
+  ui->SetPointerSource(pointer.get());
+  ui->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+  // The camera rig chooses the scaling rule in the game; a scene without one chooses it here.
+  if (UIManager::Instance != nullptr) {
+    UIManager::SetScreen(static_cast<float>(width) / static_cast<float>(height) > UIManager::kTabletAspect);
+  }
+  return pointer;
+}
+
+/// The scene named by --scene; returns the round director of a round scene.
+RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
+  if (options.scene.empty()) return nullptr;
+  if (options.scene == "test") {
+    BuildTestScene(scene, &render);
+    return nullptr;
+  }
+  if (RoundDirector* round = BuildRoundScene(scene, options, DefaultDataDir(options.dataDir))) return round;
+  int country = 0, level = 0;
+  if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
+    // A scripted run (headless, or a fixed number of frames) waits for each load at the frame's
+    // start, so its frames and screenshot are the same on a fast machine and a slow one.
+    const bool repeatable = options.headless || options.frames >= 0;
+    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level, repeatable);
+    return nullptr;
+  }
+  if (options.scene == "ui") {
+    BuildTestScene(scene, &render);  // a world behind the screens
+    BuildUIShowcase(scene, UIContentDir(options));
+    return nullptr;
+  }
+  Log::Warning("--scene %s: this build has no such scene yet; starting empty", options.scene.c_str());
+  return nullptr;
+}
+
+bool SaveScreen(RenderSystem& render, const std::string& path) {
+  Image image;
+  if (!render.ReadScreen(image) || !image.SavePng(path)) return false;
+  Log::Info("screenshot saved to %s", path.c_str());
+  return true;
+}
+
+int RunHeadless(const Options& options) {
+  SceneConfig config;
+  config.seed = options.seed;
+  Scene scene(config);
+  RenderSystem& render = AddSystems(scene, options, std::make_unique<NullRenderer>(), options.width, options.height);
+  const RoundDirector* round = BuildStartScene(options, scene, render);
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
+  // The wave writer mixes in real time: a recorded run keeps to the clock, so its sound lines
+  // up with its frames (an unpaced run would end before most of its sound was mixed).
+  const AudioSystem* audio = scene.GetSystem<AudioSystem>();
+  const bool paced = audio != nullptr && audio->recordsToFile();
+  const double begin = Time::realtimeSinceStartup();
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
+    if (paced) {
+      const double due = begin + static_cast<double>(frame + 1) * kHeadlessFrame;
+      const double ahead = due - Time::realtimeSinceStartup();
+      if (ahead > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    }
   }
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
-  return 0;
+  return WriteRunReport(options, round) ? 0 : 1;
 }
 
-int RunWindowed(const Options& options, Scene& scene) {
+int RunWindowed(const Options& options) {
+  WindowConfig windowConfig;
+  windowConfig.width = options.width;
+  windowConfig.height = options.height;
+  windowConfig.fullscreen = options.windowMode == WindowMode::fullscreen;
   std::string error;
-  std::unique_ptr<Window> window = Window::Open(options, error);
+  // The window (and its GL context) outlives the scene, whose meshes hold GL buffers.
+  std::unique_ptr<GlWindow> window = GlWindow::Open(windowConfig, error);
   if (!window) {
     std::fprintf(stderr, "tumbledown: %s\n", error.c_str());
     return 1;
   }
+  std::unique_ptr<GlRenderer> backend = GlRenderer::Create();
+  if (!backend) {
+    std::fprintf(stderr, "tumbledown: the OpenGL renderer cannot start (see the log)\n");
+    return 1;
+  }
+  GlRenderer& gl = *backend;
+  SceneConfig config;
+  config.seed = options.seed;
+  Scene scene(config);
+  RenderSystem& render = AddSystems(scene, options, std::move(backend), window->width(), window->height());
+  TouchInput& touches = *scene.GetSystem<TouchInput>();
+  const RoundDirector* round = BuildStartScene(options, scene, render);
+  // The UI draws over the cameras; it and its pointer go before the scene does.
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
+  std::unique_ptr<UIRendererGL> uiRenderer;
+  if (UISystem* ui = scene.GetSystem<UISystem>()) uiRenderer = UIRendererGL::Create(*ui, render);
+
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
   int shotIndex = 0;
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
-    if (!window->PumpEvents()) break;
+    if (!window->PumpEvents(&touches)) break;
+    render.SetScreenSize(window->width(), window->height());
+    const bool lastFrame = FrameLimitReached(options, frame + 1);
+    // A frame that is saved is drawn at full quality, even where that is too slow to play at.
+    gl.SetFullQuality((lastFrame && !options.screenshot.empty()) || window->screenshotRequested());
     const double now = Time::realtimeSinceStartup();
     scene.Frame(static_cast<float>(now - last));
     last = now;
-    window->Clear(0.53f, 0.72f, 0.90f);
-    const bool lastFrame = FrameLimitReached(options, frame + 1);
-    if (lastFrame && !options.screenshot.empty()) window->SaveScreenshot(options.screenshot);
+    if (lastFrame && !options.screenshot.empty()) SaveScreen(render, options.screenshot);
     if (window->screenshotRequested()) {
-      window->SaveScreenshot(dataDir + "/screenshot-" + std::to_string(shotIndex++) + ".png");
+      SaveScreen(render, dataDir + "/screenshot-" + std::to_string(shotIndex++) + ".png");
       window->ClearScreenshotRequest();
     }
-    window->Present();
+    window->Present(gl, render.screenTarget());
+    // Xvfb and offscreen ignore vsync: the loop paces itself to the target frame rate.
+    const int rate = render.settings().targetFrameRate;
+    const double spent = Time::realtimeSinceStartup() - now;
+    if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
   }
-  return 0;
+  return WriteRunReport(options, round) ? 0 : 1;
 }
 
 }  // namespace
@@ -79,6 +205,8 @@ int RunApp(const std::vector<std::string>& args) {
     return 0;
   }
 
+  if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
+
   const std::string dataDir = DefaultDataDir(options.dataDir);
   if (auto error = PrepareDataDir(dataDir)) {
     std::fprintf(stderr, "tumbledown: %s\n", error->c_str());
@@ -90,10 +218,7 @@ int RunApp(const std::vector<std::string>& args) {
   std::signal(SIGTERM, OnQuitSignal);
   std::signal(SIGINT, OnQuitSignal);
 
-  SceneConfig config;
-  config.seed = options.seed;
-  Scene scene(config);
-  const int code = options.headless ? RunHeadless(options, scene) : RunWindowed(options, scene);
+  const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
   Log::CloseFile();
   return code;
 }

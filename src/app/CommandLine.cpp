@@ -34,6 +34,27 @@ bool ValidScene(const std::string& name) {
   return false;
 }
 
+bool ParseFloat(const std::string& text, float& out) {
+  if (!ParseNumber(text, out)) return false;
+  return out == out && out - out == 0.0f;  // finite
+}
+
+// X,Y,Z:RADIUS:DAMAGE
+bool ParseExplode(const std::string& text, ExplodeOption& out) {
+  const size_t first = text.find(':');
+  if (first == std::string::npos) return false;
+  const size_t second = text.find(':', first + 1);
+  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) return false;
+  const std::string point = text.substr(0, first);
+  const size_t c1 = point.find(',');
+  const size_t c2 = c1 == std::string::npos ? c1 : point.find(',', c1 + 1);
+  if (c2 == std::string::npos || point.find(',', c2 + 1) != std::string::npos) return false;
+  return ParseFloat(point.substr(0, c1), out.x) && ParseFloat(point.substr(c1 + 1, c2 - c1 - 1), out.y) &&
+         ParseFloat(point.substr(c2 + 1), out.z) &&
+         ParseFloat(text.substr(first + 1, second - first - 1), out.radius) &&
+         ParseFloat(text.substr(second + 1), out.damage) && out.radius > 0.0f && out.damage >= 0.0f;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -51,6 +72,13 @@ const char* UsageText() {
          "  --autoplay ROUNDS     let the bot play this many rounds\n"
          "  --report FILE.json    write what happened in the run\n"
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L\n"
+         "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
+         "                        X,Y,Z once the structure is live (may be repeated)\n"
+         "  --input FILE          replay the touches in FILE, one a line: FRAME down|move|up X Y\n"
+         "                        (pixels from the bottom-left; frames counted from the start)\n"
+         "  --check-content       load and check every world and level of the content, then quit\n"
+         "  --audio-wave FILE.wav record the game's mixed sound to a WAV file (headless runs\n"
+         "                        too; they then run in real time so the sound keeps pace)\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -80,6 +108,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
       options.showHelp = true;
+    } else if (flag == "--check-content") {
+      options.checkContent = true;
     } else if (flag == "--version") {
       options.showVersion = true;
     } else if (flag == "--size") {
@@ -112,6 +142,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!ValidScene(options.scene)) {
         return fail("--scene: bad value '" + options.scene + "' (want test, ui, level:C:L or round:C:L)");
       }
+    } else if (flag == "--audio-wave") {
+      if (!value(options.audioWave) || options.audioWave.empty()) return fail("--audio-wave needs a file name");
+    } else if (flag == "--explode") {
+      if (!value(text)) return fail("--explode needs a value X,Y,Z:RADIUS:DAMAGE");
+      ExplodeOption explode;
+      if (!ParseExplode(text, explode)) {
+        return fail("--explode: bad value '" + text + "' (want X,Y,Z:RADIUS:DAMAGE, radius > 0, damage >= 0)");
+      }
+      options.explosions.push_back(explode);
+    } else if (flag == "--input") {
+      if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {
       return fail("unknown flag '" + flag + "'");
     }

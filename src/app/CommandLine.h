@@ -9,6 +9,13 @@ namespace td {
 
 enum class WindowMode { windowed, fullscreen };
 
+/// A scripted explosion (--explode X,Y,Z:RADIUS:DAMAGE), for checking a structure without bombs.
+struct ExplodeOption {
+  float x = 0.0f, y = 0.0f, z = 0.0f;  ///< world position
+  float radius = 0.0f;                 ///< world units, > 0
+  float damage = 0.0f;                 ///< at the centre, >= 0
+};
+
 struct Options {
   WindowMode windowMode = WindowMode::windowed;
   int width = 540;  ///< portrait phone shape by default
@@ -23,6 +30,10 @@ struct Options {
   int autoplayRounds = 0;
   std::string report;
   std::string scene;  ///< "", "test", "ui", "level:C:L", "round:C:L"
+  std::string audioWave;  ///< non-empty: the mixed sound is recorded to this WAV file
+  std::vector<ExplodeOption> explosions;  ///< fired in order once the round's structure is live
+  std::string inputScript;  ///< --input: touches replayed by frame (`FRAME down|move|up X Y` a line)
+  bool checkContent = false;  ///< check every resource of the content tree and quit
   bool showHelp = false;
   bool showVersion = false;
 };

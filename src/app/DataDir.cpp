@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <SDL2/SDL.h>
+
 namespace td {
 
 std::string DefaultDataDir(const std::string& override) {
@@ -31,6 +33,15 @@ std::optional<std::string> PrepareDataDir(const std::string& dir) {
   }
   fs::remove(probe, ec);
   return std::nullopt;
+}
+
+std::string DefaultContentDir(const std::string& override) {
+  if (!override.empty()) return override;
+  char* base = SDL_GetBasePath();  // the executable's folder, with a trailing slash
+  if (base == nullptr) return "content";
+  std::string dir = std::string(base) + "content";
+  SDL_free(base);
+  return dir;
 }
 
 }  // namespace td

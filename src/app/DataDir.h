@@ -1,4 +1,4 @@
-// Where the save, the preferences and the log live.
+// Where the save, the preferences and the log live, and where the content tree is.
 #pragma once
 
 #include <optional>
@@ -12,5 +12,8 @@ std::string DefaultDataDir(const std::string& override);
 /// Creates DIR (and its parents) if missing and checks it can be written.
 /// Returns an error text when it cannot be used.
 std::optional<std::string> PrepareDataDir(const std::string& dir);
+
+/// OVERRIDE if given, else the "content" folder next to the executable.
+std::string DefaultContentDir(const std::string& override);
 
 }  // namespace td

@@ -1,3 +1,96 @@
 #include <gtest/gtest.h>
+
 #include "app/CommandLine.h"
-TEST(CommandLine, Smoke) { EXPECT_TRUE(td::ParseCommandLine({}).options.has_value()); }
+
+namespace td {
+namespace {
+
+TEST(CommandLine, DefaultsAndValues) {
+  const ParseResult none = ParseCommandLine({});
+  ASSERT_TRUE(none.options);
+  EXPECT_EQ(none.options->width, 540);
+  EXPECT_EQ(none.options->height, 960);
+  EXPECT_EQ(none.options->frames, -1);
+  EXPECT_FALSE(none.options->headless);
+
+  const ParseResult full = ParseCommandLine({"--fullscreen", "--size", "720x1280", "--data-dir", "/tmp/d",
+                                             "--headless", "--frames", "600", "--seed", "99", "--screenshot",
+                                             "a.png", "--autoplay", "5", "--report", "r.json", "--scene",
+                                             "round:0:12", "--audio-wave", "fx.wav"});
+  ASSERT_TRUE(full.options) << full.error;
+  const Options& o = *full.options;
+  EXPECT_EQ(o.windowMode, WindowMode::fullscreen);
+  EXPECT_EQ(o.width, 720);
+  EXPECT_EQ(o.height, 1280);
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 600);
+  EXPECT_EQ(o.seed, 99u);
+  EXPECT_EQ(o.screenshot, "a.png");
+  EXPECT_EQ(o.autoplayRounds, 5);
+  EXPECT_EQ(o.report, "r.json");
+  EXPECT_EQ(o.scene, "round:0:12");
+  EXPECT_EQ(o.audioWave, "fx.wav");
+  EXPECT_TRUE(none.options->audioWave.empty());
+}
+
+TEST(CommandLine, ExplosionsAreKeptInOrder) {
+  const ParseResult parsed = ParseCommandLine({"--explode", "0,20,-1.5:30:60", "--explode", "4,5,6:0.5:0"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const auto& e = parsed.options->explosions;
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].x, 0.0f);
+  EXPECT_EQ(e[0].y, 20.0f);
+  EXPECT_EQ(e[0].z, -1.5f);
+  EXPECT_EQ(e[0].radius, 30.0f);
+  EXPECT_EQ(e[0].damage, 60.0f);
+  EXPECT_EQ(e[1].radius, 0.5f);
+  EXPECT_EQ(e[1].damage, 0.0f);
+}
+
+TEST(CommandLine, InputScriptIsKept) {
+  const ParseResult parsed = ParseCommandLine({"--scene", "round:0:0", "--input", "taps.txt"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->inputScript, "taps.txt");
+}
+
+TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown flag '--bogus'"},
+      {{"--frames"}, "--frames needs a number"},
+      {{"--frames", "ten"}, "--frames: bad value 'ten'"},
+      {{"--frames", "-5"}, "--frames: bad value '-5'"},
+      {{"--frames", "12x"}, "--frames: bad value '12x'"},
+      {{"--size", "540"}, "--size: bad value '540'"},
+      {{"--size", "0x960"}, "--size: bad value '0x960'"},
+      {{"--size", "540x960x3"}, "--size: bad value '540x960x3'"},
+      {{"--seed", "abc"}, "--seed: bad value 'abc'"},
+      {{"--autoplay", "0"}, "--autoplay: bad value '0'"},
+      {{"--scene", "round:0"}, "--scene: bad value 'round:0'"},
+      {{"--scene", "level:a:1"}, "--scene: bad value 'level:a:1'"},
+      {{"--data-dir"}, "--data-dir needs a directory"},
+      {{"--explode"}, "--explode needs a value"},
+      {{"--audio-wave"}, "--audio-wave needs a file name"},
+      {{"--explode", "0,20,0:30"}, "--explode: bad value '0,20,0:30'"},
+      {{"--explode", "0,20:30:60"}, "--explode: bad value '0,20:30:60'"},
+      {{"--explode", "0,20,0:0:60"}, "--explode: bad value '0,20,0:0:60'"},
+      {{"--explode", "0,20,0:30:-1"}, "--explode: bad value '0,20,0:30:-1'"},
+      {{"--explode", "0,x,0:30:60"}, "--explode: bad value '0,x,0:30:60'"},
+      {{"--explode", "0,20,0:30:60:1"}, "--explode: bad value '0,20,0:30:60:1'"},
+      {{"--explode", "0,20,0:nan:60"}, "--explode: bad value '0,20,0:nan:60'"},
+      {{"--headless", "--screenshot"}, "--screenshot needs a file name"},
+      {{"--input"}, "--input needs a file name"},
+  };
+  for (const Case& c : cases) {
+    const ParseResult result = ParseCommandLine(c.args);
+    EXPECT_FALSE(result.options) << c.message;
+    EXPECT_NE(result.error.find(c.message), std::string::npos) << "got: " << result.error;
+  }
+}
+
+}  // namespace
+}  // namespace td

@@ -1,22 +1,25 @@
 #include "platform/physics/ConeTwistJoint.h"
 
-#include "platform/physics/bullet/JointState.h"
+#include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
+
+#include <glm/trigonometric.hpp>
 
 namespace td {
 
-void ConeTwistJoint::SetLimits(float swing1, float swing2, float twist) {
-  swing1_ = swing1;
-  swing2_ = swing2;
-  twist_ = twist;
-  Changed();
+std::unique_ptr<btTypedConstraint> ConeTwistJoint::MakeConstraint(btRigidBody& bodyA, btRigidBody& bodyB,
+                                                                  const btTransform& frameA,
+                                                                  const btTransform& frameB) {
+  auto constraint = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA, frameB);
+  return constraint;
 }
 
-void ConeTwistJoint::Build() {
-  detail::JointState& s = state();
-  // Bullet's cone twists about the frames' x axis: the joint's axis already.
-  auto cone = std::make_unique<btConeTwistConstraint>(*s.bodyA, *s.bodyB, s.frameA, s.frameB);
-  cone->setLimit(swing1_, swing2_, twist_);
-  s.constraint = std::move(cone);
+void ConeTwistJoint::SetFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) {
+  static_cast<btConeTwistConstraint&>(constraint).setFrames(frameA, frameB);
+}
+
+void ConeTwistJoint::ApplyLimits(btTypedConstraint& constraint) {
+  static_cast<btConeTwistConstraint&>(constraint)
+      .setLimit(glm::radians(swingSpan1), glm::radians(swingSpan2), glm::radians(twistSpan));
 }
 
 }  // namespace td

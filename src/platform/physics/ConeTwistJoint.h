@@ -1,5 +1,5 @@
-// ConeTwistJoint: the connected body swings within a cone about the axis and twists about
-// it within a range (shoulders, hips, neck).
+// ConeTwistJoint: a ball joint whose other body may swing inside a cone around the joint's
+// axis and twist about it within limits: necks, shoulders and hips.
 #pragma once
 
 #include "platform/physics/Joint.h"
@@ -8,19 +8,16 @@ namespace td {
 
 class ConeTwistJoint : public Joint {
  public:
-  /// Half-angles of the cone in radians (the two swing directions) and the twist range.
-  void SetLimits(float swing1, float swing2, float twist);
-  float swing1() const { return swing1_; }
-  float swing2() const { return swing2_; }
-  float twist() const { return twist_; }
+  /// Half-angles in degrees: the swing about the two axes across the joint's axis, and the twist.
+  float swingSpan1 = 45.0f;
+  float swingSpan2 = 45.0f;
+  float twistSpan = 20.0f;
 
  protected:
-  void Build() override;
-
- private:
-  float swing1_ = 0.785f;  // 45 degrees
-  float swing2_ = 0.785f;
-  float twist_ = 0.35f;  // 20 degrees
+  std::unique_ptr<btTypedConstraint> MakeConstraint(btRigidBody& bodyA, btRigidBody& bodyB, const btTransform& frameA,
+                                                    const btTransform& frameB) override;
+  void ApplyLimits(btTypedConstraint& constraint) override;
+  void SetFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override;
 };
 
 }  // namespace td

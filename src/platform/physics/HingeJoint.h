@@ -1,5 +1,4 @@
-// HingeJoint: the bodies turn about one axis through the anchor (knees, elbows), within
-// an optional angle range.
+// HingeJoint: the other body turns about one axis within limits: elbows and knees.
 #pragma once
 
 #include "platform/physics/Joint.h"
@@ -8,17 +7,15 @@ namespace td {
 
 class HingeJoint : public Joint {
  public:
-  /// Limits in radians about the axis; lower > upper means free rotation.
-  void SetLimits(float lower, float upper);
-  float lowerLimit() const { return lower_; }
-  float upperLimit() const { return upper_; }
+  /// Limits of the turn about the axis, degrees from the pose the joint was made in.
+  float lowerLimit = -90.0f;
+  float upperLimit = 0.0f;
 
  protected:
-  void Build() override;
-
- private:
-  float lower_ = 1.0f;
-  float upper_ = -1.0f;
+  std::unique_ptr<btTypedConstraint> MakeConstraint(btRigidBody& bodyA, btRigidBody& bodyB, const btTransform& frameA,
+                                                    const btTransform& frameB) override;
+  void ApplyLimits(btTypedConstraint& constraint) override;
+  void SetFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) override;
 };
 
 }  // namespace td

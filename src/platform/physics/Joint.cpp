@@ -1,137 +1,151 @@
 #include "platform/physics/Joint.h"
 
-#include <cmath>
+#include <algorithm>
 #include <glm/geometric.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
 
-#include "platform/physics/PhysicsAllocator.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BodyState.h"
 #include "platform/physics/bullet/Convert.h"
-#include "platform/physics/bullet/JointState.h"
 #include "platform/physics/bullet/WorldState.h"
 #include "platform/scene/Node.h"
-#include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
 
 namespace td {
 namespace {
 
-/// The shortest rotation taking +x onto DIRECTION (unit).
-glm::quat FromXAxis(const glm::vec3& direction) {
-  const glm::vec3 x(1.0f, 0.0f, 0.0f);
-  const float cosine = glm::dot(x, direction);
-  if (cosine < -0.9999f) return glm::angleAxis(3.14159265f, glm::vec3(0.0f, 1.0f, 0.0f));
-  const glm::vec3 axis = glm::cross(x, direction);
-  return glm::normalize(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
+/// The nearest body on the ancestors of NODE (not NODE itself).
+Rigidbody* BodyAbove(const Node& node) {
+  for (const Node* at = node.parent(); at != nullptr; at = at->parent()) {
+    if (Rigidbody* body = at->GetComponent<Rigidbody>()) return body;
+  }
+  return nullptr;
+}
+
+void Unlist(Rigidbody* body, Joint* joint) {
+  if (body == nullptr) return;
+  auto& joints = body->state().joints;
+  joints.erase(std::remove(joints.begin(), joints.end(), joint), joints.end());
 }
 
 }  // namespace
 
-Joint::Joint() : state_(std::make_unique<detail::JointState>()) { PhysicsAllocator::Install(); }
-
-Joint::~Joint() { state_->constraint.reset(); }
-
-void Joint::SetConnectedBody(Rigidbody* body) {
-  connected_ = body;
-  Changed();
-}
-
-void Joint::SetAnchor(const glm::vec3& anchor) {
-  anchor_ = anchor;
-  Changed();
-}
-
-void Joint::SetAxis(const glm::vec3& axis) {
-  axis_ = glm::length(axis) > 1e-6f ? axis : glm::vec3(1.0f, 0.0f, 0.0f);
-  Changed();
-}
-
-bool Joint::isConnected() const { return state_->inWorld; }
+Joint::Joint() = default;
+Joint::~Joint() = default;
 
 void Joint::Awake() {
-  state_->world = scene().GetSystem<PhysicsWorld>();
-  if (state_->world == nullptr) {
-    Log::Warning("physics: joint on '%s' has no PhysicsWorld in its scene; it does nothing", node().name().c_str());
+  body_ = node().GetComponent<Rigidbody>();
+  connected_ = connectedBody != nullptr ? connectedBody : BodyAbove(node());
+  if (connected_ == body_) connected_ = nullptr;
+  if (body_ == nullptr || connected_ == nullptr) {
+    Log::Warning("physics: joint on '%s' needs a body on its node and another to hold on to; it does nothing",
+                 node().name().c_str());
   }
+  if (body_ != nullptr) body_->state().joints.push_back(this);
+  if (connected_ != nullptr) connected_->state().joints.push_back(this);
+  connectedBody = connected_;
+  awake_ = true;
 }
 
-void Joint::OnEnable() {
-  Register();
-  Sync();
-}
-
-void Joint::OnDisable() { Disconnect(); }
+void Joint::OnEnable() { Refresh(); }
+void Joint::OnDisable() { RemoveFromWorld(); }
 
 void Joint::OnDestroy() {
-  Disconnect();
-  Unregister();
+  RemoveFromWorld();
+  Unlist(body_, this);
+  Unlist(connected_, this);
+  body_ = connected_ = nullptr;
+  constraint_.reset();
 }
 
-void Joint::Register() {
-  detail::JointState& s = *state_;
-  if (s.registered || s.world == nullptr) return;
-  detail::WorldState& world = s.world->state();
-  if (static_cast<int>(world.joints.size()) >= world.settings.maxJoints) {
-    Log::Warning("physics: more than %d joints; the one on '%s' is left out", world.settings.maxJoints,
-                 node().name().c_str());
+void Joint::BodyEntered() { Refresh(); }
+void Joint::BodyLeft() { RemoveFromWorld(); }
+
+void Joint::BodyReshaped() {
+  if (!constraint_ || !framed_) return;
+  btTransform frameA;
+  btTransform frameB;
+  FramesInBodies(frameA, frameB);
+  SetFrames(*constraint_, frameA, frameB);
+}
+
+void Joint::BodyGone(Rigidbody& body) {
+  RemoveFromWorld();
+  // The constraint names the Bullet body that is about to go: it cannot be kept.
+  constraint_.reset();
+  if (body_ == &body) {
+    body_ = nullptr;
+    Unlist(connected_, this);
+    connected_ = nullptr;
+  } else if (connected_ == &body) {
+    connected_ = nullptr;
+    Unlist(body_, this);
+    body_ = nullptr;
+  }
+  connectedBody = connected_;
+}
+
+void Joint::Refresh() {
+  if (!awake_) return;
+  if (connectedBody != connected_ && !constraint_ && body_ != nullptr && connectedBody != body_) {
+    // Set after the joint woke, before it was first made: hold on to that body instead.
+    Unlist(connected_, this);
+    connected_ = connectedBody;
+    if (connected_ != nullptr) connected_->state().joints.push_back(this);
+  }
+  const bool wanted = isActiveAndEnabled() && body_ != nullptr && connected_ != nullptr && body_->state().inBullet &&
+                      connected_->state().inBullet;
+  if (!wanted) {
+    RemoveFromWorld();
     return;
   }
-  s.index = static_cast<int>(world.joints.size());
-  world.joints.push_back(this);
-  s.registered = true;
+  if (inWorld_) return;
+  if (!framed_) {
+    // The rest pose is the pose the bodies have now: the joint frame at the anchor, its x
+    // axis along the joint's axis, carried into each body's node frame.
+    const glm::vec3 position = node().TransformPoint(anchor);
+    glm::vec3 direction = node().TransformDirection(axis);
+    direction = glm::length(direction) > 1e-6f ? glm::normalize(direction) : glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::quat rotation = glm::rotation(glm::vec3(1.0f, 0.0f, 0.0f), direction);
+    const Node& a = body_->node();
+    const Node& b = connected_->node();
+    positionInA_ = glm::inverse(a.rotation()) * (position - a.position());
+    rotationInA_ = glm::inverse(a.rotation()) * rotation;
+    positionInB_ = glm::inverse(b.rotation()) * (position - b.position());
+    rotationInB_ = glm::inverse(b.rotation()) * rotation;
+    framed_ = true;
+  }
+  btTransform frameA;
+  btTransform frameB;
+  FramesInBodies(frameA, frameB);
+  if (!constraint_) {
+    constraint_ = MakeConstraint(*body_->state().body, *connected_->state().body, frameA, frameB);
+  } else {
+    SetFrames(*constraint_, frameA, frameB);
+  }
+  ApplyLimits(*constraint_);
+  body_->state().world->state().world->addConstraint(constraint_.get(), !enableCollision);
+  inWorld_ = true;
 }
 
-void Joint::Unregister() {
-  detail::JointState& s = *state_;
-  if (!s.registered) return;
-  detail::WorldState& world = s.world->state();
-  Joint* last = world.joints.back();
-  world.joints[static_cast<size_t>(s.index)] = last;
-  last->state_->index = s.index;
-  world.joints.pop_back();
-  s.index = -1;
-  s.registered = false;
-}
-
-void Joint::Changed() {
-  Disconnect();
-  if (isActiveAndEnabled()) Sync();
-}
-
-void Joint::Disconnect() {
-  detail::JointState& s = *state_;
-  if (s.inWorld) {
-    s.world->state().world->removeConstraint(s.constraint.get());
-    s.inWorld = false;
+void Joint::RemoveFromWorld() {
+  if (!inWorld_) return;
+  inWorld_ = false;
+  Rigidbody* any = body_ != nullptr ? body_ : connected_;
+  if (any != nullptr && any->state().world != nullptr && constraint_) {
+    any->state().world->state().world->removeConstraint(constraint_.get());
   }
 }
 
-void Joint::Sync() {
-  detail::JointState& s = *state_;
-  if (s.world == nullptr || !isActiveAndEnabled()) return;
-  Rigidbody* own = node().GetComponent<Rigidbody>();
-  const bool ready = own != nullptr && connected_ != nullptr && own != connected_ && own->state().inBullet &&
-                     connected_->state().inBullet;
-  if (!ready) {
-    Disconnect();
-    return;
-  }
-  if (s.inWorld) return;
-  // The frame at the anchor with +x along the axis, seen from each body.
-  const glm::vec3 pivot = node().TransformPoint(anchor_);
-  const glm::quat turn = node().rotation() * FromXAxis(glm::normalize(axis_));
-  const btTransform world = detail::ToBt(pivot, turn);
-  s.bodyA = own->state().body.get();
-  s.bodyB = connected_->state().body.get();
-  s.frameA = s.bodyA->getWorldTransform().inverse() * world;
-  s.frameB = s.bodyB->getWorldTransform().inverse() * world;
-  s.constraint.reset();
-  Build();
-  // Bodies joined by a joint do not collide with each other, as bones of one figure.
-  s.world->state().world->addConstraint(s.constraint.get(), true);
-  s.inWorld = true;
+void Joint::FramesInBodies(btTransform& frameA, btTransform& frameB) const {
+  // A body's Bullet frame is its node's frame carried by the body's offset (the shape's centre).
+  const detail::BodyState& a = body_->state();
+  const detail::BodyState& b = connected_->state();
+  const glm::quat toA = glm::inverse(a.offsetRotation);
+  const glm::quat toB = glm::inverse(b.offsetRotation);
+  frameA = detail::ToBt(toA * (positionInA_ - a.offsetPosition), toA * rotationInA_);
+  frameB = detail::ToBt(toB * (positionInB_ - b.offsetPosition), toB * rotationInB_);
 }
 
 }  // namespace td

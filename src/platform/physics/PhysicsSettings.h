@@ -40,7 +40,6 @@ struct PhysicsSettings {
   int maxContactPairs = 32768;         ///< touching collider pairs (and Bullet manifolds) tracked for enter/exit
   int maxContactEvents = 8192;         ///< callbacks queued in one step (extra ones are dropped)
   int maxIgnoredPairs = 4096;          ///< IgnoreCollision pairs
-  int maxJoints = 4096;                ///< joints (ragdoll bones) at once
 
   /// Bit j of layerCollisions[i] says whether layer i collides with layer j (symmetric).
   uint32_t layerCollisions[kLayerCount];

@@ -9,7 +9,6 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
-#include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsAllocator.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BodyState.h"
@@ -201,7 +200,6 @@ WorldState::WorldState(const PhysicsSettings& initial)
   standalone.reserve(static_cast<size_t>(settings.maxStandaloneColliders));
   events.reserve(static_cast<size_t>(settings.maxContactEvents));
   ignored.reserve(static_cast<size_t>(settings.maxIgnoredPairs));
-  joints.reserve(static_cast<size_t>(settings.maxJoints));
   records.resize(static_cast<size_t>(std::max(16, settings.maxContactPairs)));
   freeRecords.reserve(records.size());
   for (int i = static_cast<int>(records.size()) - 1; i >= 0; --i) freeRecords.push_back(i);
@@ -596,7 +594,6 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
   s.maxDepth = maxDepth;
   s.interpolating = interpolating;
   for (Collider* collider : s.standalone) collider->SyncFromNode();
-  for (Joint* joint : s.joints) joint->Sync();
 
   s.stepping = true;
   s.world->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);

@@ -22,6 +22,9 @@ namespace {
 constexpr float kMinimumMass = 0.001f;
 // Inertia of a body with no collider yet: a sphere of this radius.
 constexpr float kEmptyInertiaRadius = 0.5f;
+// A node within this of the pose a body last wrote to it has not been moved by game code.
+constexpr float kSamePosition = 1e-3f;
+constexpr float kSameRotation = 1e-6f;  // 1 - |dot| of the two rotations
 
 /// Bullet scales velocity by (1 - damping)^dt each step; the game's drag scales it by
 /// (1 - drag * dt). The damping that gives the same per-step factor.
@@ -107,12 +110,11 @@ void Rigidbody::OnDisable() { RemoveFromWorld(); }
 
 void Rigidbody::OnDestroy() {
   detail::BodyState& s = *state_;
+  for (Joint* joint : s.joints) joint->BodyGone(*this);
+  s.joints.clear();
   s.info.Set(detail::kObjectGoing, true);
   RemoveFromWorld();
   if (s.world == nullptr) return;
-  for (Joint* joint : s.world->state().joints) {
-    if (joint->connectedBody() == this) joint->SetConnectedBody(nullptr);
-  }
   // Its colliders stand alone (or join a body above) from now on, as when a body is removed.
   ForEachColliderBelow(node(), [this](Collider& collider) {
     if (collider.registered() && collider.state().body == this) {
@@ -170,14 +172,17 @@ void Rigidbody::AddToBullet() {
     if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
   }
   s.inBullet = true;
+  // Its joints come back with it (a constraint needs both bodies in Bullet).
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyEntered();
 }
 
 void Rigidbody::RemoveFromWorld() {
   detail::BodyState& s = *state_;
   if (!s.inWorld) return;
+  // Joints leave first: Bullet must never solve a constraint on a body outside the world.
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
   detail::WorldState& world = s.world->state();
   for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) world.ForgetContacts(*c);
-  DisconnectJoints();
   if (s.inBullet) world.world->removeRigidBody(s.body.get());
   s.inBullet = false;
   Rigidbody* last = world.bodies.back();
@@ -208,15 +213,6 @@ void Rigidbody::DetachCollider(Collider& collider) {
   RebuildShape();
 }
 
-void Rigidbody::DisconnectJoints() {
-  detail::BodyState& s = *state_;
-  if (s.world == nullptr) return;
-  // A constraint must not outlive its bodies' place in Bullet; the joint re-forms when both are back.
-  for (Joint* joint : s.world->state().joints) {
-    if (&joint->node() == &node() || joint->connectedBody() == this) joint->Disconnect();
-  }
-}
-
 void Rigidbody::RebuildShape() {
   detail::BodyState& s = *state_;
   if (s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
@@ -224,7 +220,8 @@ void Rigidbody::RebuildShape() {
   // Bullet's pair algorithms are made for the shapes they meet: a new shape needs new pairs.
   detail::WorldState& world = s.world->state();
   if (s.inBullet) {
-    DisconnectJoints();
+    // Joints leave with it and come back when it does (AddToBullet).
+    for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
     world.world->removeRigidBody(&body);
     s.inBullet = false;
   }
@@ -289,6 +286,8 @@ void Rigidbody::RebuildShape() {
   body.setWorldTransform(transform);
   body.setInterpolationWorldTransform(transform);
   CollidersEnabledChanged();
+  // The body's frame may have moved against its node: joints re-seat their frames.
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyReshaped();
   if (attached > 0) AddToBullet();
 }
 
@@ -300,6 +299,11 @@ void Rigidbody::RefreshShapeInPlace() {
     RebuildShape();
     return;
   }
+  // A moving body keeps its simulated pose: the node may show a pose blended between steps,
+  // and resizing a collider must not pull the body back to it.
+  const bool simulated = s.inWorld && !s.kinematic;
+  const glm::vec3 basePosition = simulated ? position() : node().position();
+  const glm::quat baseRotation = simulated ? rotation() : node().rotation();
   if (s.colliders != nullptr) {
     Collider& collider = *s.colliders;
     s.offsetPosition = glm::inverse(node().rotation()) * (collider.worldCenter() - node().position());
@@ -308,12 +312,13 @@ void Rigidbody::RefreshShapeInPlace() {
   ApplyMassProperties();
   btRigidBody& body = *s.body;
   const btTransform transform =
-      detail::ToBt(node().position() + node().rotation() * s.offsetPosition, node().rotation() * s.offsetRotation);
+      detail::ToBt(basePosition + baseRotation * s.offsetPosition, baseRotation * s.offsetRotation);
   body.setWorldTransform(transform);
   if (s.inBullet) {
     s.world->state().world->updateSingleAabb(&body);
     if (!s.kinematic) body.activate(true);
   }
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyReshaped();
 }
 
 void Rigidbody::CollidersEnabledChanged() {
@@ -428,7 +433,7 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
 glm::vec3 Rigidbody::angularVelocity() const { return detail::ToGlm(state_->body->getAngularVelocity()); }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
-  if (state_->kinematic) return;
+  if (state_->kinematic || state_->freezeRotation) return;
   glm::vec3 clamped = velocity;
   const float limit = state_->world != nullptr ? state_->world->settings().maxAngularVelocity : 7.0f;
   const float length = glm::length(clamped);
@@ -449,6 +454,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
     s.syncedVersion = node().poseVersion();
   }
   s.kinematic = kinematic;
+  s.written = false;
   if (kinematic) {
     body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
@@ -482,6 +488,14 @@ void Rigidbody::SetInterpolate(bool interpolate) {
   s.previousPosition = s.currentPosition;
   s.previousRotation = s.currentRotation;
   if (interpolate && s.world != nullptr) s.world->state().interpolating = true;
+}
+
+bool Rigidbody::freezeRotation() const { return state_->freezeRotation; }
+void Rigidbody::SetFreezeRotation(bool freeze) {
+  detail::BodyState& s = *state_;
+  s.freezeRotation = freeze;
+  s.body->setAngularFactor(freeze ? 0.0f : 1.0f);
+  if (freeze) s.body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
 }
 
 bool Rigidbody::useGravity() const { return state_->useGravity; }
@@ -621,6 +635,11 @@ void Rigidbody::SyncFromNode() {
     for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
       if (c->ShapeScale() != c->state().appliedScale) reshaped = true;
     }
+    // A dynamic body's node that still shows the pose the body wrote was only rescaled (or
+    // touched without moving): the body keeps its simulated pose and velocity history.
+    const bool untouched = !s.kinematic && s.written &&
+                           glm::length(self.position() - s.writtenPosition) < kSamePosition &&
+                           1.0f - std::abs(glm::dot(self.rotation(), s.writtenRotation)) < kSameRotation;
     if (reshaped) {
       if (s.info.Has(detail::kObjectCompound)) {
         RebuildShape();
@@ -631,15 +650,18 @@ void Rigidbody::SyncFromNode() {
     }
     const btTransform transform =
         detail::ToBt(self.position() + self.rotation() * s.offsetPosition, self.rotation() * s.offsetRotation);
-    const float jump = (transform.getOrigin() - body.getWorldTransform().getOrigin()).length();
-    body.setWorldTransform(transform);
-    if (s.kinematic) {
+    if (untouched) {
+      // Nothing to move.
+    } else if (s.kinematic) {
+      const float jump = (transform.getOrigin() - body.getWorldTransform().getOrigin()).length();
+      body.setWorldTransform(transform);
       // Bullet works out the kinematic velocity from the last step's pose to this one, so
       // what it carries or pushes moves along; a placement is a teleport with no velocity.
       if (jump > world.settings.kinematicTeleportDistance) body.setInterpolationWorldTransform(transform);
       body.activate(true);
       s.lastMovedStep = world.step;
     } else {
+      body.setWorldTransform(transform);
       body.setInterpolationWorldTransform(transform);
       body.activate(true);
       s.previousPosition = s.currentPosition = self.position();
@@ -679,6 +701,9 @@ void Rigidbody::WriteToNode() {
   if (!s.interpolate) {
     node().SetPose(s.currentPosition, s.currentRotation);
     s.syncedVersion = node().poseVersion();
+    s.writtenPosition = node().position();
+    s.writtenRotation = node().rotation();
+    s.written = true;
   }
 }
 
@@ -688,9 +713,13 @@ void Rigidbody::WriteInterpolated(float alpha) {
   const glm::vec3 position = glm::mix(s.previousPosition, s.currentPosition, alpha);
   const glm::quat rotation = glm::slerp(s.previousRotation, s.currentRotation, alpha);
   Node& self = node();
-  if (self.poseVersion() == s.syncedVersion && position == self.position() && rotation == self.rotation()) return;
-  self.SetPose(position, rotation);
-  s.syncedVersion = self.poseVersion();
+  if (self.poseVersion() != s.syncedVersion || position != self.position() || rotation != self.rotation()) {
+    self.SetPose(position, rotation);
+    s.syncedVersion = self.poseVersion();
+  }
+  s.writtenPosition = self.position();
+  s.writtenRotation = self.rotation();
+  s.written = true;
 }
 
 }  // namespace td

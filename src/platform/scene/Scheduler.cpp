@@ -39,6 +39,9 @@ void Scheduler::Reserve(Vector& vector, const char* what) {
 void Scheduler::Invoke(Component& target, std::string_view name, Component::Method method, double now, float delay,
                        float period) {
   TD_ASSERT(method != nullptr);
+  if (!firing_ && calls_.size() == calls_.capacity()) {
+    std::erase_if(calls_, [](const Call& call) { return call.target == nullptr; });
+  }
   Reserve(calls_, "pending calls");
   if (due_.capacity() < calls_.capacity()) due_.reserve(calls_.capacity());
   calls_.push_back(Call{&target, method, name, now + std::max(0.0f, delay), period, nextSequence_++});
@@ -56,6 +59,11 @@ void Scheduler::CancelAll(const Component& target) {
   }
 }
 
+int Scheduler::PendingCalls() const {
+  return static_cast<int>(
+      std::count_if(calls_.begin(), calls_.end(), [](const Call& call) { return call.target != nullptr; }));
+}
+
 bool Scheduler::IsInvoking(const Component& target, std::string_view name) const {
   return std::any_of(calls_.begin(), calls_.end(),
                      [&](const Call& call) { return call.target == &target && call.name == name; });
@@ -66,7 +74,7 @@ bool Scheduler::IsInvoking(const Component& target) const {
 }
 
 void Scheduler::FireDueCalls(double now) {
-  passSequence_ = nextSequence_;
+  firing_ = true;
   // Min-heap on (due, sequence): std::*_heap builds a max-heap, so the order is reversed.
   auto later = [this](int a, int b) {
     const Call& x = calls_[static_cast<size_t>(a)];
@@ -101,6 +109,7 @@ void Scheduler::FireDueCalls(double now) {
       std::push_heap(due_.begin(), due_.end(), later);
     }
   }
+  firing_ = false;
   std::erase_if(calls_, [](const Call& call) { return call.target == nullptr; });
 }
 
@@ -146,7 +155,6 @@ void Scheduler::ArmWait(RunningRoutine& routine, double now, double realNow) {
 }
 
 void Scheduler::ResumeRoutines(double now, double realNow) {
-  ++frame_;
   const size_t count = routines_.size();
   for (size_t i = 0; i < count; ++i) {
     RunningRoutine& routine = routines_[i];

@@ -29,7 +29,7 @@ class Scheduler {
   void CancelAll(const Component& target);
   bool IsInvoking(const Component& target, std::string_view name) const;
   bool IsInvoking(const Component& target) const;
-  int PendingCalls() const { return static_cast<int>(calls_.size()); }
+  int PendingCalls() const;
 
   /// Fires every call due at scaled time NOW.
   void FireDueCalls(double now);
@@ -40,6 +40,8 @@ class Scheduler {
   int RunningRoutines() const;
   bool IsRunning(RoutineId id) const;
 
+  /// Called by the scene as a frame begins: "next frame" waits count from here.
+  void BeginFrame(int64_t frame) { frame_ = frame; }
   /// Resumes routines waiting on seconds or the next frame.
   void ResumeRoutines(double now, double realNow);
   /// Resumes routines waiting for the end of the frame.
@@ -70,7 +72,7 @@ class Scheduler {
   std::vector<Call> calls_;
   std::vector<int> due_;  ///< scratch: indices of the due calls of one pass
   uint64_t nextSequence_ = 1;
-  uint64_t passSequence_ = 0;  ///< calls scheduled at or after this during a pass wait
+  bool firing_ = false;  ///< inside FireDueCalls: cancelled calls are only marked, not removed
 
   std::vector<RunningRoutine> routines_;
   RoutineId nextRoutineId_ = 1;

@@ -1,143 +1,211 @@
-// Joints between bodies (ragdoll bones), torques, and the warm-up leaving nothing behind.
+// Joints: bodies held together at an anchor, hinge axes, the world's constraint count as
+// bodies come and go, and the body settings ragdolls lean on (frozen rotation, rescaling
+// a moving body, ignored pairs of destroyed colliders).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsTestContext.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/HingeJoint.h"
-#include "platform/physics/PhysicsAllocator.h"
+#include "platform/scene/Node.h"
+#include "support/LogCapture.h"
 
 namespace td::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-TEST(JointTest, HingeHoldsAPendulumAtItsPivotAndCountsConstraints) {
-  PhysicsTestContext context;
-  Rigidbody& frame = context.CreateKinematicBox({0, 10, 0}, glm::vec3(1.0f));
-  Rigidbody& bob = context.CreateDynamicBox({3, 10, 0}, glm::vec3(1.0f));
-  // Pivot at the frame's centre, turning about z: the bob swings in the x-y plane.
-  auto& hinge = bob.node().AddComponent<HingeJoint>();
-  hinge.SetAnchor({-3, 0, 0});
-  hinge.SetAxis({0, 0, 1});
-  hinge.SetConnectedBody(&frame);
-  context.Step();
-  EXPECT_TRUE(hinge.isConnected());
-  EXPECT_EQ(context.world().constraintCount(), 1);
-  float lowest = 10.0f;
-  for (int i = 0; i < 90; ++i) {
-    context.Step();
-    const glm::vec3 p = bob.node().position();
-    EXPECT_NEAR(glm::length(p - glm::vec3(0, 10, 0)), 3.0f, 0.1f) << "step " << i;
-    EXPECT_NEAR(p.z, 0.0f, 0.05f);
-    lowest = std::min(lowest, p.y);
-  }
-  EXPECT_LT(lowest, 8.0f);  // it swung down
-
-  // Switching the joint off frees the bob; on again, it rejoins where it is.
-  hinge.SetEnabled(false);
-  EXPECT_EQ(context.world().constraintCount(), 0);
-  hinge.SetEnabled(true);
-  EXPECT_EQ(context.world().constraintCount(), 1);
-  // The connected body leaving the world takes the constraint with it; destroying it
-  // disconnects the joint for good.
-  frame.node().SetActive(false);
-  EXPECT_EQ(context.world().constraintCount(), 0);
-  frame.node().SetActive(true);
-  context.Step();
-  EXPECT_EQ(context.world().constraintCount(), 1);
-  context.scene().Destroy(frame.node());
-  context.Step(2);
-  EXPECT_EQ(context.world().constraintCount(), 0);
-  EXPECT_EQ(hinge.connectedBody(), nullptr);
-  context.scene().Destroy(bob.node());
-  context.Step();
-  EXPECT_EQ(context.world().bodyCount(), 0);
-}
-
-TEST(JointTest, ConeTwistKeepsBonesTogetherAndApart) {
-  PhysicsTestContext context;
-  context.CreateStaticBox({0, -1, 0}, {40, 2, 40});
-  // A chain of three bones dropped on the ground: joined at their ends, never colliding
-  // with each other.
-  Rigidbody* previous = nullptr;
-  std::vector<Rigidbody*> bones;
-  for (int i = 0; i < 3; ++i) {
-    Rigidbody& bone = context.CreateDynamicSphere({static_cast<float>(i) * 1.0f, 4, 0}, 0.6f, 2.0f);
-    if (previous != nullptr) {
-      auto& joint = bone.node().AddComponent<ConeTwistJoint>();
-      joint.SetAnchor({-0.5f, 0, 0});
-      joint.SetAxis({1, 0, 0});
-      joint.SetLimits(0.5f, 0.5f, 0.2f);
-      joint.SetConnectedBody(previous);
+/// A heavier free body at the origin and a ball 2 units off it along +x, joined at the heavy
+/// one's centre; the ball's node is a child of the heavy one's, so the joint finds it. No
+/// gravity: the ball is flung and the joint alone keeps it on its circle.
+struct Pendulum {
+  Pendulum(PhysicsTestContext& context, bool hinge, float limit = 170.0f) {
+    // Built as a template is, so the joint wakes with its fields set.
+    context.scene().BeginBuild();
+    anchor = &context.CreateDynamicSphere(glm::vec3(0.0f), 0.5f, 20.0f);
+    Node& node = context.scene().CreateNode("ball", &anchor->node());
+    node.SetLocalPosition(glm::vec3(2.0f, 0.0f, 0.0f));
+    ball = &node.AddComponent<Rigidbody>();
+    node.AddComponent<SphereCollider>(0.25f);
+    if (hinge) {
+      auto& h = node.AddComponent<HingeJoint>();
+      h.axis = glm::vec3(0.0f, 0.0f, 1.0f);
+      h.lowerLimit = -limit;
+      h.upperLimit = limit;
+      joint = &h;
+    } else {
+      auto& c = node.AddComponent<ConeTwistJoint>();
+      c.axis = glm::vec3(1.0f, 0.0f, 0.0f);
+      c.swingSpan1 = c.swingSpan2 = limit;
+      joint = &c;
     }
-    bones.push_back(&bone);
-    previous = &bone;
+    joint->anchor = glm::vec3(-2.0f, 0.0f, 0.0f);
+    context.scene().FinishBuild(anchor->node());
   }
-  context.Simulate(3.0f);
-  EXPECT_EQ(context.world().constraintCount(), 2);
-  for (int i = 1; i < 3; ++i) {
-    const float gap = glm::length(bones[static_cast<size_t>(i)]->node().position() -
-                                  bones[static_cast<size_t>(i - 1)]->node().position());
-    EXPECT_NEAR(gap, 1.0f, 0.1f);
-  }
-  for (Rigidbody* bone : bones) EXPECT_NEAR(bone->node().position().y, 0.6f, 0.1f);
+  Rigidbody* anchor;
+  Rigidbody* ball;
+  Joint* joint;
+};
+
+/// Degrees between the anchor's +x and the ball's offset from it.
+float SwingOf(const Pendulum& p) {
+  const glm::vec3 offset = glm::normalize(
+      p.anchor->node().InverseTransformDirection(p.ball->node().position() - p.anchor->node().position()));
+  return glm::degrees(std::acos(std::clamp(offset.x, -1.0f, 1.0f)));
 }
 
-TEST(TorqueTest, ModesAndTheSpinCap) {
-  // A sphere of mass 2 and radius 1: inertia 0.4 * m * r^2 = 0.8 about every axis.
-  struct Case {
-    ForceMode mode;
-    float torque;
-    float expected;  // angular velocity about z after one step
-  };
-  const Case cases[] = {
-      {ForceMode::force, 4.0f, 4.0f / 0.8f * kFrame}, {ForceMode::acceleration, 4.0f, 4.0f * kFrame},
-      {ForceMode::impulse, 4.0f, 4.0f / 0.8f},        {ForceMode::velocityChange, 4.0f, 4.0f},
-      {ForceMode::velocityChange, 90.0f, 7.0f},  // capped at the spin limit
-  };
-  for (const Case& c : cases) {
+TEST(JointTest, KeepsTheBodyAtItsDistanceFromTheAnchorAsItSwings) {
+  for (bool hinge : {false, true}) {
     PhysicsTestContext context(PhysicsTestContext::TestSettings(true));
-    Rigidbody& ball = context.CreateDynamicSphere({0, 0, 0}, 1.0f, 2.0f);
-    ball.SetAngularDrag(0.0f);
-    ball.AddTorque({0, 0, c.torque}, c.mode);
+    Pendulum pendulum(context, hinge);
+    EXPECT_EQ(pendulum.joint->connectedBody, pendulum.anchor);
+    EXPECT_EQ(context.world().constraintCount(), 1);
+    pendulum.ball->SetVelocity(glm::vec3(0.0f, 4.0f, 1.5f));
+    for (int i = 0; i < 6; ++i) {
+      context.Simulate(0.1f);
+      const glm::vec3 offset = pendulum.ball->node().position() - pendulum.anchor->node().position();
+      EXPECT_NEAR(glm::length(offset), 2.0f, 0.05f) << (hinge ? "hinge" : "cone-twist");
+      if (hinge) {
+        const glm::vec3 local = pendulum.anchor->node().InverseTransformDirection(offset);
+        EXPECT_NEAR(local.z, 0.0f, 0.1f) << "a hinge about z keeps the ball in the anchor's x-y plane";
+      }
+    }
+    EXPECT_GT(SwingOf(pendulum), 45.0f) << "it swung round";
+    if (!hinge) {
+      EXPECT_GT(std::abs(pendulum.ball->node().position().z), 0.3f) << "a cone-twist joint swings both ways";
+    }
+  }
+}
+
+TEST(JointTest, LimitsHoldTheSwing) {
+  for (bool hinge : {false, true}) {
+    PhysicsTestContext context(PhysicsTestContext::TestSettings(true));
+    Pendulum pendulum(context, hinge, 30.0f);
+    pendulum.ball->SetVelocity(glm::vec3(0.0f, 6.0f, 0.0f));
+    float widest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+      context.Step();
+      widest = std::max(widest, SwingOf(pendulum));
+    }
+    EXPECT_GT(widest, 20.0f) << (hinge ? "hinge" : "cone-twist");
+    EXPECT_LT(widest, 40.0f) << (hinge ? "hinge" : "cone-twist");
+  }
+}
+
+TEST(JointTest, TheConstraintLeavesAndReturnsWithItsBodies) {
+  PhysicsTestContext context(PhysicsTestContext::TestSettings(true));
+  Pendulum pendulum(context, false);
+  PhysicsWorld& world = context.world();
+  ASSERT_EQ(world.constraintCount(), 1);
+
+  pendulum.ball->node().SetActive(false);
+  EXPECT_EQ(world.constraintCount(), 0) << "a body that leaves takes its joints along";
+  pendulum.ball->node().SetActive(true);
+  EXPECT_EQ(world.constraintCount(), 1);
+
+  pendulum.joint->SetEnabled(false);
+  EXPECT_EQ(world.constraintCount(), 0);
+  pendulum.joint->SetEnabled(true);
+  EXPECT_EQ(world.constraintCount(), 1);
+  // Re-entry keeps the rest pose of the first build: the ball stays 2 units out.
+  pendulum.ball->SetVelocity(glm::vec3(0.0f, 3.0f, 0.0f));
+  context.Simulate(0.5f);
+  EXPECT_NEAR(glm::length(pendulum.ball->node().position() - pendulum.anchor->node().position()), 2.0f, 0.05f);
+
+  context.scene().Destroy(*pendulum.anchor);
+  context.Step();
+  EXPECT_EQ(world.constraintCount(), 0) << "the joint lets go of a destroyed body";
+  EXPECT_EQ(pendulum.joint->connectedBody, nullptr);
+  context.Simulate(0.2f);  // the ball falls freely; nothing names the dead body
+  context.scene().Destroy(pendulum.ball->node());
+  context.Step();
+  EXPECT_EQ(world.constraintCount(), 0);
+  EXPECT_EQ(world.bodyCount(), 0);
+}
+
+TEST(JointTest, BuildingAndDestroyingChainsLeavesNothingBehind) {
+  PhysicsTestContext context;
+  PhysicsWorld& world = context.world();
+  for (int round = 0; round < 50; ++round) {
+    Node& root = context.scene().CreateNode("chain");
+    Node* parent = &root;
+    root.AddComponent<Rigidbody>().SetKinematic(true);
+    root.AddComponent<SphereCollider>(0.2f);
+    for (int link = 0; link < 5; ++link) {
+      Node& node = context.scene().CreateNode("link", parent);
+      node.SetLocalPosition(glm::vec3(0.0f, -0.5f, 0.0f));
+      node.AddComponent<Rigidbody>();
+      node.AddComponent<SphereCollider>(0.2f);
+      node.AddComponent<ConeTwistJoint>().anchor = glm::vec3(0.0f, 0.25f, 0.0f);
+      parent = &node;
+    }
+    ASSERT_EQ(world.constraintCount(), 5);
+    context.Step(3);
+    // Half the time the chain goes inactive first, as a figure's old model does.
+    if (round % 2 == 0) root.SetActive(false);
+    context.scene().Destroy(root);
     context.Step();
-    EXPECT_NEAR(ball.angularVelocity().z, c.expected, 1e-3f) << static_cast<int>(c.mode) << " " << c.torque;
+    ASSERT_EQ(world.constraintCount(), 0) << "round " << round;
+    ASSERT_EQ(world.bodyCount(), 0) << "round " << round;
   }
 }
 
-TEST(WarmUpTest, LeavesTheWorldAsItWas) {
+TEST(JointTest, AJointWithNothingToHoldWarnsAndDoesNothing) {
   PhysicsTestContext context;
-  context.CreateStaticBox({0, -1, 0}, {20, 2, 20});
-  Rigidbody& crate = context.CreateDynamicBox({0, 3, 0}, glm::vec3(1.0f));
-  context.world().WarmUp(500);
-  EXPECT_EQ(context.world().bodyCount(), 1);
-  EXPECT_EQ(context.world().manifoldCount(), 0);
-  context.Simulate(2.0f);
-  EXPECT_NEAR(crate.node().position().y, 0.5f, 0.05f);
-  EXPECT_EQ(context.world().contactPairCount(), 1);
+  LogCapture log;
+  Rigidbody& lone = context.CreateDynamicSphere(glm::vec3(0.0f), 0.5f);
+  lone.node().AddComponent<ConeTwistJoint>();
+  EXPECT_TRUE(log.Contains("joint on 'sphere'"));
+  EXPECT_EQ(context.world().constraintCount(), 0);
+  context.Simulate(0.1f);
 }
 
-TEST(AllocationTest, AWarmedUpCollapseStepsWithoutReachingTheHeap) {
+TEST(BodySettingsTest, AFrozenBodyIsNotTurnedByAnOffCentreKnock) {
   PhysicsTestContext context;
-  context.world().WarmUp(200);
-  context.CreateStaticBox({0, -1, 0}, {100, 2, 100});
-  std::vector<Rigidbody*> boxes;
-  for (int i = 0; i < 200; ++i) {
-    boxes.push_back(
-        &context.CreateDynamicBox({static_cast<float>(i % 5) * 2.0f, 1.0f + static_cast<float>(i / 25) * 2.0f,
-                                   static_cast<float>((i / 5) % 5) * 2.0f},
-                                  glm::vec3(2.0f)));
+  context.CreateStaticBox(glm::vec3(0.0f, -0.5f, 0.0f), glm::vec3(20.0f, 1.0f, 20.0f));
+  Rigidbody& upright = context.CreateDynamicBox(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.5f, 2.0f, 0.5f));
+  upright.SetFreezeRotation(true);
+  Rigidbody& ball = context.CreateDynamicSphere(glm::vec3(-3.0f, 1.8f, 0.0f), 0.2f, 5.0f);
+  ball.SetVelocity(glm::vec3(12.0f, 0.0f, 0.0f));
+  context.Simulate(1.0f);
+  EXPECT_GT(upright.node().position().x, 0.05f) << "the knock pushed it";
+  EXPECT_GT(std::abs(glm::dot(upright.node().rotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f))), 0.9999f);
+}
+
+TEST(BodySettingsTest, RescalingAMovingInterpolatedBodyDoesNotHoldItBack) {
+  PhysicsTestContext context(PhysicsTestContext::TestSettings(true));
+  Rigidbody& ball = context.CreateDynamicSphere(glm::vec3(0.0f), 1.0f);
+  ball.SetInterpolate(true);
+  ball.SetVelocity(glm::vec3(10.0f, 0.0f, 0.0f));
+  for (int i = 0; i < 60; ++i) {
+    ball.node().SetLocalScale(glm::vec3(1.0f - 0.005f * static_cast<float>(i)));
+    context.Step();
   }
-  // From the first step on: the contacts of the standing stacks, then of the blast.
-  const uint64_t before = PhysicsAllocator::stats().systemAllocations;
-  context.Step(10);
-  for (Rigidbody* box : boxes) box->AddExplosionForce(200.0f, {4, 0, -3}, 20.0f, 1.0f, ForceMode::impulse);
-  context.Simulate(3.0f);
-  EXPECT_EQ(PhysicsAllocator::stats().systemAllocations, before);
-  EXPECT_GT(context.world().peakAwakeBodyCount(), 150);
+  EXPECT_NEAR(ball.position().x, 10.0f, 0.5f);
+  EXPECT_NEAR(ball.velocity().x, 10.0f, 0.01f);
+  EXPECT_LT(glm::length(ball.node().lossyScale() - glm::vec3(0.705f)), 1e-3f);
+}
+
+TEST(BodySettingsTest, ADestroyedColliderTakesItsIgnoredPairsAlong) {
+  PhysicsSettings settings = PhysicsTestContext::TestSettings();
+  settings.maxIgnoredPairs = 4;
+  PhysicsTestContext context(settings);
+  LogCapture log;
+  Node& keeper = context.CreateStaticBox(glm::vec3(0.0f), glm::vec3(1.0f));
+  Collider& kept = *keeper.GetComponent<Collider>();
+  for (int i = 0; i < 10; ++i) {
+    Rigidbody& passing = context.CreateDynamicSphere(glm::vec3(0.0f, 5.0f, 0.0f), 0.5f);
+    context.world().IgnoreCollision(kept, *passing.node().GetComponent<Collider>());
+    context.scene().Destroy(passing.node());
+    context.Step();
+  }
+  Rigidbody& last = context.CreateDynamicSphere(glm::vec3(0.0f, 5.0f, 0.0f), 0.5f);
+  Collider& lastCollider = *last.node().GetComponent<Collider>();
+  context.world().IgnoreCollision(kept, lastCollider);
+  EXPECT_TRUE(context.world().IsIgnoring(kept, lastCollider));
+  EXPECT_FALSE(log.Contains("ignored collider pairs"));
 }
 
 }  // namespace

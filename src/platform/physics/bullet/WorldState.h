@@ -17,7 +17,6 @@
 namespace td {
 
 class Collider;
-class Joint;
 class Rigidbody;
 
 namespace detail {

@@ -1,0 +1,107 @@
+// level_load: decode and instantiate the largest level of the content tree (by piece count),
+// the way a level load does: read and check the file, then build its scene nodes with meshes,
+// kinematic bodies and colliders (on real Bullet, headless renderer), and its static mesh.
+// Prints the median of the runs, the heap it takes and the cell count.
+//   level_load [CONTENT_DIR]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderer.h"
+#include "platform/resources/LevelInstantiator.h"
+#include "platform/resources/ResourceLoader.h"
+#include "platform/scene/Scene.h"
+#include "support/AllocCounter.h"
+
+namespace {
+
+constexpr int kRuns = 15;
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string root = argc > 1 ? argv[1] : TD_FULL_CONTENT;
+  std::string problem;
+  // Find the largest level.
+  std::string largest;
+  size_t largestPieces = 0;
+  for (int c = 0; c < 4; ++c) {
+    for (int k = 0; k < 35; ++k) {
+      const std::string path = "Levels/cntr" + Two(c) + "/lvl" + std::to_string(k);
+      auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, path), path, problem);
+      if (resource && resource->level() && resource->level()->pieces.size() > largestPieces) {
+        largestPieces = resource->level()->pieces.size();
+        largest = path;
+      }
+    }
+  }
+  if (largest.empty()) {
+    std::fprintf(stderr, "level_load: no levels under %s\n", root.c_str());
+    return 1;
+  }
+  auto layersResource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, "Config/layers"), "Config/layers", problem);
+  const td::LayerTable layers = layersResource ? *layersResource->layers() : td::LayerTable{};
+
+  std::vector<double> decode, instantiate, total;
+  uint64_t bytes = 0;
+  size_t pieces = 0, cells = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    td::Scene scene;
+    scene.AddSystem(std::make_unique<td::RenderSystem>(std::make_unique<td::NullRenderer>(), 540, 960));
+    td::PhysicsWorld& physics = scene.AddSystem(std::make_unique<td::PhysicsWorld>());
+    td::LevelInstantiator::ApplyLayers(layers, physics);
+    const td::ContentMaterials materials = td::LevelInstantiator::MakeMaterials();
+    const uint64_t before = td::bench::AllocatedBytes();
+    const auto start = std::chrono::steady_clock::now();
+    auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest), largest, problem);
+    const double decoded = Milliseconds(start);
+    const auto built = std::chrono::steady_clock::now();
+    const td::LevelNodes nodes = td::LevelInstantiator::InstantiateLevel(scene, *resource->level(), layers, materials, nullptr);
+    auto mesh = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest + "_mesh"), largest, problem);
+    td::LevelInstantiator::InstantiateLevelMesh(scene, *mesh->levelMesh(), materials, nodes.root);
+    scene.Frame(1.0f / 60.0f);  // components wake and bodies enter the world on the first frame
+    instantiate.push_back(Milliseconds(built));
+    decode.push_back(decoded);
+    total.push_back(Milliseconds(start));
+    bytes = td::bench::AllocatedBytes() - before;
+    pieces = nodes.pieces.size();
+    cells = nodes.cells.size();
+  }
+  // A loader is pumped every frame of a round: with nothing arriving it must not allocate.
+  uint64_t idleAllocations = 0;
+  {
+    td::ResourceLoader loader(root);
+    loader.Request("Config/layers", [](std::shared_ptr<const td::Resource>) {});
+    loader.Finish();
+    const uint64_t before = td::bench::AllocationCount();
+    for (int frame = 0; frame < 600; ++frame) loader.Pump();
+    idleAllocations = td::bench::AllocationCount() - before;
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("level_load: %s, %d runs\n", largest.c_str(), kRuns);
+  std::printf("  decode      %.2f ms (median)\n", median(decode));
+  std::printf("  instantiate %.2f ms (median)\n", median(instantiate));
+  std::printf("  heap        %.1f MB allocated per load\n", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  std::printf("  idle pumps  %llu allocations in 600 frames\n", static_cast<unsigned long long>(idleAllocations));
+  std::printf("level_load ms=%.2f pieces=%zu cells=%zu\n", median(total), pieces, cells);
+  return 0;
+}

@@ -1,0 +1,180 @@
+// round_collapse: a block of towers (900 pieces, 7 200 cells) brought down by scripted
+// explosions during a round, once with the rubble budget's limit and once without. Prints ms per
+// frame (median, p99), peak awake bodies, cells burst by the budget and heap allocations per
+// frame while the round plays (after the level has been built and gone live).
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analytics/ServiceManager.h"
+#include "control/CameraManager.h"
+#include "control/ControlManager.h"
+#include "control/HandsLogic.h"
+#include "core/GameData.h"
+#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
+#include "media/HapticsManager.h"
+#include "media/ParticleManager.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Scene.h"
+#include "rewards/GameResults.h"
+#include "rewards/SkinsManager.h"
+#include "round/Explosion.h"
+#include "round/IngameLogic.h"
+#include "round/LevelInfo.h"
+#include "round/LevelObject.h"
+#include "round/ObjectBreak.h"
+#include "round/PieceFactory.h"
+#include "round/RubbleBudget.h"
+#include "round/bombs/BombManager.h"
+#include "support/AllocCounter.h"
+#include "ui/HelpLogic.h"
+
+namespace td {
+namespace {
+
+constexpr int kTerrainLayer = 8;
+constexpr int kObjectLayer = 9;
+constexpr int kFragmentLayer = 10;
+constexpr int kTowersPerSide = 6;
+constexpr int kStoreys = 5;
+constexpr float kStorey = 8.0f;
+constexpr float kTowerSpacing = 16.0f;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kPlayFrames = 60 * 12;
+
+struct Result {
+  double medianMs = 0.0, p99Ms = 0.0;
+  int peakAwake = 0, bursts = 0, pieces = 0, cells = 0, broken = 0;
+  double allocsPerFrame = 0.0;
+};
+
+Result Run(int maxAwake, const std::string& storage) {
+  GameData::SetStorageDirectory(storage);
+  SceneConfig config;
+  config.seed = 11;
+  Scene scene(config);
+  PhysicsWorld& world = scene.AddSystem(std::make_unique<PhysicsWorld>());
+  Node& managers = scene.CreateNode("Managers");
+  managers.AddComponent<GameData>();
+  LevelManager& levels = managers.AddComponent<LevelManager>();
+  managers.AddComponent<BombManager>();
+  IngameLogic& ingame = managers.AddComponent<IngameLogic>();
+  RubbleBudget& budget = managers.AddComponent<RubbleBudget>();
+  budget.maxAwake = maxAwake;
+  managers.AddComponent<ControlManager>();
+  managers.AddComponent<HandsLogic>();
+  managers.AddComponent<CameraManager>();
+  managers.AddComponent<AudioManager>();
+  managers.AddComponent<ParticleManager>();
+  managers.AddComponent<HapticsManager>();
+  managers.AddComponent<HelpLogic>();
+  managers.AddComponent<ServiceManager>();
+  managers.AddComponent<GameResults>();
+  managers.AddComponent<SkinsManager>();
+  levels.layerMaskTerrain = 1u << kTerrainLayer;
+  levels.layerMaskObject = (1u << kTerrainLayer) | (1u << kObjectLayer) | (1u << kFragmentLayer);
+  levels.layerMaskDamage = (1u << kObjectLayer) | (1u << kFragmentLayer);
+
+  PieceFactory::CreateStaticBox(scene, nullptr, {0.0f, -1.0f, 0.0f}, {400.0f, 1.0f, 400.0f}, kTerrainLayer);
+  Node& root = scene.CreateNode("Level");
+  LevelInfo& level = root.AddComponent<LevelInfo>();
+  level.LevelBombs = {{BombManager::BombType::gen, 1, 1}};
+  Node& structure = scene.CreateNode("Structure", &root);
+  structure.AddComponent<LevelObject>();
+  auto material = std::make_shared<Material>();
+  const float offset = (kTowersPerSide - 1) * kTowerSpacing / 2.0f;
+  for (int tx = 0; tx < kTowersPerSide; ++tx) {
+    for (int tz = 0; tz < kTowersPerSide; ++tz) {
+      const glm::vec3 base(tx * kTowerSpacing - offset, 0.0f, tz * kTowerSpacing - offset);
+      for (int k = 0; k < kStoreys; ++k) {
+        const float y = k * (kStorey + 1.0f);
+        PieceSpec column;
+        column.shape.halfExtents = {1.0f, kStorey / 2.0f, 1.0f};
+        column.layer = kObjectLayer;
+        column.cellLayer = kFragmentLayer;
+        column.health = 60.0f;
+        for (float x : {-4.0f, 4.0f}) {
+          for (float z : {-4.0f, 4.0f}) {
+            column.position = base + glm::vec3(x, y + kStorey / 2.0f, z);
+            PieceFactory::CreatePiece(scene, &structure, column, material);
+          }
+        }
+        PieceSpec slab;
+        slab.shape.halfExtents = {5.5f, 0.5f, 5.5f};
+        slab.position = base + glm::vec3(0.0f, y + kStorey + 0.5f, 0.0f);
+        slab.layer = kObjectLayer;
+        slab.cellLayer = kFragmentLayer;
+        slab.health = 60.0f;
+        PieceFactory::CreatePiece(scene, &structure, slab, material);
+      }
+    }
+  }
+  levels.CurLvlInfo = &level;
+  level.PrepareLevelObject();
+  level.Show(true);
+  for (int i = 0; i < 120; ++i) scene.Frame(kFrame);
+  ingame.BeginIngame();
+  for (int i = 0; i < 90; ++i) scene.Frame(kFrame);  // live, supports found
+  ingame.SetNoBobms();
+
+  Explosion explosion;
+  std::vector<double> times;
+  times.reserve(kPlayFrames);
+  const uint64_t allocsBefore = bench::AllocationCount();
+  for (int tx = 0; tx < kTowersPerSide; ++tx) {
+    for (int tz = 0; tz < kTowersPerSide; ++tz) {
+      const glm::vec3 at(tx * kTowerSpacing - offset, kStorey * 1.5f, tz * kTowerSpacing - offset);
+      explosion.Blast(world, levels.layerMaskDamage, at, 14.0f, 80.0f, 40.0f);
+    }
+  }
+  for (int i = 0; i < kPlayFrames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    scene.Frame(kFrame);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  const uint64_t allocs = bench::AllocationCount() - allocsBefore;
+
+  Result result;
+  std::sort(times.begin(), times.end());
+  result.medianMs = times[times.size() / 2];
+  result.p99Ms = times[times.size() * 99 / 100];
+  result.peakAwake = world.peakAwakeBodyCount();
+  result.bursts = budget.burstCount();
+  result.pieces = static_cast<int>(level.breaks.size());
+  result.cells = level.cellCount;
+  for (const ObjectBreak* piece : level.breaks) result.broken += piece->IsBreak() ? 1 : 0;
+  result.allocsPerFrame = static_cast<double>(allocs) / kPlayFrames;
+  return result;
+}
+
+void Print(const char* name, const Result& r) {
+  std::printf(
+      "%-10s pieces=%d cells=%d broken=%d frame_ms median=%.2f p99=%.2f peak_awake=%d burst=%d allocs_per_frame=%.2f\n",
+      name, r.pieces, r.cells, r.broken, r.medianMs, r.p99Ms, r.peakAwake, r.bursts, r.allocsPerFrame);
+}
+
+}  // namespace
+}  // namespace td
+
+int main() {
+  char pattern[] = "/tmp/tumbledown-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string storage = pattern;
+  const td::Result limited = td::Run(td::RubbleBudget::kMaxAwakeCells, storage);
+  const td::Result unlimited = td::Run(INT_MAX, storage);
+  td::Print("budget", limited);
+  td::Print("no_budget", unlimited);
+  std::printf("round_collapse limit=%d frame_ms_p99=%.2f peak_awake=%d allocs_per_frame=%.2f\n",
+              td::RubbleBudget::kMaxAwakeCells, limited.p99Ms, limited.peakAwake, limited.allocsPerFrame);
+  std::error_code ignored;
+  std::filesystem::remove_all(storage, ignored);
+  return 0;
+}

@@ -1,0 +1,121 @@
+#include "app/ContentCheck.h"
+
+#include <map>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/StaticValues.h"
+#include "platform/resources/ContentChecker.h"
+#include "platform/resources/ResourceLoader.h"
+#include "platform/system/Log.h"
+
+namespace td {
+namespace {
+
+constexpr double kLoadTimeoutSeconds = 120.0;
+constexpr int kFullTreeMinPieces = 60;
+
+// Keeps the loader's warnings, so a file that failed its checks is reported with its reason.
+class WarningCollector : public LogListener {
+ public:
+  WarningCollector() { Log::SetListener(this); }
+  ~WarningCollector() override { Log::SetListener(nullptr); }
+  void OnLog(LogLevel level, const char* message) override {
+    if (level != LogLevel::info) warnings.emplace_back(message);
+  }
+  std::string About(const std::string& path) const {
+    const std::string quoted = "'" + path + "'";
+    for (const std::string& w : warnings) {
+      if (w.find(quoted) != std::string::npos) return w;
+    }
+    return "missing";
+  }
+  std::vector<std::string> warnings;
+};
+
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
+
+}  // namespace
+
+int RunContentCheck(const std::string& root, std::FILE* out) {
+  WarningCollector collector;
+  ResourceLoader loader(root);
+  std::map<std::string, std::shared_ptr<const Resource>> loaded;
+  std::vector<std::string> paths{"Config/layers"};
+  for (size_t c = 0; c < StaticValues::CountryLevelMax.size(); ++c) {
+    const int country = static_cast<int>(c);
+    paths.push_back("Worlds/world" + Two(country));
+    for (int k = 0; k < StaticValues::CountryLevelMax[c]; ++k) {
+      const std::string level = "Levels/cntr" + Two(country) + "/lvl" + std::to_string(k);
+      paths.push_back(level);
+      paths.push_back(level + "_mesh");
+    }
+  }
+  for (const std::string& path : paths) {
+    loader.Request(path, [&loaded, path](std::shared_ptr<const Resource> resource) { loaded[path] = std::move(resource); });
+  }
+  int failures = 0;
+  auto fail = [&](const std::string& text) {
+    std::fprintf(out, "%s\n", text.c_str());
+    ++failures;
+  };
+  if (!loader.Finish(kLoadTimeoutSeconds)) fail("content: loading did not finish in time");
+
+  // Each resource must be there, of its kind, and keep the content rules.
+  auto get = [&](const std::string& path, ResourceKind kind) -> const Resource* {
+    const std::shared_ptr<const Resource>& resource = loaded[path];
+    if (!resource) {
+      fail(path + ": " + collector.About(path));
+      return nullptr;
+    }
+    if (resource->kind() != kind) {
+      fail(path + ": holds the wrong kind of resource");
+      return nullptr;
+    }
+    return resource.get();
+  };
+  ContentRules rules;
+  rules.minPieces = kFullTreeMinPieces;
+  const ContentChecker checker(rules);
+  std::vector<std::string> problems;
+  const Resource* layersResource = get("Config/layers", ResourceKind::layers);
+  const LayerTable layers = layersResource ? *layersResource->layers() : LayerTable{};
+  if (layersResource) checker.CheckLayers(layers, "Config/layers", problems);
+  int worlds = 0, levels = 0;
+  for (size_t c = 0; c < StaticValues::CountryLevelMax.size(); ++c) {
+    const int country = static_cast<int>(c);
+    const std::string worldPath = "Worlds/world" + Two(country);
+    const Resource* world = get(worldPath, ResourceKind::world);
+    if (world) {
+      ++worlds;
+      if (layersResource) checker.CheckWorld(*world->world(), layers, worldPath, problems);
+    }
+    for (int k = 0; k < StaticValues::CountryLevelMax[c]; ++k) {
+      const std::string path = "Levels/cntr" + Two(country) + "/lvl" + std::to_string(k);
+      const Resource* level = get(path, ResourceKind::level);
+      const Resource* mesh = get(path + "_mesh", ResourceKind::levelMesh);
+      if (level) {
+        ++levels;
+        checker.CheckLevel(*level->level(), world ? world->world() : nullptr, path, problems);
+        if (level->level()->country != country || level->level()->level != k) {
+          problems.push_back(path + ": says it is country " + std::to_string(level->level()->country) + " level " +
+                             std::to_string(level->level()->level));
+        }
+      }
+      if (mesh && layersResource) {
+        checker.CheckLevelMesh(*mesh->levelMesh(), level ? level->level() : nullptr, layers, path + "_mesh", problems);
+      }
+    }
+  }
+  for (const std::string& problem : problems) fail(problem);
+  std::fprintf(out, "content worlds=%d levels=%d failures=%d\n", worlds, levels, failures);
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace td

@@ -1,0 +1,279 @@
+#include "app/RoundScene.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <glm/gtc/quaternion.hpp>
+
+#include "analytics/ServiceManager.h"
+#include "app/MediaScene.h"
+#include "control/CameraFollow.h"
+#include "control/CameraManager.h"
+#include "control/ControlManager.h"
+#include "control/ControlRig.h"
+#include "control/HandsLogic.h"
+#include "core/GameData.h"
+#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
+#include "media/MusicManager.h"
+#include "media/ParticleManager.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/TouchInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/resources/Resource.h"
+#include "platform/resources/ResourceLoader.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/Log.h"
+#include "rewards/GameResults.h"
+#include "rewards/SkinsManager.h"
+#include "round/Barrel.h"
+#include "round/Explosion.h"
+#include "round/Humanoid.h"
+#include "round/HumanoidSkins.h"
+#include "round/IngameLogic.h"
+#include "round/LevelBuilder.h"
+#include "round/LevelInfo.h"
+#include "round/ObjectBreak.h"
+#include "round/RubbleBudget.h"
+#include "round/bombs/BombManager.h"
+#include "ui/HelpLogic.h"
+
+namespace td {
+namespace {
+
+constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
+
+std::string ContentDir(const Options& options) {
+  if (!options.contentDir.empty()) return options.contentDir;
+  char* base = SDL_GetBasePath();  // the executable's folder, with a trailing slash
+  if (base == nullptr) return "content";
+  std::string dir = std::string(base) + "content";
+  SDL_free(base);
+  return dir;
+}
+
+std::string Two(int n) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%02d", n);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> RoundSceneLevel(const std::string& name) {
+  int country = 0, level = 0;
+  char tail = 0;
+  if (std::sscanf(name.c_str(), "round:%d:%d%c", &country, &level, &tail) != 2) return std::nullopt;
+  return std::make_pair(country, level);
+}
+
+RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader)
+    : country_(country), level_(level), explosions_(std::move(explosions)), loader_(loader) {}
+
+RoundDirector::~RoundDirector() = default;
+
+void RoundDirector::Start() {
+  const std::string levelPath = "Levels/cntr" + Two(country_) + "/lvl" + std::to_string(level_);
+  struct Want {
+    std::string path;
+    std::shared_ptr<const Resource>* slot;
+  };
+  const Want wants[] = {{"Config/layers", &layers_},
+                        {"Worlds/world" + Two(country_), &world_},
+                        {levelPath, &levelData_},
+                        {levelPath + "_mesh", &levelMesh_}};
+  for (const Want& want : wants) {
+    ++pending_;
+    std::shared_ptr<const Resource>* slot = want.slot;
+    std::string path = want.path;
+    loader_.Request(want.path, [this, slot, path](std::shared_ptr<const Resource> resource) {
+      if (resource == nullptr) {
+        Log::Warning("round scene: '%s' could not be loaded", path.c_str());
+        failed_ = true;
+      }
+      *slot = std::move(resource);
+      if (--pending_ == 0) OnLoaded();
+    });
+  }
+  // A check scene loads before it plays: headless frames would otherwise outrun the loader.
+  constexpr double kLoadTimeout = 30.0;
+  if (!loader_.Finish(kLoadTimeout)) {
+    Log::Warning("round scene: loading level %d of country %d did not finish", level_, country_);
+    failed_ = true;
+  }
+}
+
+void RoundDirector::OnLoaded() {
+  const LevelData* level = levelData_ != nullptr ? levelData_->level() : nullptr;
+  if (level == nullptr) {
+    Log::Warning("round scene: no level %d of country %d; nothing to play", level_, country_);
+    failed_ = true;
+    return;
+  }
+  const LayerTable* layers = layers_ != nullptr ? layers_->layers() : nullptr;
+  const LayerTable fallback;
+  const LayerTable& table = layers != nullptr ? *layers : fallback;
+  if (LevelManager* manager = LevelManager::Instance) {
+    manager->layerMaskPutBomb = table.layerMaskPutBomb;
+    manager->layerMaskObject = table.layerMaskObject;
+    manager->layerMaskTerrain = table.layerMaskTerrain;
+    manager->layerMaskDamage = table.layerMaskDamage;
+    manager->layerMenuItem = table.layerMenuItem;
+    manager->layerDetonator = table.layerDetonator;
+  }
+  if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>()) {
+    for (int a = 0; a < kLayerCount; ++a) {
+      for (int b = 0; b < kLayerCount; ++b) {
+        world->SetLayersCollide(a, b, ((table.collides[static_cast<size_t>(a)] >> b) & 1u) != 0);
+      }
+    }
+  }
+  builder_ = std::make_unique<LevelBuilder>(table);
+  if (const WorldData* world = world_ != nullptr ? world_->world() : nullptr) {
+    builder_->BuildStatic(scene(), world->mesh, world->colliders, nullptr, "World");
+  }
+  if (const LevelMeshData* mesh = levelMesh_ != nullptr ? levelMesh_->levelMesh() : nullptr) {
+    builder_->BuildStatic(scene(), mesh->mesh, mesh->colliders, nullptr, "LevelMesh");
+  }
+  LevelInfo& info = builder_->Build(scene(), *level, nullptr);
+  if (LevelManager::Instance != nullptr) LevelManager::Instance->CurLvlInfo = &info;
+  // The hands' detonator goes on the content's detonator layer, which touch input casts against.
+  if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+      if ((table.layerDetonator >> layer) & 1u) {
+        hands->rend_detonator->node().SetLayer(layer);
+        break;
+      }
+    }
+  }
+  // The camera circles the level on its path, framing its height.
+  CameraFollow::SetSplineFollow(info.spline);
+  CameraFollow::SetHeight(info.LevelHeight());
+  info.Show(true);
+  built_ = true;
+}
+
+void RoundDirector::Update() {
+  if (failed_ || !built_) return;
+  LevelManager* manager = LevelManager::Instance;
+  LevelInfo* level = manager != nullptr ? manager->CurLvlInfo : nullptr;
+  if (level == nullptr || IngameLogic::Instance == nullptr) return;
+  if (!started_) {
+    if (level->inScale) return;  // still sliding in
+    started_ = true;
+    startTime_ = Time::time();
+    startFrame_ = Time::frameCount();
+    IngameLogic::Instance->BeginIngame();
+    // Play opens the music's filter, as the menu's play button does.
+    if (MusicManager::Instance != nullptr) MusicManager::Instance->LowPassMusic(false);
+    return;
+  }
+  if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>())
+    peakAwake_ = std::max(peakAwake_, world->awakeBodyCount());
+  if (!exploded_ && Time::time() - startTime_ >= kExplodeAfter) {
+    exploded_ = true;
+    Explode();
+    // No bombs in a scripted round: the end timer runs from the explosion on.
+    IngameLogic::Instance->SetNoBobms();
+  }
+  if (endFrame_ < 0 && IngameLogic::Instance->IsFinished()) endFrame_ = Time::frameCount();
+}
+
+void RoundDirector::Explode() {
+  PhysicsWorld* world = scene().GetSystem<PhysicsWorld>();
+  if (world == nullptr || LevelManager::Instance == nullptr) return;
+  Explosion explosion;
+  for (const ExplodeOption& e : explosions_) {
+    const int hit = explosion.Blast(*world, LevelManager::Instance->layerMaskDamage, glm::vec3(e.x, e.y, e.z), e.radius,
+                                    e.damage, e.damage * kForcePerDamage);
+    // The blast is seen and heard as a bomb's would be (the generic bomb's sound and effect).
+    if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayExplosion(glm::vec3(e.x, e.y, e.z), 0);
+    if (ParticleManager::Instance != nullptr) ParticleManager::Instance->PlayBoom(glm::vec3(e.x, e.y, e.z), 0);
+    Log::Info("round scene: explosion at %.1f,%.1f,%.1f radius %.1f damage %.1f hit %d colliders",
+              static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z),
+              static_cast<double>(e.radius), static_cast<double>(e.damage), hit);
+  }
+}
+
+RoundReport RoundDirector::Report() const {
+  RoundReport report;
+  report.country = country_;
+  report.level = level_;
+  const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
+  if (IngameLogic* logic = IngameLogic::Instance) {
+    report.progress = logic->GetProgress();
+    report.breaks_done = logic->GetBreaksDone();
+    report.breaks_target = logic->BreaksTotal();
+    report.finished = logic->IsFinished();
+  }
+  if (level != nullptr) {
+    report.breaks_level = level->BreakProgress();
+    report.pieces_total = static_cast<int>(level->breaks.size());
+    report.cells_total = level->cellCount;
+    for (const ObjectBreak* piece : level->breaks) {
+      report.pieces_broken += piece->IsBreak() ? 1 : 0;
+      report.pieces_fallen += piece->IsStatic() ? 0 : 1;
+    }
+    for (IObject* object : level->objects) {
+      if (const auto* barrel = dynamic_cast<const Barrel*>(object)) report.barrels_exploded += barrel->IsExploded() ? 1 : 0;
+      if (const auto* figure = dynamic_cast<const Humanoid*>(object)) report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
+    }
+  }
+  if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
+  report.peak_awake_bodies = peakAwake_;
+  if (ControlManager::Instance != nullptr) report.bombs_thrown = ControlManager::Instance->bombsThrown;
+  if (started_) report.frames = (endFrame_ >= 0 ? endFrame_ : Time::frameCount()) - startFrame_;
+  return report;
+}
+
+RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Options& options,
+                               const std::string& contentDir) {
+  scene.AddSystem(std::make_unique<PhysicsWorld>());
+  ResourceLoader& loader = scene.AddSystem(std::make_unique<ResourceLoader>(contentDir));
+  Node& managers = scene.CreateNode("Managers");
+  managers.AddComponent<GameData>();
+  managers.AddComponent<LevelManager>();
+  managers.AddComponent<BombManager>();
+  managers.AddComponent<IngameLogic>();
+  managers.AddComponent<RubbleBudget>();
+  managers.AddComponent<HelpLogic>();
+  managers.AddComponent<ServiceManager>();
+  managers.AddComponent<GameResults>();
+  managers.AddComponent<SkinsManager>();
+  managers.AddComponent<HumanoidSkins>();
+  // The player's view: the camera rig on the level's path, the hands, touch input.
+  const ControlRig rig = BuildControlRig(scene);
+  CameraFollow::ResetCamera();
+  if (!options.inputScript.empty()) {
+    TouchInput* input = scene.GetSystem<TouchInput>();
+    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
+      ScheduleInputScript(*input, *script);
+      Log::Info("round scene: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
+    }
+  }
+  Node& sun = scene.CreateNode("Sun");
+  sun.SetRotation(LookRotation(kSunDirection));
+  Light& light = sun.AddComponent<Light>();
+  Node* ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
+  AddMediaManagers(scene, &managers, contentDir, MediaSceneParts{ears, &light});
+  return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader);
+}
+
+RoundDirector* BuildRoundScene(Scene& scene, const Options& options, const std::string& dataDir) {
+  const auto level = RoundSceneLevel(options.scene);
+  if (!level) return nullptr;
+  GameData::SetStorageDirectory(dataDir);
+  return &SetUpRoundScene(scene, level->first, level->second, options, ContentDir(options));
+}
+
+bool WriteRunReport(const Options& options, const RoundDirector* round) {
+  if (options.report.empty()) return true;
+  RunReport report;
+  if (round != nullptr) report.rounds.push_back(round->Report());
+  return WriteReport(options.report, report);
+}
+
+}  // namespace td

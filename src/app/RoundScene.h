@@ -1,0 +1,76 @@
+// RoundScene: the --scene round:C:L check. Builds a game scene with the managers a round
+// talks to, loads country C's scenery and level L, shows the level, starts the round, fires the
+// scripted explosions once the structure is live and records the outcome for the report.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Report.h"
+#include "platform/scene/Component.h"
+
+namespace td {
+
+class LevelBuilder;
+class ResourceLoader;
+class Scene;
+struct Resource;
+
+/// Parses "round:C:L"; nothing when NAME is another scene.
+std::optional<std::pair<int, int>> RoundSceneLevel(const std::string& name);
+
+class RoundDirector : public Component {
+ public:
+  /// Seconds after the round starts at which the explosions go off: the structure goes live
+  /// one second after the start and finds its supports 0.15 s later.
+  static constexpr float kExplodeAfter = 1.5f;
+  /// Impulse of a scripted explosion's push, per unit of damage.
+  static constexpr float kForcePerDamage = 1.0f;
+
+  RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader);
+  ~RoundDirector() override;
+
+  void Start() override;
+  void Update() override;
+
+  /// The round as it stands (or as it ended).
+  RoundReport Report() const;
+  /// The level was loaded and its round started.
+  bool started() const { return started_; }
+
+ private:
+  void OnLoaded();
+  void Explode();
+
+  int country_;
+  int level_;
+  std::vector<ExplodeOption> explosions_;
+  ResourceLoader& loader_;
+  std::shared_ptr<const Resource> layers_, world_, levelData_, levelMesh_;
+  int pending_ = 0;
+  bool failed_ = false;
+  bool built_ = false;
+  bool started_ = false;
+  bool exploded_ = false;
+  double startTime_ = 0.0;
+  int64_t startFrame_ = 0;
+  int64_t endFrame_ = -1;
+  int peakAwake_ = 0;
+  std::unique_ptr<LevelBuilder> builder_;
+};
+
+/// Adds the round's managers, the physics world, a camera and a sun and the director to SCENE.
+/// CONTENTDIR is the built content tree. Returns the director (owned by the scene).
+RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Options& options,
+                               const std::string& contentDir);
+
+/// For --scene round:C:L: sets up SCENE (game state in DATADIR) and returns its director;
+/// nullptr for other scenes.
+RoundDirector* BuildRoundScene(Scene& scene, const Options& options, const std::string& dataDir);
+/// Writes --report, if asked for, with the round of ROUND (may be null). False if it failed.
+bool WriteRunReport(const Options& options, const RoundDirector* round);
+
+}  // namespace td

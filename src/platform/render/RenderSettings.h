@@ -1,0 +1,62 @@
+// RenderSettings: the scene-wide look: hemisphere ambient colours, the global shader values
+// and textures every material sees ("_FogStart", "_FogEnd", "_FogColor", "_Skybox"), the
+// reflection cube map, the quality level and the shadow distance.
+#pragma once
+
+#include <array>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/render/CubeMap.h"
+
+namespace td {
+
+/// Names the built-in shaders read.
+namespace shader_globals {
+inline constexpr const char* kFogStart = "_FogStart";  ///< distance where fog begins (world units)
+inline constexpr const char* kFogEnd = "_FogEnd";      ///< distance where fog is complete; no fog unless > start
+inline constexpr const char* kFogColor = "_FogColor";  ///< when unset, fog takes the sky's colour along the view
+inline constexpr const char* kSkybox = "_Skybox";      ///< the sky cube map cameras clear to
+}  // namespace shader_globals
+
+class RenderSettings {
+ public:
+  static constexpr int kMaxGlobals = 16;
+
+  // Hemisphere ambient: a surface facing up gets the sky colour, sideways the equator colour,
+  // down the ground colour, blended by the normal's height.
+  glm::vec4 ambientSkyColor{0.52f, 0.62f, 0.78f, 1.0f};
+  glm::vec4 ambientEquatorColor{0.42f, 0.44f, 0.46f, 1.0f};
+  glm::vec4 ambientGroundColor{0.26f, 0.24f, 0.22f, 1.0f};
+  std::shared_ptr<CubeMap> reflection;  ///< the scene's reflection cube map (kept for materials that use it)
+  int qualityLevel = 0;                 ///< 0 full (2048 shadow map, wide soft edge), 1 low (1024, narrow)
+  float shadowDistance = 600.0f;        ///< shadow casters farther than this from the camera are left out
+  int targetFrameRate = 60;             ///< frames a second the windowed loop paces itself to (0: unpaced)
+
+  void SetGlobalFloat(std::string_view name, float value);
+  void SetGlobalVector(std::string_view name, const glm::vec4& value);
+  void SetGlobalTexture(std::string_view name, std::shared_ptr<CubeMap> cube);
+  float GetGlobalFloat(std::string_view name, float fallback = 0.0f) const;
+  glm::vec4 GetGlobalVector(std::string_view name, const glm::vec4& fallback = glm::vec4(0.0f)) const;
+  const CubeMap* GetGlobalTexture(std::string_view name) const;
+  bool HasGlobal(std::string_view name) const;
+
+  /// The hemisphere ambient colour for a surface with unit NORMAL.
+  glm::vec4 AmbientFor(const glm::vec3& normal) const;
+
+ private:
+  struct Global {
+    std::string name;
+    glm::vec4 value{0.0f};
+    std::shared_ptr<CubeMap> cube;
+  };
+  Global* Slot(std::string_view name);
+  const Global* Find(std::string_view name) const;
+
+  std::array<Global, kMaxGlobals> globals_;
+  int globalCount_ = 0;
+};
+
+}  // namespace td

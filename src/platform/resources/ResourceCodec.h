@@ -1,0 +1,41 @@
+// The binary resource format: a 24-byte header (magic "TDRS", version, kind, payload size,
+// FNV-1a 64 checksum of the payload) and a little-endian payload. Decoding checks every
+// one of these and every count and index, and reports the first problem in words; it never
+// trusts a count before the bytes for it are there, so hostile input cannot make it allocate
+// more than the file's own size warrants.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/resources/ResourceData.h"
+
+namespace td {
+
+class ResourceCodec {
+ public:
+  static constexpr uint32_t kMagic = 0x53524454u;  ///< "TDRS" read as a little-endian word
+  static constexpr uint16_t kVersion = 1;
+  static constexpr size_t kHeaderSize = 24;
+
+  static std::vector<uint8_t> Encode(const WorldData& world);
+  static std::vector<uint8_t> Encode(const LevelData& level);
+  static std::vector<uint8_t> Encode(const LevelMeshData& mesh);
+  static std::vector<uint8_t> Encode(const LayerTable& layers);
+
+  /// Checks the header and returns the kind of the file; PROBLEM says why when it fails.
+  static std::optional<ResourceKind> CheckHeader(const uint8_t* data, size_t size, std::string& problem);
+
+  static std::optional<WorldData> DecodeWorld(const uint8_t* data, size_t size, std::string& problem);
+  static std::optional<LevelData> DecodeLevel(const uint8_t* data, size_t size, std::string& problem);
+  static std::optional<LevelMeshData> DecodeLevelMesh(const uint8_t* data, size_t size, std::string& problem);
+  static std::optional<LayerTable> DecodeLayers(const uint8_t* data, size_t size, std::string& problem);
+
+  /// FNV-1a, 64 bits.
+  static uint64_t Checksum(const uint8_t* data, size_t size);
+};
+
+}  // namespace td

@@ -1,0 +1,198 @@
+// The decoded content the game loads by resource path: plain data records for a country's
+// scenery (WorldData), a level (LevelData), a level's static mesh (LevelMeshData) and the
+// layer table. The content builder fills them and the decoder gives them back unchanged;
+// the round code instantiates scene nodes from them. Units are world units (about a metre).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace td {
+
+/// What a resource file holds; stored in its header.
+enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4 };
+
+/// The break sound kinds, which are also the piece materials (their palettes and healths).
+enum class MaterialKind : uint8_t { brick = 0, concrete = 1, generic = 2, glass = 3, metal = 4, wood = 5 };
+constexpr int kMaterialCount = 6;
+
+/// Bomb kinds as stored in bomb lists. Only gen..rocket may appear in a level's list: the bonus
+/// kind has no unlock entry, so a list holding it could never be checked against the unlocks.
+constexpr int kBombKindCount = 6;
+constexpr int kLevelBombKindCount = 5;
+
+/// A flat-shaded triangle mesh: three vertices a triangle corner, colours as RGBA8 (0xAABBGGRR).
+struct MeshData {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;
+  std::vector<uint32_t> colors;
+  std::vector<uint32_t> indices;  ///< three a triangle, each < positions.size()
+};
+
+/// A convex polyhedron: its corner points and the triangles of its surface (outward winding).
+/// Points are relative to the owner's origin (a piece's or a cell's position).
+struct HullData {
+  uint32_t firstPoint = 0;  ///< into LevelData::hullPoints
+  uint32_t pointCount = 0;
+  uint32_t firstIndex = 0;  ///< into LevelData::hullIndices; indices are relative to firstPoint
+  uint32_t indexCount = 0;
+};
+
+enum class ShapeKind : uint8_t { box = 0, hull = 1 };
+
+/// A box (centred on the owner's origin) or a convex hull of LevelData::hulls.
+struct ShapeData {
+  ShapeKind kind = ShapeKind::box;
+  glm::vec3 halfExtents{0.5f};  ///< for boxes; for hulls the half size of their bounds
+  uint32_t hull = 0;            ///< index into LevelData::hulls when kind is hull
+};
+
+/// Piece flags.
+constexpr uint8_t kPieceSlope = 1;         ///< sloped piece: support rays also try the slope directions
+constexpr uint8_t kPieceMeshCollider = 2;  ///< collides with its convex mesh, not a box
+
+/// One breakable piece of the structure, posed in the level's coordinates.
+struct PieceData {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  ShapeData shape;
+  MaterialKind material = MaterialKind::generic;
+  uint8_t flags = 0;
+  uint32_t color = 0xffffffffu;
+  float health = 100.0f;
+  float mass = 1.0f;        ///< kilograms-ish; the physics of a falling piece
+  uint32_t firstCell = 0;   ///< into LevelData::cells
+  uint32_t cellCount = 0;   ///< 4 to 16 fragment cells that fill the piece exactly
+};
+
+/// A fragment cell, posed in its piece's coordinates (cells are not rotated against their piece).
+struct CellData {
+  glm::vec3 position{0.0f};
+  ShapeData shape;
+  uint32_t color = 0xffffffffu;
+  float health = 50.0f;
+  float mass = 1.0f;
+};
+
+/// One bomb stack of a level's list.
+struct BombStackData {
+  int32_t bombType = 0;   ///< BombType: gen 0 .. rocket 4
+  int32_t bombCount = 0;  ///< bombs to throw
+};
+
+/// A kill zone: an axis-aligned box that destroys whatever falls into it.
+struct KillZoneData {
+  glm::vec3 center{0.0f};
+  glm::vec3 halfExtents{1.0f};
+};
+
+/// A movable or fixed prop on the props layer (crates, benches, lamp posts).
+struct PropData {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 halfExtents{0.5f};
+  uint32_t color = 0xffffffffu;
+  float mass = 0.0f;  ///< 0: fixed
+};
+
+/// A gas barrel: an upright cylinder with its explosion settings.
+struct BarrelData {
+  glm::vec3 position{0.0f};  ///< centre of the cylinder
+  float radius = 0.8f;       ///< of the cylinder
+  float halfHeight = 1.2f;
+  float health = 10.0f;
+  float blastRadius = 18.0f;
+  float blastDamage = 30.0f;
+  float blastForce = 60.0f;
+  uint32_t color = 0xff2020ddu;
+};
+
+/// A liquid blob: a ball of liquid released when the round starts.
+struct LiquidData {
+  glm::vec3 position{0.0f};
+  float radius = 1.5f;
+  uint32_t color = 0xffd08030u;
+};
+
+/// Where a bystander figure stands, and which way it first faces (degrees about +y).
+struct FigureSpotData {
+  glm::vec3 position{0.0f};
+  float heading = 0.0f;
+};
+
+/// A level: its root data, its breakable pieces with their cells, and its props and hazards.
+struct LevelData {
+  int32_t country = 0;
+  int32_t level = 0;
+  std::string archetype;  ///< what the building is ("house", "skyscraper", ...), for logs and tools
+  std::vector<BombStackData> bombs;
+  std::vector<glm::vec3> cameraPath;  ///< control points of a closed spline around the building
+  std::vector<KillZoneData> killZones;
+  std::vector<PieceData> pieces;
+  std::vector<CellData> cells;
+  std::vector<HullData> hulls;
+  std::vector<glm::vec3> hullPoints;
+  std::vector<uint16_t> hullIndices;
+  std::vector<PropData> props;
+  std::vector<BarrelData> barrels;
+  std::vector<LiquidData> liquids;
+  std::vector<FigureSpotData> figures;
+  glm::vec3 boundsMin{0.0f};  ///< bounds of the building's pieces
+  glm::vec3 boundsMax{0.0f};
+};
+
+/// A static box collider of scenery or a level's mesh, on a layer of the layer table.
+struct StaticBoxData {
+  glm::vec3 center{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 halfExtents{0.5f};
+  int32_t layer = 0;
+};
+
+/// A level's static mesh: plinth, pavement and fixtures that never break, with their colliders.
+struct LevelMeshData {
+  MeshData mesh;
+  std::vector<StaticBoxData> colliders;
+};
+
+/// A country's scenery and look.
+struct WorldData {
+  int32_t country = 0;
+  std::string name;
+  MeshData mesh;                         ///< ground and surroundings
+  std::vector<StaticBoxData> colliders;  ///< the ground on the terrain layer
+  uint32_t skyColor = 0, equatorColor = 0, groundColor = 0, fogColor = 0;
+  float fogDensity = 0.002f;
+  glm::vec3 sunDirection{0.0f, -1.0f, 0.0f};  ///< direction the light travels
+  uint32_t sunColor = 0xffffffffu;
+  float clearRadius = 200.0f;  ///< no scenery within this distance of the origin (camera paths stay inside)
+};
+
+constexpr int kLayerCount = 32;
+
+/// Physics layers, which layers collide, and the level manager's six masks.
+struct LayerTable {
+  std::array<std::string, kLayerCount> names;  ///< "" for an unused layer
+  std::array<uint32_t, kLayerCount> collides{};  ///< bit j of entry i: layers i and j collide
+  uint32_t layerMaskPutBomb = 0;
+  uint32_t layerMaskObject = 0;
+  uint32_t layerMaskTerrain = 0;
+  uint32_t layerMaskDamage = 0;
+  uint32_t layerMenuItem = 0;
+  uint32_t layerDetonator = 0;
+
+  /// Index of the layer called NAME, or -1.
+  int Find(const std::string& name) const {
+    for (int i = 0; i < kLayerCount; ++i) {
+      if (names[static_cast<size_t>(i)] == name) return i;
+    }
+    return -1;
+  }
+};
+
+}  // namespace td

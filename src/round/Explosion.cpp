@@ -1,0 +1,39 @@
+#include "round/Explosion.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <span>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Node.h"
+#include "round/IDamageable.h"
+
+namespace td {
+
+int Explosion::Blast(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius, float damage,
+                     float force) {
+  if (radius <= 0.0f) return 0;
+  const std::span<Collider*> buffer(colliders_);
+  int damaged = 0;
+  const int found = world.OverlapSphere(centre, radius, damageMask, buffer);
+  for (int i = 0; i < found; ++i) {
+    Collider* collider = colliders_[static_cast<size_t>(i)];
+    IDamageable* target = collider->node().GetComponentInParent<IDamageable>();
+    if (target == nullptr) continue;
+    const float d = glm::distance(centre, collider->ClosestPoint(centre));
+    target->Damage(damage * (1.0f - std::clamp(d / radius, 0.0f, 1.0f)));
+    ++damaged;
+  }
+  // Asked again: the damage has just set pieces falling and released cells, and they fly too.
+  const int pushed = world.OverlapSphere(centre, radius, damageMask, buffer);
+  for (int i = 0; i < pushed; ++i) {
+    Rigidbody* body = colliders_[static_cast<size_t>(i)]->node().GetComponentInParent<Rigidbody>();
+    if (body == nullptr || body->isKinematic()) continue;
+    body->AddExplosionForce(force, centre, radius, kUpwardsModifier, ForceMode::impulse);
+  }
+  return damaged;
+}
+
+}  // namespace td

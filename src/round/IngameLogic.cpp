@@ -1,0 +1,245 @@
+#include "round/IngameLogic.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analytics/ServiceManager.h"
+#include "control/CameraFollow.h"
+#include "control/CameraManager.h"
+#include "control/ControlManager.h"
+#include "control/HandsLogic.h"
+#include "core/GameData.h"
+#include "core/StaticValues.h"
+#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
+#include "platform/scene/Time.h"
+#include "platform/system/Log.h"
+#include "rewards/GameResults.h"
+#include "rewards/SkinsManager.h"
+#include "round/LevelInfo.h"
+#include "round/bombs/BombManager.h"
+#include "ui/HelpLogic.h"
+
+namespace td {
+namespace {
+
+constexpr int kRefusalSound = 2;
+constexpr int kSelectSound = 3;
+constexpr std::string_view kTriggerSelected = "selected";
+constexpr std::string_view kTriggerOn = "on";
+constexpr std::string_view kTriggerOff = "off";
+constexpr std::string_view kStackLayouts[IngameLogic::kStackWidgets] = {"1", "2", "3"};
+
+LevelInfo* CurrentLevel() { return LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr; }
+
+const BombManager::BombInfo* StackAt(int id) {
+  if (BombManager::Instance == nullptr || id < 0) return nullptr;
+  const auto& stacks = BombManager::Instance->currentBombs;
+  return static_cast<size_t>(id) < stacks.size() ? &stacks[static_cast<size_t>(id)] : nullptr;
+}
+
+}  // namespace
+
+int& IngameLogic::CurrentStack() {
+  return GameData::data != nullptr ? GameData::data->CurrentBombStack : currentStackWithoutState_;
+}
+
+IngameLogic* IngameLogic::Instance = nullptr;
+
+void IngameLogic::Awake() { Instance = this; }
+
+void IngameLogic::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void IngameLogic::BeginIngame() {
+  LevelInfo* level = CurrentLevel();
+  if (level == nullptr) {
+    // Without a level there is nothing to demolish and no target to reach.
+    Log::Warning("IngameLogic: BeginIngame with no current level; round not started");
+    return;
+  }
+  if (ControlManager::Instance != nullptr) {
+    ControlManager::Instance->SetInputID(0);
+    ControlManager::Instance->PauseInput(kStartInputPause);
+  }
+  ShowIngameHUD();
+  if (BombManager::Instance != nullptr) BombManager::Instance->PrepareBombs();
+  if (GameData* state = GameData::data) {
+    state->GameCoins = 0;
+    state->GameGems = 0;
+    state->GameStars = 0;
+    state->CurrentBombStack = 0;
+  }
+  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->PrepareHands();
+  SelectBombID(0);
+
+  const int n = static_cast<int>(level->LevelBombs.size());
+  if (n >= 1) hud_.stackLayout = kStackLayouts[std::min(n, kStackWidgets) - 1];
+  for (int j = 0; j < kStackWidgets; ++j) {
+    StackWidget& widget = hud_.stacks[static_cast<size_t>(j)];
+    if (j < n) {
+      widget.active = true;
+      const int type = static_cast<int>(level->LevelBombs[static_cast<size_t>(j)].bombType);
+      widget.icon = (SkinsManager::Instance != nullptr && type >= 0 && type < BombManager::kBombTypeCount)
+                        ? SkinsManager::Instance->spr_bombs[static_cast<size_t>(type)]
+                        : nullptr;
+      UpdateBombs(j);
+    } else {
+      widget.active = false;
+    }
+  }
+  if (ServiceManager::Instance != nullptr) ServiceManager::Instance->GameStart();
+  if (CameraManager::Instance != nullptr) {
+    CameraManager::Instance->GameSceneSmooth(0.0f);
+    CameraManager::Instance->RestoreGameSceneSmooth();
+  }
+  CameraFollow::BeginCamera();
+  level->Begin();
+  if (CameraManager::Instance != nullptr)
+    CameraManager::Instance->SetFollowOffset(StaticValues::CameraIngameOffset, true, 2.0f);
+  PrepareIngame();
+  if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Show();
+}
+
+void IngameLogic::PrepareIngame() {
+  timer = 0.0f;
+  isFinished = false;
+  isNoBombs = false;
+  CancelInvoke("LevelFinishGo");  // a replay must not inherit the last round's pending results
+  const LevelInfo* level = CurrentLevel();
+  const float total = level != nullptr ? level->BreakProgress() : 0.0f;
+  const int d = GameData::data != nullptr ? GameData::data->difficulty.Get() : 0;
+  // All in single precision, as the target is defined: 1000 x 0.33f is 329.99997 and gives 671.
+  const float t = std::clamp(static_cast<float>(d) / static_cast<float>(StaticValues::MaxDifficulty), 0.0f, 1.0f);
+  constexpr auto& ratio = StaticValues::DiffWinRatio;
+  const float share = ratio[0] + (ratio[1] - ratio[0]) * t;
+  const float product = total * share;
+  breaksTotal = total - static_cast<float>(static_cast<long long>(product));
+  breaksDone = 0.0f;
+  SetBarValue(0.0f);
+  SetBarMax(breaksTotal);
+  RefreshProgress();
+}
+
+void IngameLogic::BeginIngameGo() {
+  if (const LevelInfo* level = CurrentLevel()) CameraFollow::SetHeight(level->LevelHeight());
+}
+
+void IngameLogic::BreakDone(float value) {
+  if (isFinished) return;
+  progressChanged = true;
+  breaksDone += value;
+  if (!progressUpdate) {
+    progressUpdate = true;
+    timer_progress_update = 0.0f;
+    RefreshProgress();
+  }
+  if (breaksDone >= breaksTotal) LevelFinish();
+}
+
+void IngameLogic::SetNoBobms() {
+  isNoBombs = true;
+  timer = 0.0f;
+}
+
+void IngameLogic::Update() {
+  const float dt = Time::deltaTime();
+  if (isNoBombs && !isFinished) {
+    timer += dt;
+    if (timer > timer_end) LevelFinish();
+  }
+  if (progressUpdate) {
+    timer_progress_update += dt;
+    if (timer_progress_update > progress_update_delay) {
+      progressUpdate = false;
+      if (progressChanged) RefreshProgress();
+    }
+  }
+}
+
+void IngameLogic::RefreshProgress() {
+  progressChanged = false;
+  const float p = GetProgress();  // the bar before it moves: the label lags one refresh
+  if (p > kProgressLabelMin) {
+    std::snprintf(hud_.progressText.data(), hud_.progressText.size(), "%.1f%%", static_cast<double>(p));
+  } else {
+    hud_.progressText[0] = '\0';
+  }
+  SetBarValue(breaksDone);
+}
+
+float IngameLogic::GetProgress() const {
+  if (hud_.sliderMax == 0.0f) return 0.0f;
+  // Scaled before dividing: a bar at exactly 15 % then reads 15, not 15.0000009 (0.15 has no
+  // exact float), so the label's threshold holds where the player sees it.
+  return std::clamp(100.0f * hud_.sliderValue / hud_.sliderMax, 0.0f, 100.0f);
+}
+
+void IngameLogic::LevelFinish() {
+  if (isFinished) return;
+  isFinished = true;
+  if (breaksDone >= breaksTotal) {
+    if (ControlManager::Instance != nullptr) ControlManager::Instance->PauseInput(kSuccessInputPause);
+    if (HandsLogic::Instance != nullptr) HandsLogic::Instance->FinishSuccess();
+    Invoke("LevelFinishGo", &IngameLogic::LevelFinishGo, kSuccessDelay);
+  } else {
+    LevelFinishGo();
+  }
+}
+
+void IngameLogic::LevelFinishGo() {
+  RefreshProgress();
+  if (GameResults::Instance != nullptr) GameResults::Instance->ShowResults();
+}
+
+void IngameLogic::SelectBombID(int id) {
+  const BombManager::BombInfo* s = StackAt(id);
+  AudioManager* audio = AudioManager::Instance;
+  const int placed = BombManager::Instance != nullptr ? BombManager::Instance->BombPlacedCount() : 0;
+  // A stack that does not exist cannot act either: refused like an empty one.
+  if (s == nullptr || (s->bombCount < 1 && (s->bombType != BombManager::BombType::gen || placed <= 0))) {
+    if (audio != nullptr) audio->PlayInterface(kRefusalSound);
+    return;
+  }
+  if (audio != nullptr) audio->PlayInterface(kSelectSound);
+  int& current = CurrentStack();
+  const int previous = current;
+  current = id;
+  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->SetHandsType(s->bombType);
+  UpdateBombs(previous);
+  UpdateBombs(id);
+}
+
+void IngameLogic::UpdateBombs(int id) {
+  const BombManager::BombInfo* s = StackAt(id);
+  if (s == nullptr || id >= kStackWidgets) return;  // no stack or no widget for it
+  const BombManager& bombs = *BombManager::Instance;
+  const bool canAct = s->bombCount > 0 || (s->bombType == BombManager::BombType::gen && bombs.BombPlacedCount() > 0 &&
+                                           !bombs.IsExplosion());
+  std::string_view trigger = kTriggerOff;
+  if (canAct) trigger = id == CurrentStack() ? kTriggerSelected : kTriggerOn;
+  FireStackTrigger(id, trigger);
+  StackWidget& widget = hud_.stacks[static_cast<size_t>(id)];
+  std::snprintf(widget.count.data(), widget.count.size(), "%d", s->bombCount);
+}
+
+void IngameLogic::ShowIngameHUD() {
+  // The in-game screens (IngameHUD, then IngamePerfect) are shown by the screen manager.
+}
+
+void IngameLogic::SetBarValue(float value) {
+  // A slider keeps its value inside its range.
+  hud_.sliderValue = std::clamp(value, 0.0f, std::max(hud_.sliderMax, 0.0f));
+}
+
+void IngameLogic::SetBarMax(float max) {
+  hud_.sliderMax = max;
+  hud_.sliderValue = std::clamp(hud_.sliderValue, 0.0f, std::max(max, 0.0f));
+}
+
+void IngameLogic::FireStackTrigger(int id, std::string_view trigger) {
+  hud_.stacks[static_cast<size_t>(id)].trigger = trigger;
+}
+
+}  // namespace td

@@ -1,0 +1,82 @@
+// LevelInfo: the root of a level. It gathers the level's breakable pieces and objects once,
+// slides and scales the structure in and out of view, starts it for a round, and re-prepares
+// its objects for a replay.
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "round/IResetable.h"
+#include "round/bombs/BombManager.h"
+
+namespace td {
+
+class IObject;
+class Node;
+class ObjectBreak;
+class SplinePath;
+
+class LevelInfo : public Component, public IResetable {
+ public:
+  /// Distance beside the origin, along the camera's right, where a level enters and leaves.
+  static constexpr float kSlideDistance = 64.0f;
+  /// Added to the highest piece's top to give the level height.
+  static constexpr float kHeightMargin = 64.0f;
+  static constexpr float kShowSpeed = 5.0f;
+  static constexpr float kHideSpeed = 7.5f;
+  /// A show or hide movement ends when the scale is this close to its target.
+  static constexpr float kScaleSnap = 0.0025f;
+  /// Seconds from Begin to BeginGo.
+  static constexpr float kBeginGoDelay = 1.0f;
+
+  void Update() override;
+
+  /// One-time preparation after the level has loaded (later calls do nothing).
+  void PrepareLevelObject();
+  void SetupLevelHeight();
+  /// The level's total break value.
+  float BreakProgress() const { return break_progress; }
+  /// Highest top of any piece plus 64.
+  float LevelHeight() const { return lvl_height; }
+  /// Slides and grows the structure in; with FWR from the camera's right.
+  void Show(bool fwr);
+  /// Slides and shrinks the structure out; with FWR to the camera's left.
+  void Hide(bool fwr);
+  /// Full size now; BeginGo one second later.
+  void Begin();
+  /// Final pose, camera height, the objects go live.
+  void BeginGo();
+  /// Re-prepares the objects if the level is visible.
+  void Reset() override;
+
+  /// The level's bomb stacks in widget order (content).
+  std::vector<BombManager::BombInfo> LevelBombs;
+  /// The level's camera path; not owned (a node of the level owns it).
+  SplinePath* spline = nullptr;
+
+  // Gathered at preparation; not owned (the level's nodes own them).
+  std::vector<ObjectBreak*> breaks;
+  std::vector<IObject*> objects;
+  float break_progress = 0.0f;
+  float lvl_height = 0.0f;
+  Node* thisTransform = nullptr;  ///< the LevelObject node that is moved and scaled
+  Node* camTransform = nullptr;   ///< the main camera's node; nullptr: the world's x axis is "right"
+
+  float scale = 0.0f;
+  float scale_tar = 0.0f;
+  float speed = 0.0f;
+  glm::vec3 pos{0.0f};
+  glm::vec3 pos_tar{0.0f};
+  bool inScale = false;
+  bool isPrepared = false;
+
+  /// Cells of all pieces, counted at preparation (the rubble budget reserves for them).
+  int cellCount = 0;
+
+ private:
+  glm::vec3 CameraRight() const;
+  void ApplyPose();
+};
+
+}  // namespace td

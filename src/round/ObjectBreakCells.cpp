@@ -1,0 +1,164 @@
+#include "round/ObjectBreakCells.h"
+
+#include <glm/geometric.hpp>
+#include <span>
+
+#include "core/StaticValues.h"
+#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
+#include "media/ParticleManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
+#include "platform/system/Random.h"
+#include "round/IBomb.h"
+#include "round/ObjectBreak.h"
+#include "round/RubbleBudget.h"
+
+namespace td {
+namespace {
+
+constexpr float kTumble = 1.5f;
+constexpr float kSleepRayLength = 3.0f;
+
+}  // namespace
+
+void ObjectBreakCells::Awake() { Create(); }
+
+void ObjectBreakCells::Create() {
+  if (created_) return;
+  created_ = true;
+  thisTransform = &node();
+  FindParentBreak();
+  init_pos = thisTransform->localPosition();
+  init_rot = thisTransform->localRotation();
+  init_health = health;
+  rend = node().GetComponent<MeshRenderer>();
+  if (rend != nullptr) {
+    if (glm::length(rend->bounds().size()) < kShadowSize) rend->castShadows = false;
+    const auto& materials = rend->sharedMaterials();
+    mat = materials.empty() ? nullptr : materials.back().get();
+    mesh = rend->mesh().get();
+  }
+  rb = node().GetComponent<Rigidbody>();
+  col = node().GetComponent<Collider>();
+  world = scene().GetSystem<PhysicsWorld>();
+  bombs_placed.reserve(kBombCapacity);
+  isReset = false;
+  Reset();
+}
+
+void ObjectBreakCells::FindParentBreak() {
+  parentBreak = node().parent() != nullptr ? node().parent()->GetComponentInParent<ObjectBreak>() : nullptr;
+}
+
+void ObjectBreakCells::Reset() {
+  if (isReset) return;
+  isReset = true;
+  isFreeBody = false;
+  verifyRaycast = false;
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Remove(*this);
+  SetEnabled(false);
+  ClearBombs();
+  if (rb != nullptr) rb->SetInterpolate(false);
+  thisTransform->SetLocalScale(glm::vec3(1.0f));
+  thisTransform->SetLocalPose(init_pos, init_rot);
+  if (rb != nullptr) rb->SetKinematic(true);
+  if (col != nullptr) col->SetEnabled(false);
+  if (rend != nullptr) rend->SetEnabled(false);
+  health = init_health;
+}
+
+void ObjectBreakCells::Show() {
+  isReset = false;
+  if (rend != nullptr) rend->SetEnabled(true);
+}
+
+void ObjectBreakCells::Scale(float scale) { thisTransform->SetLocalScale(glm::vec3(scale)); }
+
+void ObjectBreakCells::Break(const glm::vec3& vel) {
+  Show();
+  Scale(kFreeScale);
+  timer = 0.0f;
+  verifyRaycast = true;
+  SetEnabled(true);
+  isFreeBody = true;
+  restTime = 0.0f;
+  if (rb != nullptr) {
+    rb->SetKinematic(false);
+    rb->SetInterpolate(true);
+    rb->SetVelocity(vel);
+    Random& random = Random::Current();
+    const float a = random.Range(-kTumble, kTumble);
+    const float b = random.Range(-kTumble, kTumble);
+    const float c = random.Range(-kTumble, kTumble);
+    rb->AddTorque(glm::vec3(a, b, c), ForceMode::velocityChange);
+  }
+  if (col != nullptr) col->SetEnabled(true);
+  ClearBombs();
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Add(*this);
+}
+
+void ObjectBreakCells::DestroyCell() {
+  if (isReset) return;
+  verifyRaycast = false;
+  const glm::vec3 position = thisTransform->position();
+  if (AudioManager::Instance != nullptr && parentBreak != nullptr) {
+    AudioManager::Instance->PlayBreaks(position, parentBreak->sndType);
+  }
+  if (ParticleManager::Instance != nullptr) {
+    ParticleManager::Instance->PlayBreak(position, thisTransform->rotation(), mat, mesh);
+  }
+  Reset();
+}
+
+void ObjectBreakCells::Damage(float value) {
+  if (health <= 0.0f) return;
+  health -= value;
+  if (health < 0.0f) DestroyCell();
+}
+
+void ObjectBreakCells::OnCollisionEnter(const Collision&) {
+  if (health > 0.0f) {
+    health -= Velocity();
+    if (health < 0.0f) DestroyCell();
+  }
+  timer = 0.0f;
+}
+
+void ObjectBreakCells::OnCollisionExit(const Collision&) { timer = 0.0f; }
+
+float ObjectBreakCells::Velocity() { return rb != nullptr ? glm::length(rb->velocity()) : 0.0f; }
+
+bool ObjectBreakCells::AddBomb(IBomb* bomb) {
+  if (isReset) return false;
+  bombs_placed.push_back(bomb);
+  return true;
+}
+
+void ObjectBreakCells::ClearBombs() {
+  for (IBomb* bomb : bombs_placed) bomb->DropBomb();
+  bombs_placed.clear();
+}
+
+void ObjectBreakCells::Update() {
+  if (!verifyRaycast || rb == nullptr || rb->isKinematic() || !rb->IsSleeping()) return;
+  timer += Time::deltaTime();
+  if (timer <= kSleepCheck) return;
+  timer = 0.0f;
+  const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u;
+  const int hits = world != nullptr ? world->Raycast(thisTransform->position(), StaticValues::RaycastDirections[4],
+                                                     kSleepRayLength, mask, std::span<RaycastHit>(raycastHits))
+                                    : 0;
+  if (hits > 0) {
+    timer = -kSleepCheck;
+  } else {
+    rb->WakeUp();
+  }
+}
+
+}  // namespace td

@@ -1,0 +1,100 @@
+// ObjectBreakCells: one fragment cell of a breakable piece. Hidden and frozen while the piece
+// is whole, shown when it cracks, a free body once it breaks, and burst into debris when its
+// own small health is gone. Cells are made once with their piece and reused across rounds.
+#pragma once
+
+#include <array>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "platform/physics/RaycastHit.h"
+#include "platform/scene/Component.h"
+#include "round/IDamageable.h"
+#include "round/IPlaceble.h"
+
+namespace td {
+
+class Material;
+class Mesh;
+class MeshRenderer;
+class Node;
+class ObjectBreak;
+class PhysicsWorld;
+class Rigidbody;
+class Collider;
+struct Collision;
+
+class ObjectBreakCells : public Component, public IDamageable, public IPlaceble {
+ public:
+  /// Cells whose bounds are smaller than this (full size, world units) cast no shadows.
+  static constexpr float kShadowSize = 16.0f;
+  static constexpr float kFreeScale = 0.9f;
+  static constexpr float kSleepCheck = 5.0f;
+  static constexpr int kBombCapacity = 8;
+
+  ObjectBreakCells() = default;
+  /// A cell of HEALTH (content), for builders that add it awake.
+  explicit ObjectBreakCells(float initialHealth) : health(initialHealth) {}
+
+  void Awake() override;
+  void Update() override;
+  void OnCollisionEnter(const Collision& collision) override;
+  void OnCollisionExit(const Collision& collision) override;
+
+  /// The creation steps; runs once (the piece calls it before using its cells).
+  void Create();
+  /// Looks up the piece above again (a builder may add the piece after its cells woke).
+  void FindParentBreak();
+  /// Hidden and frozen back in its place in the fragment set.
+  void Reset();
+  /// Visible, still frozen.
+  void Show();
+  /// Uniform local scale.
+  void Scale(float scale);
+  /// Released as a free body flying on with VEL (the piece's velocity at its break).
+  void Break(const glm::vec3& vel);
+  /// Debris burst and sound, then back to its hidden place.
+  void DestroyCell();
+
+  // IDamageable
+  void Damage(float value) override;
+  // IPlaceble
+  float Velocity() override;
+  bool AddBomb(IBomb* bomb) override;
+  void ClearBombs() override;
+
+  /// Free and simulated (released, not yet burst or reset).
+  bool IsFree() const { return !isReset && isFreeBody; }
+  Rigidbody* body() const { return rb; }
+  ObjectBreak* ParentBreak() const { return parentBreak; }
+  float InitHealth() const { return init_health; }
+
+  float health = 50.0f;
+  bool isReset = false;
+  bool verifyRaycast = false;
+  float timer = 0.0f;
+
+  // Kept by the rubble budget.
+  int budgetIndex = -1;   ///< slot in the budget's list of free cells, -1 when not listed
+  float restTime = 0.0f;  ///< seconds the free body has moved slower than the rest speed
+
+ private:
+  bool created_ = false;
+  bool isFreeBody = false;
+  float init_health = 50.0f;
+  ObjectBreak* parentBreak = nullptr;
+  Node* thisTransform = nullptr;
+  glm::vec3 init_pos{0.0f};
+  glm::quat init_rot{1.0f, 0.0f, 0.0f, 0.0f};
+  Rigidbody* rb = nullptr;
+  MeshRenderer* rend = nullptr;
+  Collider* col = nullptr;
+  const Material* mat = nullptr;
+  const Mesh* mesh = nullptr;
+  PhysicsWorld* world = nullptr;
+  std::vector<IBomb*> bombs_placed;
+  std::array<RaycastHit, 2> raycastHits{};
+};
+
+}  // namespace td

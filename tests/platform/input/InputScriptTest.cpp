@@ -1,0 +1,72 @@
+// Input script files: the line format, warnings with file and line, and replay through touch input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/input/InputScript.h"
+#include "platform/input/TouchInput.h"
+#include "platform/scene/Scene.h"
+#include "support/LogCapture.h"
+
+namespace td {
+namespace {
+
+TEST(InputScript, ParsesGoodLinesAndWarnsBadOnesWithTheirLine) {
+  LogCapture log;
+  const auto script = ParseInputScript(
+      "# a tap and a drag\n"
+      "10 down 100 200\n"
+      "12 up 100 200\n"
+      "\n"
+      "20 down 50.5 60\r\n"
+      "21 move 70 60 extra\n"  // line 6: too many fields
+      "22 jump 1 1\n"          // line 7
+      "-3 move 1 1\n"          // line 8
+      "23 move x 1\n"          // line 9
+      "24 move 80 60\n"
+      "30 up 80 60\n"
+      "31 up 80 60\n"     // line 12: the finger is already up
+      "40 move 1 1\n"     // line 13: no finger down
+      "25 move 90 60\n",  // out of order: sorted before the up at 30
+      "taps.txt");
+  ASSERT_EQ(script.size(), 6u);
+  EXPECT_EQ(script[0].frame, 10);
+  EXPECT_EQ(script[0].kind, TouchEventKind::down);
+  EXPECT_EQ(script[0].position, glm::vec2(100, 200));
+  EXPECT_EQ(script[2].position, glm::vec2(50.5f, 60));
+  EXPECT_EQ(script[4].frame, 25);
+  EXPECT_EQ(script[5].kind, TouchEventKind::up);
+  for (const char* where :
+       {"taps.txt:6:", "taps.txt:7:", "taps.txt:8:", "taps.txt:9:", "taps.txt:12:", "taps.txt:13:"}) {
+    EXPECT_TRUE(log.Contains(where)) << where;
+  }
+  EXPECT_EQ(log.Count(LogLevel::warning), 6);
+}
+
+TEST(InputScript, LoadedScriptReplaysThroughTouchInput) {
+  const std::string path = (std::filesystem::temp_directory_path() / "td_input_script.txt").string();
+  {
+    std::ofstream out(path);
+    out << "1 down 10 10\n2 move 20 10\n3 up 20 10\n";
+  }
+  const auto script = LoadInputScript(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(script.has_value());
+  Scene scene;
+  TouchInput& input = scene.AddSystem(std::make_unique<TouchInput>());
+  ScheduleInputScript(input, *script);
+  std::vector<TouchPhase> phases;
+  for (int frame = 0; frame < 5; ++frame) {
+    scene.Frame(1.0f / 60.0f);
+    if (input.touchCount() > 0) phases.push_back(input.GetTouch(0).phase);
+  }
+  EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::began, TouchPhase::moved, TouchPhase::ended}));
+
+  LogCapture log;
+  EXPECT_FALSE(LoadInputScript("/nonexistent/script.txt").has_value());
+  EXPECT_TRUE(log.Contains("/nonexistent/script.txt"));
+}
+
+}  // namespace
+}  // namespace td

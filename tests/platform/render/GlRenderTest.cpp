@@ -1,0 +1,227 @@
+// Pictures from the GL back end, read back from render targets: sizes, the sky, sunlight and
+// shadow, fog, and static batches drawing the same picture as the pieces they merge.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TestScene.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlWindow.h"
+#include "platform/scene/Scene.h"
+
+namespace td {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+float Brightness(Color32 c) { return (static_cast<float>(c.r) + c.g + c.b) / 3.0f; }
+
+class GlRenderTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Under Xvfb (scripts/run-tests) the X driver; with no display at all, SDL's offscreen one.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowConfig config;
+    config.width = 64;
+    config.height = 64;
+    config.hidden = true;
+    std::string error;
+    window_ = GlWindow::Open(config, error).release();
+    ASSERT_NE(window_, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr);
+    auto backend = GlRenderer::Create();
+    ASSERT_NE(backend, nullptr);
+    scene_ = std::make_unique<Scene>();
+    render_ = &scene_->AddSystem(std::make_unique<RenderSystem>(std::move(backend), 160, 120));
+    Node& cameraNode = scene_->CreateNode("Camera");
+    camera_ = &cameraNode.AddComponent<Camera>();
+    camera_->targetTexture = std::make_shared<RenderTexture>(128, 96);
+    camera_->farClipPlane = 2000.0f;
+  }
+  void TearDown() override { scene_.reset(); }
+
+  void Look(const glm::vec3& eye, const glm::vec3& target) {
+    camera_->node().SetLocalPose(eye, LookRotation(target - eye));
+  }
+
+  Image Snap() {
+    scene_->Frame(kFrame);
+    Image image;
+    EXPECT_TRUE(render_->ReadPixels(*camera_->targetTexture, image));
+    return image;
+  }
+
+  Color32 PixelAt(const Image& image, const glm::vec3& world) {
+    const glm::vec3 p = camera_->WorldToScreenPoint(world);
+    EXPECT_GT(p.z, 0.0f);
+    return image.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+
+  MeshRenderer& AddBox(const glm::vec3& position, const glm::vec3& size, const std::shared_ptr<Material>& material) {
+    Node& node = scene_->CreateNode("Box");
+    node.SetLocalPosition(position);
+    return node.AddComponent<MeshRenderer>(primitives::Box(size, glm::vec4(1.0f)), material);
+  }
+
+  void AddSun(const glm::vec3& travel) {
+    Node& sun = scene_->CreateNode("Sun");
+    sun.SetLocalRotation(LookRotation(travel));
+    sun.AddComponent<Light>().color = glm::vec4(1.0f);
+  }
+
+  static GlWindow* window_;
+  std::unique_ptr<Scene> scene_;
+  RenderSystem* render_ = nullptr;
+  Camera* camera_ = nullptr;
+};
+
+GlWindow* GlRenderTest::window_ = nullptr;
+
+TEST_F(GlRenderTest, TargetsReadBackAtTheirSizeAndMakeSprites) {
+  camera_->clearFlags = CameraClear::solidColor;
+  camera_->backgroundColor = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
+  Image image = Snap();
+  EXPECT_EQ(image.width, 128);
+  EXPECT_EQ(image.height, 96);
+  EXPECT_EQ(image.Pixel(5, 90), Color32(0, 255, 0, 255));
+
+  camera_->targetTexture->Resize(40, 30);
+  image = Snap();
+  EXPECT_EQ(image.width, 40);
+  EXPECT_EQ(image.height, 30);
+  auto sprite = Sprite::Create(std::make_shared<Texture>(image), PixelRect{0, 0, 40, 30}, glm::vec2(0.0f), 1.0f);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->size(), glm::vec2(40.0f, 30.0f));
+
+  // The screen is a target too: with no screen camera it shows the fog colour at its own size.
+  render_->settings().SetGlobalVector("_FogColor", glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+  render_->SetScreenSize(50, 20);
+  scene_->Frame(kFrame);
+  ASSERT_TRUE(render_->ReadScreen(image));
+  EXPECT_EQ(image.width, 50);
+  EXPECT_EQ(image.height, 20);
+  EXPECT_EQ(image.Pixel(25, 10), Color32(255, 0, 0, 255));
+}
+
+TEST_F(GlRenderTest, SkyPixelsTakeTheSkyColourAlongTheirRay) {
+  GradientSky sky;
+  sky.zenith = glm::vec4(0.1f, 0.2f, 0.9f, 1.0f);
+  sky.horizon = glm::vec4(0.9f, 0.9f, 0.8f, 1.0f);
+  sky.sunGlow = 0.0f;
+  render_->settings().SetGlobalTexture("_Skybox", CubeMap::Gradient(64, sky));
+  Look(glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.6f));  // up into the empty sky
+  const Image image = Snap();
+  for (const glm::vec2 pixel : {glm::vec2(64, 48), glm::vec2(10, 10), glm::vec2(120, 90)}) {
+    const glm::vec4 expected = CubeMap::GradientColor(sky, camera_->ScreenPointToRay(pixel).direction);
+    const glm::vec4 got = ToColor(image.Pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y)));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], expected[c], 0.04f) << "pixel " << pixel.x << "," << pixel.y;
+  }
+  // A solid clear shows its colour instead of the sky.
+  camera_->clearFlags = CameraClear::solidColor;
+  camera_->backgroundColor = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  EXPECT_EQ(Snap().Pixel(64, 48), Color32(255, 0, 0, 255));
+}
+
+TEST_F(GlRenderTest, SunLitFacesAreBrighterThanShadedOnesAndBoxesCastShadows) {
+  render_->settings().ambientSkyColor = render_->settings().ambientEquatorColor =
+      render_->settings().ambientGroundColor = glm::vec4(0.3f, 0.3f, 0.3f, 1.0f);
+  AddSun(glm::vec3(-1.0f, -0.5f, 0.0f));  // from +x, fairly low
+  auto white = std::make_shared<Material>(glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+  MeshRenderer& ground = AddBox(glm::vec3(0.0f, -0.5f, 0.0f), glm::vec3(200.0f, 1.0f, 200.0f), white);
+  ground.castShadows = false;
+  AddBox(glm::vec3(0.0f, 5.0f, 0.0f), glm::vec3(4.0f, 10.0f, 4.0f), white);
+  Look(glm::vec3(14.0f, 12.0f, 22.0f), glm::vec3(-6.0f, 2.0f, 0.0f));
+  const Image image = Snap();
+
+  const float litFace = Brightness(PixelAt(image, glm::vec3(2.0f, 5.0f, 0.0f)));     // faces the sun
+  const float shadedFace = Brightness(PixelAt(image, glm::vec3(0.0f, 5.0f, 2.0f)));  // edge-on to it
+  EXPECT_GT(litFace, shadedFace + 60.0f);
+  // The box's shadow falls away from the sun, toward -x; the ground beside the box is lit.
+  const float inShadow = Brightness(PixelAt(image, glm::vec3(-10.0f, 0.0f, 0.0f)));
+  const float inSun = Brightness(PixelAt(image, glm::vec3(-10.0f, 0.0f, 8.0f)));
+  EXPECT_GT(inSun, inShadow + 40.0f);
+  EXPECT_NEAR(inShadow, shadedFace, 25.0f);  // both see ambient only (strength 0.75 keeps a little sun)
+
+  // Without shadows the ground behind the box is as bright as beside it.
+  scene_->Find("Sun")->GetComponent<Light>()->shadows = false;
+  const Image unshadowed = Snap();
+  EXPECT_NEAR(Brightness(PixelAt(unshadowed, glm::vec3(-10.0f, 0.0f, 0.0f))), inSun, 6.0f);
+}
+
+TEST_F(GlRenderTest, FogPullsFarPixelsTowardTheFogColour) {
+  RenderSettings& settings = render_->settings();
+  settings.SetGlobalFloat("_FogStart", 10.0f);
+  settings.SetGlobalFloat("_FogEnd", 310.0f);
+  settings.SetGlobalVector("_FogColor", glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+  auto unlit = std::make_shared<Material>(glm::vec4(1.0f));
+  unlit->SetFloat("_Emission", 1.0f);  // shows its own colour, so only fog changes it
+  MeshRenderer& wall = AddBox(glm::vec3(0.0f), glm::vec3(2000.0f, 2000.0f, 2.0f), unlit);
+  Look(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+  struct Case {
+    float distance;
+    float green;  ///< expected: white kept by (end - distance) / (end - start), the rest magenta
+  };
+  for (const Case& c :
+       {Case{5.0f, 255.0f}, Case{85.0f, 191.25f}, Case{160.0f, 127.5f}, Case{300.0f, 8.5f}, Case{600.0f, 0.0f}}) {
+    wall.node().SetLocalPosition(glm::vec3(0.0f, 0.0f, c.distance + 1.0f));
+    const Color32 pixel = Snap().Pixel(64, 48);
+    EXPECT_NEAR(pixel.g, c.green, 3.0f) << "at " << c.distance;
+    EXPECT_GE(pixel.r, 254) << "at " << c.distance;
+    EXPECT_GE(pixel.b, 254) << "at " << c.distance;
+  }
+}
+
+TEST_F(GlRenderTest, TransparentSurfacesBlendOverWhatIsBehindThem) {
+  auto blue = std::make_shared<Material>(glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+  auto glass = std::make_shared<Material>(glm::vec4(1.0f, 0.0f, 0.0f, 0.6f));  // 60 % opaque
+  blue->SetFloat("_Emission", 1.0f);
+  glass->SetFloat("_Emission", 1.0f);
+  AddBox(glm::vec3(0.0f, 0.0f, 30.0f), glm::vec3(100.0f, 100.0f, 1.0f), blue);
+  AddBox(glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(4.0f, 4.0f, 0.1f), glass);
+  Look(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+  const Image image = Snap();
+  const Color32 through = image.Pixel(64, 48);
+  EXPECT_NEAR(through.r, 0.6f * 255.0f, 3.0f);
+  EXPECT_NEAR(through.b, 0.4f * 255.0f, 3.0f);
+  EXPECT_EQ(image.Pixel(2, 2), Color32(0, 0, 255, 255));  // beside the glass: the wall alone
+}
+
+TEST_F(GlRenderTest, StaticBatchesDrawTheSamePictureAsTheirPieces) {
+  const TestScene built = BuildTestScene(*scene_, render_);
+  built.camera->targetTexture = camera_->targetTexture;
+  camera_->SetEnabled(false);
+  camera_ = built.camera;
+  const Image pieces = Snap();
+  const int piecesCalls = render_->stats().drawCalls;
+  render_->CombineStatic(*built.tower);
+  const Image batched = Snap();
+  EXPECT_LT(render_->stats().drawCalls, piecesCalls - 40);
+  int differing = 0;
+  for (size_t i = 0; i < pieces.pixels.size(); ++i) differing += std::abs(pieces.pixels[i] - batched.pixels[i]) > 8;
+  EXPECT_LT(differing, static_cast<int>(pieces.pixels.size() / 500));
+
+  // Disabling a batched piece takes it out of the picture.
+  for (MeshRenderer* piece : built.pieces) piece->SetEnabled(false);
+  const Image empty = Snap();
+  const Color32 towerMiddle = PixelAt(batched, glm::vec3(0.0f, built.towerTop.y * 0.5f, 0.0f));
+  const Color32 goneMiddle = PixelAt(empty, glm::vec3(0.0f, built.towerTop.y * 0.5f, 0.0f));
+  EXPECT_GT(towerMiddle.r, towerMiddle.g + 40);  // brick red
+  EXPECT_LT(goneMiddle.r, goneMiddle.g + 20);    // sky or ground behind it
+}
+
+}  // namespace
+}  // namespace td

@@ -1,0 +1,126 @@
+// The content builder: the same recipes give the same bytes; a bad recipe stops it with the
+// file and line; bomb lists follow the unlock thresholds the game uses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "content_builder/ContentBuilder.h"
+#include "content_builder/RecipeDocument.h"
+#include "core/StaticValues.h"
+#include "platform/resources/ResourceCodec.h"
+#include "support/TempDir.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".tdr") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), root).string()] = {std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>()};
+  }
+  return files;
+}
+
+TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
+  TempDir a, b;
+  ContentBuilder::Build({TD_RECIPES, a.path(), true});
+  ContentBuilder::Build({TD_RECIPES, b.path(), true});
+  const auto first = ReadTree(a.path());
+  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u);  // layers, two worlds, three levels and meshes each
+  EXPECT_EQ(first, ReadTree(b.path()));
+  EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
+  // A second build into the same tree rewrites nothing.
+  EXPECT_EQ(ContentBuilder::Build({TD_RECIPES, a.path(), true}).filesWritten, 0);
+
+  // The whole tree too, against the one the build made.
+  TempDir full;
+  const BuildReport report = ContentBuilder::Build({TD_RECIPES, full.path(), false});
+  EXPECT_EQ(report.worlds, 4);
+  EXPECT_EQ(report.levels, 140);
+  EXPECT_LE(report.largestLevelPieces, 600);
+  EXPECT_EQ(ReadTree(full.path()), ReadTree(TD_FULL_CONTENT));
+}
+
+TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string from, to;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"archetype", "test/country00.json", "\"archetype\": \"tower\"", "\"archetype\": \"igloo\"",
+       "unknown archetype 'igloo'"},
+      {"material", "materials.json", "\"health\": 14", "\"health\": -3", "/brick/health: value -3"},
+      {"layer", "layers.json", "\"bombs\": [\"bombs\"]", "\"bombs\": [\"bomb\"]", "unknown layer 'bomb'"},
+      {"threshold", "bombs.json", "[0, 120", "[5, 120", "threshold must be 0"},
+      {"syntax", "test/country01.json", "\"seed\": 202,", "\"seed\": 202", "expected '}'"},
+  };
+  for (const Case& c : cases) {
+    TempDir recipes, out;
+    fs::copy(TD_RECIPES, recipes.path(), fs::copy_options::recursive);
+    const std::string file = recipes.File(c.file);
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    text.replace(at, c.from.size(), c.to);
+    std::ofstream(file, std::ios::trunc) << text;
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    std::string error;
+    try {
+      ContentBuilder::Build({recipes.path(), out.path(), true});
+    } catch (const RecipeError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(c.expect), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(std::string(c.file).substr(std::string(c.file).find('/') + 1)), std::string::npos)
+        << c.name << ": " << error;
+    if (std::string(c.name) != "syntax") {
+      EXPECT_NE(error.find(":" + std::to_string(line) + ":"), std::string::npos) << c.name << ": " << error;
+    }
+    EXPECT_TRUE(fs::is_empty(out.path())) << c.name << ": nothing is written before everything is checked";
+  }
+}
+
+TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
+  const RecipeDocument bombs = RecipeDocument::Load(std::string(TD_RECIPES) + "/bombs.json");
+  for (int i = 0; i < kLevelBombKindCount; ++i) {
+    EXPECT_EQ(bombs.root()["unlockStars"][static_cast<size_t>(i)].Int(0, 1 << 30),
+              static_cast<int>(StaticValues::bombs_unlock[static_cast<size_t>(i)]))
+        << "the builder's thresholds must be the game's, kind " << i;
+  }
+  // Kinds open one after another: within a country none appears before the kinds below it.
+  for (int c = 0; c < 4; ++c) {
+    int highestSeen = 0;
+    for (int k = 0; k < 35; ++k) {
+      const std::string file = std::string(TD_FULL_CONTENT) + "/Levels/cntr0" + std::to_string(c) + "/lvl" +
+                               std::to_string(k) + ".tdr";
+      std::ifstream in(file, std::ios::binary);
+      const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      std::string problem;
+      const auto level = ResourceCodec::DecodeLevel(bytes.data(), bytes.size(), problem);
+      ASSERT_TRUE(level) << file << ": " << problem;
+      int total = 0;
+      for (const BombStackData& stack : level->bombs) {
+        EXPECT_LE(stack.bombType, highestSeen + 1) << file << ": kind " << stack.bombType << " before its predecessor";
+        highestSeen = std::max(highestSeen, stack.bombType);
+        total += stack.bombCount;
+      }
+      EXPECT_EQ(level->bombs[0].bombType, 0) << file;
+      EXPECT_GE(total, 4) << file;
+      EXPECT_LE(total, 4 + static_cast<int>(level->pieces.size()) / 20) << file << ": counts scale with the building";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace td

@@ -1,0 +1,613 @@
+#include "content_builder/Archetypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace td {
+namespace {
+
+constexpr float G = Archetypes::kGroundLevel;
+constexpr float kWall = 1.0f;        // wall thickness
+constexpr float kSlab = 1.0f;        // floor slab thickness
+constexpr float kStorey = 10.0f;     // wall height of a storey
+constexpr float kPane = 0.3f;        // glass thickness, mounted on a wall's outer face
+constexpr float kPaneWidth = 6.0f;
+constexpr float kWallSegment = 28.0f;  // a storey's wall is one piece or two halves
+constexpr float kSlabTile = 28.0f;
+constexpr float kNeighbourGap = 2.0f * kPane;  // between blocks side by side: both walls' panes fit
+
+using Poly = ConvexPolyhedron;
+
+// The kit every archetype builds with. Pieces touch where they rest: a wall stands on the slab
+// below, a slab lies on the walls' tops, a pane hangs on its wall's face.
+class Kit {
+ public:
+  Kit(StructureBuilder& b, const ArchetypeStyle& s, ArchetypeSpots& spots) : b(b), s(s), spots(spots) {}
+
+  StructureBuilder& b;
+  const ArchetypeStyle& s;
+  ArchetypeSpots& spots;
+
+  Random& rnd() { return b.random(); }
+
+  template <class F>
+  static void Segments(float a, float z, float maxLength, F f) {
+    const int n = std::max(1, static_cast<int>(std::ceil((z - a) / maxLength - 1e-4f)));
+    for (int i = 0; i < n; ++i) f(a + (z - a) * i / n, a + (z - a) * (i + 1) / n);
+  }
+
+  // Panes along [a, z] of a wall whose outer face is at FACE on axis ACROSS (0 x, 2 z), facing SIDE (-1, +1).
+  void Windows(float a, float z, int along, float face, int side, float y, float h, float doorAt) {
+    const float slot = kPaneWidth + 4.0f;
+    const int count = static_cast<int>((z - a - 1.5f) / slot);
+    if (count < 1) return;
+    const float start = (a + z) * 0.5f - slot * (count - 1) * 0.5f;
+    const float sill = y + h * 0.3f, top = std::min(y + h * 0.3f + std::clamp(h * 0.5f, 4.0f, 6.5f), y + h - 0.5f);
+    for (int i = 0; i < count; ++i) {
+      const float c = start + slot * i;
+      if (std::abs(c - doorAt) < kPaneWidth) continue;
+      if (rnd().Value() > s.windowShare) continue;
+      glm::vec3 lo, hi;
+      lo[along] = c - kPaneWidth * 0.5f;
+      hi[along] = c + kPaneWidth * 0.5f;
+      lo.y = sill;
+      hi.y = top;
+      const int across = 2 - along;
+      lo[across] = side < 0 ? face - kPane : face;
+      hi[across] = side < 0 ? face : face + kPane;
+      b.Box(lo, hi, MaterialKind::glass, s.glassColor);
+    }
+  }
+
+  // Four walls of a storey on the rectangle [x0, x0 + w] x [z0, z0 + d] from Y, H tall.
+  void Walls(float x0, float z0, float w, float d, float y, float h, MaterialKind m, uint32_t color, bool windows,
+             bool door) {
+    const float x1 = x0 + w, z1 = z0 + d;
+    const float doorAt = door ? (x0 + x1) * 0.5f : 1e9f;
+    Segments(x0, x1, kWallSegment, [&](float a, float z) {
+      b.Box({a, y, z0}, {z, y + h, z0 + kWall}, m, color);
+      b.Box({a, y, z1 - kWall}, {z, y + h, z1}, m, color);
+    });
+    Segments(z0 + kWall, z1 - kWall, kWallSegment, [&](float a, float z) {
+      b.Box({x0, y, a}, {x0 + kWall, y + h, z}, m, color);
+      b.Box({x1 - kWall, y, a}, {x1, y + h, z}, m, color);
+    });
+    if (door) b.Box({doorAt - 1.8f, y, z0 - kPane}, {doorAt + 1.8f, y + 6.4f, z0}, s.accent, s.accentColor);
+    if (!windows) return;
+    Segments(x0, x1, kWallSegment, [&](float a, float z) {
+      Windows(a, z, 0, z0, -1, y, h, doorAt);
+      Windows(a, z, 0, z1, +1, y, h, 1e9f);
+    });
+    Segments(z0, z1, kWallSegment, [&](float a, float z) {
+      Windows(a, z, 2, x0, -1, y, h, 1e9f);
+      Windows(a, z, 2, x1, +1, y, h, 1e9f);
+    });
+  }
+
+  void Slab(float x0, float z0, float w, float d, float y, float th, MaterialKind m, uint32_t color,
+            float tile = kSlabTile) {
+    Segments(x0, x0 + w, tile, [&](float a, float z) {
+      Segments(z0, z0 + d, tile, [&](float c, float e) { b.Box({a, y, c}, {z, y + th, e}, m, color); });
+    });
+  }
+
+  void Column(float cx, float cz, float size, float y0, float y1, float segment, MaterialKind m, uint32_t color) {
+    Segments(y0, y1, segment, [&](float a, float z) {
+      b.Box({cx - size * 0.5f, a, cz - size * 0.5f}, {cx + size * 0.5f, z, cz + size * 0.5f}, m, color);
+    });
+  }
+
+  void Parapet(float x0, float z0, float w, float d, float y) {
+    const float h = 1.6f, t = 0.8f;
+    Segments(x0, x0 + w, 20.0f, [&](float a, float z) {
+      b.Box({a, y, z0}, {z, y + h, z0 + t}, s.walls, s.wallColor);
+      b.Box({a, y, z0 + d - t}, {z, y + h, z0 + d}, s.walls, s.wallColor);
+    });
+    Segments(z0 + t, z0 + d - t, 20.0f, [&](float a, float z) {
+      b.Box({x0, y, a}, {x0 + t, y + h, z}, s.walls, s.wallColor);
+      b.Box({x0 + w - t, y, a}, {x0 + w, y + h, z}, s.walls, s.wallColor);
+    });
+    spots.liquidSpots.push_back({x0 + w * 0.5f, y, z0 + d * 0.5f});
+  }
+
+  // Two sloped halves meeting at a ridge along the longer side, in segments of at most 24.
+  // OVERHANG reaches past the eaves, ENDOVERHANG past the gable ends (0 where a neighbour stands).
+  void GableRoof(float x0, float z0, float w, float d, float y, float overhang, float endOverhang) {
+    const float rise = std::min(0.38f * std::min(w, d), 9.0f);
+    if (w >= d) {
+      const float zm = z0 + d * 0.5f;
+      Segments(x0 - endOverhang, x0 + w + endOverhang, 24.0f, [&](float a, float z) {
+        // Axis x: outline coordinates are (y, z).
+        b.Solid(Poly::Prism({{y, z0 - overhang}, {y, zm}, {y + rise, zm}}, 0, a, z), s.roof, s.roofColor, true);
+        b.Solid(Poly::Prism({{y, zm}, {y, z0 + d + overhang}, {y + rise, zm}}, 0, a, z), s.roof, s.roofColor, true);
+      });
+    } else {
+      const float xm = x0 + w * 0.5f;
+      Segments(z0 - endOverhang, z0 + d + endOverhang, 24.0f, [&](float a, float z) {
+        // Axis z: outline coordinates are (x, y).
+        b.Solid(Poly::Prism({{x0 - overhang, y}, {xm, y}, {xm, y + rise}}, 2, a, z), s.roof, s.roofColor, true);
+        b.Solid(Poly::Prism({{xm, y}, {x0 + w + overhang, y}, {xm, y + rise}}, 2, a, z), s.roof, s.roofColor, true);
+      });
+    }
+  }
+
+  // Four sloped quarters of a square pyramid roof.
+  void PyramidRoof(float x0, float z0, float w, float d, float y, float rise) {
+    const glm::dvec3 apex(x0 + w * 0.5, y + rise, z0 + d * 0.5);
+    const glm::dvec3 centre(apex.x, y, apex.z);
+    const glm::dvec3 c[4] = {{x0, y, z0}, {x0 + w, y, z0}, {x0 + w, y, z0 + d}, {x0, y, z0 + d}};
+    for (int i = 0; i < 4; ++i) {
+      b.Solid(Poly::Pyramid({c[i], c[(i + 1) % 4], centre}, apex), s.roof, s.roofColor, true);
+    }
+  }
+
+  // A round tower or tank as octagonal segments, each cut in halves when it is wide.
+  void Octagon(float cx, float cz, float r, float y0, float y1, float segment, MaterialKind m, uint32_t color) {
+    Segments(y0, y1, segment, [&](float a, float z) {
+      const Poly ring = Poly::Prism(Poly::RegularOutline(8, r, cx, cz, M_PI / 8), 1, a, z);
+      if (r < 4.0f) {
+        b.Solid(ring, m, color, false);
+        return;
+      }
+      auto [west, east] = ring.Split({1, 0, 0}, cx);
+      b.Solid(west, m, color, false);
+      b.Solid(east, m, color, false);
+    });
+  }
+
+  void Cone(float cx, float cz, float r, float y, float rise, MaterialKind m, uint32_t color) {
+    std::vector<glm::dvec3> base;
+    for (const glm::dvec2& p : Poly::RegularOutline(8, r, cx, cz, M_PI / 8)) base.emplace_back(p.y, y, p.x);
+    const Poly cone = Poly::Pyramid(base, {cx, y + rise, cz});
+    if (r < 4.0f) {
+      b.Solid(cone, m, color, true);
+      return;
+    }
+    auto [west, east] = cone.Split({1, 0, 0}, cx);
+    b.Solid(west, m, color, true);
+    b.Solid(east, m, color, true);
+  }
+
+  // A storeyed house block: walls, windows, slabs, and a gable or a parapet on top.
+  /// OVERHANG: how far the roof reaches past the walls (0 where neighbours stand close).
+  void House(float x0, float z0, float w, float d, int storeys, bool door, uint32_t wallColor,
+             float overhang = 1.0f) {
+    float y = G;
+    for (int i = 0; i < storeys; ++i) {
+      Walls(x0, z0, w, d, y, kStorey, s.walls, wallColor, true, door && i == 0);
+      y += kStorey;
+      Slab(x0, z0, w, d, y, kSlab, s.frame, s.frameColor);
+      y += kSlab;
+    }
+    if (s.flatRoofs) {
+      Parapet(x0, z0, w, d, y);
+    } else {
+      GableRoof(x0, z0, w, d, y, overhang, overhang);
+    }
+  }
+
+  // A leg tower (water towers, cranes): four legs in segments with ring beams at the joints.
+  float LegTower(float cx, float cz, float side, float height, MaterialKind m, uint32_t color) {
+    const float leg = 1.4f, half = side * 0.5f;
+    const float xs[2] = {cx - half, cx + half - leg}, zs[2] = {cz - half, cz + half - leg};
+    const int segments = std::max(2, static_cast<int>(std::ceil(height / 10.0f)));
+    const float step = height / segments;
+    for (int k = 0; k < segments; ++k) {
+      const float y0 = G + step * k, y1 = y0 + step;
+      for (float x : xs) {
+        for (float z : zs) b.Box({x, y0, z}, {x + leg, y1, z + leg}, m, color);
+      }
+      if (k + 1 == segments) break;
+      // Beams between the legs just under the joint: each rests against the two legs it joins.
+      b.Box({xs[0] + leg, y1 - 1.0f, zs[0]}, {xs[1], y1, zs[0] + leg}, m, color);
+      b.Box({xs[0] + leg, y1 - 1.0f, zs[1]}, {xs[1], y1, zs[1] + leg}, m, color);
+      b.Box({xs[0], y1 - 1.0f, zs[0] + leg}, {xs[0] + leg, y1, zs[1]}, m, color);
+      b.Box({xs[1], y1 - 1.0f, zs[0] + leg}, {xs[1] + leg, y1, zs[1]}, m, color);
+    }
+    return G + height;
+  }
+
+  void CrateStack(float cx, float cz, int levels, bool containers) {
+    const glm::vec3 size = containers ? glm::vec3(12.0f, 5.5f, 6.0f) : glm::vec3(6.0f);
+    const MaterialKind m = containers ? MaterialKind::metal : s.accent;
+    for (int k = 0; k < levels; ++k) {
+      const int nx = containers ? std::max(1, levels - k) : levels - k;
+      const int nz = containers ? std::max(1, (levels - k + 1) / 2) : levels - k;
+      const float y = G + size.y * k;
+      for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < nz; ++j) {
+          const float x = cx + (i - nx * 0.5f) * size.x, z = cz + (j - nz * 0.5f) * size.z;
+          const uint32_t color = containers ? b.Pick(MaterialKind::metal) : s.accentColor;
+          b.Box({x, y, z}, {x + size.x, y + size.y, z + size.z}, m, color);
+        }
+      }
+    }
+  }
+};
+
+void House(Kit& k, float s) {
+  const int storeys = std::clamp(1 + static_cast<int>(s * 1.2f), 1, 4);
+  const float w = 16.0f + 6.0f * s, d = 13.0f + 4.0f * s;
+  k.House(-w * 0.5f, -d * 0.5f, w, d, storeys, true, k.s.wallColor);
+}
+
+void Row(Kit& k, float s) {
+  const int count = 2 + static_cast<int>(s * 2.5f);
+  const float d = 14.0f + 2.0f * s;
+  std::vector<float> widths;
+  float total = 0;
+  for (int i = 0; i < count; ++i) {
+    widths.push_back(14.0f + 4.0f * k.rnd().Value());
+    total += widths.back();
+  }
+  float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
+  for (int i = 0; i < count; ++i) {
+    const int storeys = std::min(4, 1 + k.rnd().Range(0, 2 + static_cast<int>(s)));
+    // Neighbours' roofs would meet: the roofs of a row end flush with its walls.
+    k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f);
+    x += widths[static_cast<size_t>(i)] + kNeighbourGap;
+  }
+}
+
+void Apartment(Kit& k, float s) {
+  const int storeys = std::min(12, 3 + static_cast<int>(s * 3.0f));
+  const float w = 26.0f + 14.0f * s, d = 16.0f + 3.0f * s;
+  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
+  const int tiles = std::max(1, static_cast<int>(std::ceil(w / kSlabTile - 1e-4f)));
+  float y = G;
+  for (int i = 0; i < storeys; ++i) {
+    k.Walls(x0, z0, w, d, y, kStorey, k.s.walls, k.s.wallColor, true, i == 0);
+    // Cross walls under the slab seams carry the middle of the floor.
+    for (int t = 1; t < tiles; ++t) {
+      const float seam = x0 + w * t / tiles;
+      k.b.Box({seam - kWall * 0.5f, y, z0 + kWall}, {seam + kWall * 0.5f, y + kStorey, z0 + d - kWall}, k.s.walls,
+              k.s.wallColor);
+    }
+    y += kStorey;
+    k.Slab(x0, z0, w, d, y, kSlab, k.s.frame, k.s.frameColor, w / tiles + 0.01f);
+    y += kSlab;
+  }
+  k.Parapet(x0, z0, w, d, y);
+}
+
+void Tower(Kit& k, float s) {
+  const float a = 12.0f + 1.5f * s;
+  const int storeys = std::min(13, 4 + static_cast<int>(s * 2.5f));
+  float y = G;
+  for (int i = 0; i < storeys; ++i) {
+    k.Walls(-a * 0.5f, -a * 0.5f, a, a, y, kStorey, k.s.walls, k.s.wallColor, i % 2 == 1, i == 0);
+    y += kStorey;
+    k.Slab(-a * 0.5f, -a * 0.5f, a, a, y, kSlab, k.s.frame, k.s.frameColor);
+    y += kSlab;
+  }
+  if (k.s.flatRoofs) {
+    k.Parapet(-a * 0.5f, -a * 0.5f, a, a, y);
+  } else {
+    k.PyramidRoof(-a * 0.5f - 0.8f, -a * 0.5f - 0.8f, a + 1.6f, a + 1.6f, y, a * 0.8f);
+  }
+  // A hall at its foot for the bigger towers (a church nave, a station hall).
+  if (s > 1.5f) {
+    const float length = std::min(20.0f + 12.0f * (s - 1.5f), 60.0f);
+    k.House(a * 0.5f + kNeighbourGap, -a * 0.5f + 1.0f, length, a - 2.0f, std::min(3, 1 + static_cast<int>(s - 1.5f)), true,
+            k.b.Pick(k.s.walls), kNeighbourGap - kPane - 0.05f);
+  }
+}
+
+void WaterTower(Kit& k, float s) {
+  const float side = 9.0f + 3.0f * s;
+  const float top = k.LegTower(0, 0, side, 18.0f + 14.0f * s, k.s.frame, k.s.frameColor);
+  const float platform = side + 8.0f;
+  k.Slab(-platform * 0.5f, -platform * 0.5f, platform, platform, top, 1.0f, k.s.frame, k.s.frameColor,
+         platform * 0.5f + 0.01f);
+  const float r = side * 0.5f + 1.0f, tankTop = top + 1.0f + 10.0f + 6.0f * s;
+  k.Octagon(0, 0, r, top + 1.0f, tankTop, 6.0f, k.s.accent, k.s.accentColor);
+  k.Cone(0, 0, r + 0.5f, tankTop, 5.0f, k.s.roof, k.s.roofColor);
+  k.spots.liquidSpots.push_back({platform * 0.5f - 1.6f, top + 1.0f, 0});
+  k.spots.liquidSpots.push_back({-platform * 0.5f + 1.6f, top + 1.0f, 0});
+  // The pump house at its foot.
+  const int sheds = 1 + static_cast<int>(s * 1.5f);
+  for (int i = 0; i < sheds; ++i) {
+    // Two rows of sheds beside the tower, so the yard stays compact.
+    k.House(side * 0.5f + 6.0f + (i / 2) * 18.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
+            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls), 0.8f);
+  }
+}
+
+void Bridge(Kit& k, float s) {
+  const int spans = std::min(8, 3 + static_cast<int>(s * 1.3f));
+  const int lanes = s < 1.5f ? 1 : 2;
+  const float span = 20.0f + 2.0f * std::min(s, 2.0f), width = 12.0f * lanes, pierTop = G + 12.0f + 5.0f * std::min(s, 2.0f);
+  const float deck = pierTop + 1.5f;  // the deck lies on girders over the piers
+  const float x0 = -spans * span * 0.5f;
+  const float pierHalfZ = width * 0.5f + 2.0f;
+  for (int i = 0; i <= spans; ++i) {
+    const float x = x0 + i * span;
+    Kit::Segments(G, pierTop, 10.0f, [&](float a, float z) {
+      k.b.Box({x - 2.0f, a, -pierHalfZ}, {x + 2.0f, z, pierHalfZ}, k.s.frame, k.s.frameColor);
+    });
+    if (i % 2 == 1 && i < spans) {
+      // Pylons stand on the pier beside the deck, with beams across at mid height and the top.
+      const float height = 24.0f + 8.0f * s;
+      for (float side : {-1.0f, 1.0f}) {
+        k.Column(x, side * (width * 0.5f + 1.0f), 1.5f, pierTop, pierTop + height, 10.0f, MaterialKind::metal,
+                 k.s.accentColor);
+      }
+      const float inner = width * 0.5f + 0.25f, outer = width * 0.5f + 1.75f;
+      k.b.Box({x - 0.75f, pierTop + height * 0.6f, -inner}, {x + 0.75f, pierTop + height * 0.6f + 1.5f, inner},
+              MaterialKind::metal, k.s.accentColor);
+      k.b.Box({x - 0.75f, pierTop + height, -outer}, {x + 0.75f, pierTop + height + 1.5f, outer}, MaterialKind::metal,
+              k.s.accentColor);
+    }
+  }
+  for (int i = 0; i < spans; ++i) {
+    const float a = x0 + i * span, z = a + span;
+    for (float g : {-width * 0.5f, width * 0.5f - 1.0f}) {
+      k.b.Box({a, pierTop, g}, {z, deck, g + 1.0f}, MaterialKind::metal, k.s.accentColor);
+    }
+    Kit::Segments(a, z, span * 0.5f + 0.01f, [&](float c, float e) {
+      Kit::Segments(-width * 0.5f, width * 0.5f, 6.01f, [&](float l0, float l1) {
+        k.b.Box({c, deck, l0}, {e, deck + 1.2f, l1}, k.s.frame, k.s.frameColor);
+      });
+      k.b.Box({c, deck + 1.2f, -width * 0.5f}, {e, deck + 2.4f, -width * 0.5f + 0.5f}, MaterialKind::metal, k.s.accentColor);
+      k.b.Box({c, deck + 1.2f, width * 0.5f - 0.5f}, {e, deck + 2.4f, width * 0.5f}, MaterialKind::metal, k.s.accentColor);
+    });
+  }
+}
+
+void Hall(Kit& k, float s, float x0, float z0, bool chimneys);
+
+void Factory(Kit& k, float s) {
+  // Past one big hall the works grow by halls side by side.
+  const int halls = 1 + static_cast<int>(std::max(0.0f, s - 1.0f) / 1.0f);
+  const float hallScale = std::min(s, 1.5f);
+  const float w = 30.0f + 14.0f * hallScale, d = 24.0f + 6.0f * hallScale;
+  for (int i = 0; i < halls; ++i) Hall(k, hallScale, -w * 0.5f, -d * 0.5f + i * (d + 12.0f), i == 0);
+  // The office block at its side.
+  k.House(-w * 0.5f - 18.0f - kNeighbourGap, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
+          k.b.Pick(k.s.walls));
+}
+
+void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
+  const float w = 30.0f + 14.0f * s, d = 24.0f + 6.0f * s, h = 12.0f;
+  k.Walls(x0, z0, w, d, G, h, k.s.walls, k.s.wallColor, true, true);
+  // Roof beams on columns along the tile seams; the roof tiles lie on the beams and the walls.
+  const int bays = std::max(2, static_cast<int>(std::ceil(w / 15.0f)));
+  const float bay = w / bays;
+  for (int i = 1; i < bays; ++i) {
+    const float x = x0 + bay * i;
+    const float zc = z0 + d * 0.5f;
+    k.Column(x, zc, 1.2f, G, G + h, 12.0f, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, G + h, z0}, {x + 0.6f, G + h + 1.2f, zc}, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, G + h, zc}, {x + 0.6f, G + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
+  }
+  for (int i = 0; i < bays; ++i) {
+    const float a = x0 + bay * i + (i == 0 ? 0.0f : 0.6f), z = x0 + bay * (i + 1) - (i + 1 == bays ? 0.0f : 0.6f);
+    k.b.Box({a, G + h, z0 + kWall}, {z, G + h + 1.2f, z0 + d * 0.5f}, k.s.frame, k.s.frameColor);
+    k.b.Box({a, G + h, z0 + d * 0.5f}, {z, G + h + 1.2f, z0 + d - kWall}, k.s.frame, k.s.frameColor);
+  }
+  // Chimneys before the first hall.
+  if (!chimneysBehind) return;
+  const int chimneys = 1 + static_cast<int>(s);
+  for (int i = 0; i < chimneys; ++i) {
+    const float cx = x0 + w * (i + 1) / (chimneys + 1);
+    k.Octagon(cx, z0 - 6.0f, 3.0f, G, G + 30.0f + 15.0f * s, 10.0f, MaterialKind::brick, k.b.Pick(MaterialKind::brick));
+  }
+}
+
+void Skyscraper(Kit& k, float s) {
+  const int tiles = s < 1.6f ? 2 : 3;
+  const float tile = 16.0f + 2.0f * std::min(s, 1.5f), a = tiles * tile, half = a * 0.5f;
+  const int storeys = std::min(6 + static_cast<int>(s * 3.0f), 14);
+  const float column = 1.4f;
+  float y = G;
+  for (int i = 0; i < storeys; ++i) {
+    // Columns at the perimeter grid nodes, glass between them, cross walls under the seams.
+    for (int n = 0; n <= tiles; ++n) {
+      const float p = -half + tile * n;
+      const float cp = std::clamp(p, -half + column * 0.5f, half - column * 0.5f);
+      for (float edge : {-half + column * 0.5f, half - column * 0.5f}) {
+        k.Column(cp, edge, column, y, y + kStorey, 12.0f, k.s.frame, k.s.frameColor);
+        if (n > 0 && n < tiles) k.Column(edge, cp, column, y, y + kStorey, 12.0f, k.s.frame, k.s.frameColor);
+      }
+    }
+    for (int n = 0; n < tiles; ++n) {
+      const float a0 = -half + tile * n + (n == 0 ? column : column * 0.5f);
+      const float a1 = -half + tile * (n + 1) - (n + 1 == tiles ? column : column * 0.5f);
+      k.b.Box({a0, y, -half}, {a1, y + kStorey, -half + 0.4f}, MaterialKind::glass, k.s.glassColor);
+      k.b.Box({a0, y, half - 0.4f}, {a1, y + kStorey, half}, MaterialKind::glass, k.s.glassColor);
+      k.b.Box({-half, y, a0}, {-half + 0.4f, y + kStorey, a1}, MaterialKind::glass, k.s.glassColor);
+      k.b.Box({half - 0.4f, y, a0}, {half, y + kStorey, a1}, MaterialKind::glass, k.s.glassColor);
+    }
+    for (int n = 1; n < tiles; ++n) {
+      const float seam = -half + tile * n;
+      for (int m = 0; m < tiles; ++m) {
+        const float a0 = -half + tile * m + (m == 0 ? column : 0.5f);
+        const float a1 = -half + tile * (m + 1) - (m + 1 == tiles ? column : 0.5f);
+        k.b.Box({seam - 0.5f, y, a0}, {seam + 0.5f, y + kStorey, a1}, k.s.walls, k.s.wallColor);
+        if (m == 0 || m + 1 == tiles) continue;
+        k.b.Box({a0, y, seam - 0.5f}, {a1, y + kStorey, seam + 0.5f}, k.s.walls, k.s.wallColor);
+      }
+    }
+    y += kStorey;
+    k.Slab(-half, -half, a, a, y, kSlab, k.s.frame, k.s.frameColor, tile + 0.01f);
+    y += kSlab;
+  }
+  k.Parapet(-half, -half, a, a, y);
+  // An antenna where the height allows one of at least 6 units (buildings stay under 160).
+  const float antenna = std::min(12.0f, 155.0f - y);
+  if (antenna >= 6.0f) k.Column(0, 0, 1.0f, y, y + antenna, 12.0f, MaterialKind::metal, k.s.accentColor);
+}
+
+void Castle(Kit& k, float s) {
+  const float side = 36.0f + 14.0f * s, half = side * 0.5f, t = 3.0f, r = 5.5f;
+  const float wallH = 12.0f, towerH = 18.0f + 6.0f * s;
+  // Curtain walls between the corner towers, in two courses, with a gate in the front.
+  for (int course = 0; course < 2; ++course) {
+    const float y0 = G + course * wallH * 0.5f, y1 = y0 + wallH * 0.5f;
+    Kit::Segments(-half + r, half - r, 12.0f, [&](float a, float z) {
+      if (!(z <= -4.0f || a >= 4.0f)) return;  // the gate opening
+      k.b.Box({a, y0, -half - t * 0.5f}, {z, y1, -half + t * 0.5f}, k.s.walls, k.s.wallColor);
+    });
+    Kit::Segments(-half + r, half - r, 12.0f, [&](float a, float z) {
+      k.b.Box({a, y0, half - t * 0.5f}, {z, y1, half + t * 0.5f}, k.s.walls, k.s.wallColor);
+      k.b.Box({-half - t * 0.5f, y0, a}, {-half + t * 0.5f, y1, z}, k.s.walls, k.s.wallColor);
+      k.b.Box({half - t * 0.5f, y0, a}, {half + t * 0.5f, y1, z}, k.s.walls, k.s.wallColor);
+    });
+  }
+  // Merlons along the tops.
+  int alternate = 0;
+  Kit::Segments(-half + r, half - r, 6.0f, [&](float a, float z) {
+    if (++alternate % 2 == 0) return;
+    const float y = G + wallH;
+    k.b.Box({half - t * 0.5f, y, a}, {half + t * 0.5f, y + 1.6f, z}, k.s.walls, k.s.wallColor);
+    k.b.Box({-half - t * 0.5f, y, a}, {-half + t * 0.5f, y + 1.6f, z}, k.s.walls, k.s.wallColor);
+    k.b.Box({a, y, half - t * 0.5f}, {z, y + 1.6f, half + t * 0.5f}, k.s.walls, k.s.wallColor);
+  });
+  for (float x : {-half, half}) {
+    for (float z : {-half, half}) {
+      k.Octagon(x, z, r, G, G + towerH, 6.0f, k.s.walls, k.s.wallColor);
+      k.Cone(x, z, r + 0.8f, G + towerH, 7.0f, k.s.roof, k.s.roofColor);
+    }
+  }
+  // The keep.
+  const float keep = 14.0f;
+  float y = G;
+  const int storeys = std::min(8, 3 + static_cast<int>(s * 1.2f));
+  for (int i = 0; i < storeys; ++i) {
+    k.Walls(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kStorey, k.s.walls, k.s.wallColor, i % 2 == 1, i == 0);
+    y += kStorey;
+    k.Slab(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kSlab, k.s.frame, k.s.frameColor);
+    y += kSlab;
+  }
+  k.PyramidRoof(-keep * 0.5f - 0.8f, -keep * 0.5f - 0.8f, keep + 1.6f, keep + 1.6f, y, 9.0f);
+  // Halls along the inside of the back and side walls, more of them in bigger castles.
+  const int halls = static_cast<int>(std::max(0.0f, s - 1.0f) * 2.0f);
+  const float inner = half - t * 0.5f - 0.5f;
+  for (int i = 0; i < halls && i < 6; ++i) {
+    const float length = std::min(16.0f, side * 0.3f);
+    const float along = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
+    switch (i % 3) {
+      case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f); break;
+      case 1:
+      default: {
+        // Side halls run toward the front, short of the back row's depth.
+        const float front = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
+        if (front + length > inner - 13.0f) break;
+        const float x = (i % 3 == 1) ? -inner : inner - 12.0f;
+        k.House(x, front, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f);
+        break;
+      }
+    }
+  }
+}
+
+void Crates(Kit& k, float s) {
+  const bool containers = k.s.accent == MaterialKind::metal;
+  const int levels = std::min(12, (containers ? 3 : 4) + static_cast<int>(s * 2.0f));
+  k.CrateStack(0, 0, levels, containers);
+  if (containers) {
+    // A second row behind the first, clear of its deepest layer.
+    const float gap = 2.0f, halfDepth = 3.0f;
+    k.CrateStack(0, ((levels + 1) / 2 + levels / 2) * halfDepth + gap, levels - 1, true);
+  }
+}
+
+void Stand(Kit& k, float s, float z0, int facing) {
+  const float length = 40.0f + 25.0f * s, half = length * 0.5f;
+  const int tiers = std::min(12, 4 + static_cast<int>(s * 2.0f));
+  const float depth = 3.0f, rise = 2.0f;
+  // FACING +1: the tiers climb toward +z; -1: toward -z.
+  auto z = [&](float local) { return z0 + facing * local; };
+  auto box = [&](float x0, float y0, float l0, float x1, float y1, float l1, MaterialKind m, uint32_t c) {
+    k.b.Box({x0, y0, std::min(z(l0), z(l1))}, {x1, y1, std::max(z(l0), z(l1))}, m, c);
+  };
+  const float back = tiers * depth;
+  for (int t = 0; t < tiers; ++t) {
+    Kit::Segments(-half, half, 20.0f, [&](float a, float e) {
+      // Deep lower tiers are cut front to back as well, so no piece runs past 30 units.
+      Kit::Segments(depth * t, back, 18.0f, [&](float l0, float l1) {
+        box(a, G + rise * t, l0, e, G + rise * (t + 1), l1, k.s.frame, k.b.Pick(k.s.frame));
+      });
+    });
+  }
+  const float wallTop = G + rise * tiers + 8.0f;
+  Kit::Segments(-half, half, 15.0f, [&](float a, float e) {
+    box(a, G, back, e, wallTop, back + 1.0f, k.s.walls, k.s.wallColor);
+    box(a, wallTop, back - 9.0f, e, wallTop + 0.8f, back + 1.0f, MaterialKind::metal, k.s.roofColor);
+  });
+  for (float x : {-half - 3.0f, half + 3.0f}) {
+    k.Column(x, z(back - 2.0f), 1.4f, G, G + 30.0f + 6.0f * s, 10.0f, MaterialKind::metal, k.s.accentColor);
+  }
+}
+
+void Stadium(Kit& k, float s) {
+  const float pitch = 20.0f;
+  Stand(k, std::min(s, 2.5f), pitch, +1);
+  if (s > 0.8f) Stand(k, std::min(s, 2.5f) * 0.8f, -pitch, -1);
+  if (s > 2.5f) {
+    // End stands behind the goals: short, square to the long ones.
+    const float length = 40.0f + 25.0f * std::min(s, 2.5f);
+    const int tiers = std::min(8, 2 + static_cast<int>(s));
+    for (float side : {-1.0f, 1.0f}) {
+      for (int t = 0; t < tiers; ++t) {
+        const float x0 = side * (length * 0.5f + 6.0f + 3.0f * t), x1 = side * (length * 0.5f + 6.0f + 3.0f * tiers);
+        Kit::Segments(-pitch + 2.0f, pitch - 2.0f, 20.0f, [&](float a, float z) {
+          k.b.Box({std::min(x0, x1), G + 2.0f * t, a}, {std::max(x0, x1), G + 2.0f * (t + 1), z}, k.s.frame,
+                  k.b.Pick(k.s.frame));
+        });
+      }
+    }
+  }
+}
+
+void Crane(Kit& k, float s) {
+  const float side = 8.0f;
+  const float top = k.LegTower(0, 0, side, 30.0f + 20.0f * s, MaterialKind::metal, k.s.accentColor);
+  k.b.Box({-4.0f, top, -4.0f}, {4.0f, top + 1.0f, 4.0f}, MaterialKind::metal, k.s.frameColor);
+  const float jibY = top + 1.0f, jib = 24.0f + 10.0f * s;
+  k.b.Box({-2.0f, jibY + 1.5f, -2.0f}, {2.0f, jibY + 5.5f, 2.0f}, k.s.accent, k.s.accentColor);
+  Kit::Segments(-4.0f, -4.0f + jib, 12.0f, [&](float a, float z) {
+    k.b.Box({a, jibY, -0.75f}, {z, jibY + 1.5f, 0.75f}, MaterialKind::metal, k.s.accentColor);
+  });
+  k.b.Box({-16.0f, jibY, -0.75f}, {-4.0f, jibY + 1.5f, 0.75f}, MaterialKind::metal, k.s.accentColor);
+  k.b.Box({-16.0f, jibY + 1.5f, -2.0f}, {-10.0f, jibY + 5.0f, 2.0f}, MaterialKind::concrete, k.s.frameColor);
+  k.CrateStack(22.0f, -24.0f, 2 + static_cast<int>(s * 1.5f), true);
+  const int sheds = 1 + static_cast<int>(s);
+  for (int i = 0; i < sheds; ++i) k.House(-30.0f - 18.0f * i, 6.0f, 16.0f, 14.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
+}
+
+struct Entry {
+  const char* name;
+  void (*build)(Kit&, float);
+};
+
+constexpr Entry kEntries[] = {
+    {"house", House},       {"row", Row},           {"apartment", Apartment}, {"tower", Tower},
+    {"watertower", WaterTower}, {"bridge", Bridge}, {"factory", Factory},     {"skyscraper", Skyscraper},
+    {"castle", Castle},     {"crates", Crates},     {"stadium", Stadium},     {"crane", Crane},
+};
+
+}  // namespace
+
+const std::vector<std::string>& Archetypes::Names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const Entry& e : kEntries) out.emplace_back(e.name);
+    return out;
+  }();
+  return names;
+}
+
+bool Archetypes::Known(const std::string& name) {
+  return std::any_of(std::begin(kEntries), std::end(kEntries), [&](const Entry& e) { return name == e.name; });
+}
+
+void Archetypes::Build(const std::string& name, float scale, const ArchetypeStyle& style, StructureBuilder& builder,
+                       ArchetypeSpots& spots) {
+  Kit kit(builder, style, spots);
+  for (const Entry& e : kEntries) {
+    if (name == e.name) e.build(kit, std::clamp(scale, 0.0f, kMaxScale));
+  }
+}
+
+}  // namespace td

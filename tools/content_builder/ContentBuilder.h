@@ -1,0 +1,36 @@
+// ContentBuilder: reads the recipes under content/ and writes the resource tree: the layer
+// table, four countries' scenery and every level with its static mesh. The same recipes give
+// the same bytes. A bad recipe throws RecipeError naming the file and line; content that
+// fails the content checks is reported the same way and nothing is left half written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace td {
+
+struct BuildOptions {
+  std::string recipes;   ///< the content/ folder
+  std::string out;       ///< where the tree goes
+  bool testSet = false;  ///< the small set under content/test/ (few tiny levels for tests)
+};
+
+struct BuildReport {
+  int worlds = 0;
+  int levels = 0;
+  long pieces = 0;
+  long cells = 0;
+  int largestLevelPieces = 0;
+  std::string largestLevel;
+  int filesWritten = 0;  ///< files whose bytes changed
+  long bigPieces = 0;    ///< pieces whose half-diagonal is 15 or more (dust and haptics)
+  float shortestPiece = 1e9f, longestPiece = 0.0f;  ///< longest sides: the smallest and the largest
+};
+
+class ContentBuilder {
+ public:
+  /// Builds the whole tree; throws RecipeError on a bad recipe or content that fails its checks.
+  static BuildReport Build(const BuildOptions& options);
+};
+
+}  // namespace td
