@@ -29,6 +29,7 @@
 #include "round/LevelInfo.h"
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
+#include "round/bombs/BombManager.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ struct Game {
     // What the levels' figures and pieces ask for in a game scene.
     managers.AddComponent<td::HumanoidSkins>();
     managers.AddComponent<td::RubbleBudget>();
+    managers.AddComponent<td::BombManager>();
     td::Node& levels = scene.CreateNode("Levels");
     for (int s = 0; s < td::LevelManager::kSlotCount; ++s) {
       scene.CreateNode("Stack" + std::to_string(s), &levels).AddComponent<td::LevelTransform>();

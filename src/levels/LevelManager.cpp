@@ -18,6 +18,7 @@
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
 #include "round/LevelTransform.h"
+#include "round/bombs/BombManager.h"
 #include "ui/UIManager.h"
 
 namespace td {
@@ -337,6 +338,7 @@ void LevelManager::ShowLevelStack() {
     CameraFollow::SetHeight(CurLvlInfo->LevelHeight());
     CameraFollow::SetSplineFollow(CurLvlInfo->spline);
   }
+  if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   if (stackChanged) {
     stackChanged = false;
     if (UIManager::Instance != nullptr) UIManager::HideUI(UIManager::id::Overlay, false);
@@ -348,6 +350,7 @@ void LevelManager::ShowLevelStack() {
 
 void LevelManager::ResetLevel() {
   for (IResetable* resetable : resetables) resetable->Reset();
+  if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
 }
 
 // ---- Slots ---------------------------------------------------------------------------------

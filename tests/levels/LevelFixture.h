@@ -29,6 +29,7 @@
 #include "round/LevelInfo.h"
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
+#include "round/bombs/BombManager.h"
 #include "support/TempDir.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
@@ -145,6 +146,7 @@ class LevelGame {
     // What the levels' figures and pieces ask for in a game scene.
     managers.AddComponent<HumanoidSkins>();
     managers.AddComponent<RubbleBudget>();
+    bombs = &managers.AddComponent<BombManager>();
     if (withScreens) {
       control = &managers.AddComponent<ControlManager>();
       UIManager::CreateUIRoot(scene, TD_CONTENT_DIR);
@@ -227,6 +229,7 @@ class LevelGame {
   ResourceLoader* loader;
   PhysicsWorld* physics;
   GameData* data;
+  BombManager* bombs;
   ControlManager* control = nullptr;
   Node* anchors[LevelManager::kSlotCount];
   LevelManager* manager;

@@ -99,7 +99,10 @@ TEST(LevelLoading, TheSameCountryAndLevelReloadNothingAndAreShownAgainAfterAQuar
   const int nodes = g.scene.liveNodes();
   const int tickets = m.resourceRequestCountry.ticket + m.resourceRequestLvl.ticket + m.resourceRequestLvlMesh.ticket;
   const int shows = m.levelShows;
+  g.bombs->isLast = g.bombs->isNoBombs = true;  // as a round leaves them
   m.PrepareGame(false);
+  EXPECT_FALSE(g.bombs->isLast) << "the level and its bombs are reset at once";
+  EXPECT_FALSE(g.bombs->isNoBombs);
   EXPECT_EQ(g.loader->pending(), 0) << "nothing requested";
   EXPECT_EQ(m.resourceRequestCountry.ticket + m.resourceRequestLvl.ticket + m.resourceRequestLvlMesh.ticket, tickets);
   g.Step(14);  // 0.233 s
