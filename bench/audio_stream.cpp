@@ -3,7 +3,6 @@
 // with the cutoff swept every frame, on OpenAL Soft (the null driver under run-bench).
 // Frames are paced at 60 a second. Prints time per frame of the audio work and heap allocations per frame after a
 // warm-up, and the low-pass's cost per second of stereo music.
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "platform/audio/Biquad.h"
 #include "platform/audio/WavFile.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
@@ -32,12 +32,6 @@ std::vector<int16_t> Tone(double hz, double seconds, int channels) {
     for (int c = 0; c < channels; ++c) samples[static_cast<size_t>(i * channels + c)] = v;
   }
   return samples;
-}
-
-double Mean(std::vector<double>& times) {
-  double total = 0.0;
-  for (double t : times) total += t;
-  return total / static_cast<double>(times.size());
 }
 
 }  // namespace
@@ -63,15 +57,14 @@ int main() {
   device->PlayMusic(music[1], device->LoadMusic(songB));
 
   int next = 0;
-  std::vector<double> times;
-  times.reserve(kFrames);
+  td::bench::FrameTimes times(kFrames);
   uint64_t allocsBefore = 0;
   auto due = std::chrono::steady_clock::now();
   for (int frame = 0; frame < kWarmupFrames + kFrames; ++frame) {
     due += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(due);
     if (frame == kWarmupFrames) allocsBefore = td::bench::AllocationCount();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = td::bench::Clock::now();
     if (frame % 3 == 0) {
       device->SetPosition(pool[static_cast<size_t>(next)], glm::vec3(static_cast<float>(next * 10 - 120), 5.0f, 80.0f));
       device->PlayOneShot(pool[static_cast<size_t>(next)], clip);
@@ -81,15 +74,13 @@ int main() {
     const float sweep = 0.5f + 0.5f * std::sin(static_cast<float>(frame) * 0.05f);
     for (const td::AudioPlayerId player : music) device->SetLowPassCutoff(player, 500.0f + 15500.0f * sweep);
     device->Update(kFrame);
-    if (frame >= kWarmupFrames) {
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    if (frame >= kWarmupFrames) times.Add(td::bench::MillisecondsSince(start));
   }
   const uint64_t allocs = td::bench::AllocationCount() - allocsBefore;
-  std::sort(times.begin(), times.end());
+  const td::bench::TimingSummary frameMs = times.Summary();
   std::printf("backend=%s positional=%d music_streams=2 frames=%d\n", device->backendName(), kPositional, kFrames);
-  std::printf("audio_ms_per_frame mean=%.4f p50=%.4f p99=%.4f max=%.4f\n", Mean(times), times[times.size() / 2],
-              times[times.size() * 99 / 100], times.back());
+  std::printf("audio_ms_per_frame mean=%.4f p50=%.4f p99=%.4f max=%.4f\n", frameMs.mean, frameMs.median, frameMs.p99,
+              frameMs.worst);
   std::printf("allocations_per_frame=%.3f\n", static_cast<double>(allocs) / kFrames);
 
   // The low-pass alone: one second of stereo music, many times.
@@ -97,9 +88,9 @@ int main() {
   td::Biquad filter;
   filter.SetLowPass(2000.0f, kRate);
   constexpr int kRepeats = 200;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = td::bench::Clock::now();
   for (int r = 0; r < kRepeats; ++r) filter.Process(second.data(), kRate, 2);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms = td::bench::MillisecondsSince(start);
   std::printf("lowpass_ms_per_stereo_second=%.4f (%.2f%% of one core)\n", ms / kRepeats, ms / kRepeats / 10.0);
   device.reset();
   fs::remove_all(dir);

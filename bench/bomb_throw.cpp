@@ -3,7 +3,6 @@
 // heap allocations of building the 6 x 70 pools, heap allocations per throw and per round frame
 // from the first throw to the last explosion, and ms per frame (median, p99).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +32,7 @@
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 #include "ui/HelpLogic.h"
 
 namespace td {
@@ -51,10 +51,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFramesBetweenThrows = 6;
 constexpr int kSettleFrames = 60 * 6;  // fuses, bomblets and balls run out
 
-double Milliseconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
 int Run(const std::string& storage) {
   GameData::SetStorageDirectory(storage);
   SceneConfig config;
@@ -65,9 +61,9 @@ int Run(const std::string& storage) {
   managers.AddComponent<GameData>();
   LevelManager& levels = managers.AddComponent<LevelManager>();
   const uint64_t poolAllocsBefore = bench::AllocationCount();
-  const auto poolStart = std::chrono::steady_clock::now();
+  const auto poolStart = bench::Clock::now();
   BombManager& bombs = managers.AddComponent<BombManager>();
-  const double poolMs = Milliseconds(poolStart);
+  const double poolMs = bench::MillisecondsSince(poolStart);
   const uint64_t poolAllocs = bench::AllocationCount() - poolAllocsBefore;
   IngameLogic& ingame = managers.AddComponent<IngameLogic>();
   managers.AddComponent<RubbleBudget>();
@@ -136,17 +132,12 @@ int Run(const std::string& storage) {
   ingame.BeginIngame();
   for (int i = 0; i < 90; ++i) scene.Frame(kFrame);  // live, supports found
 
-  std::vector<double> times;
-  times.reserve(4096);
+  bench::FrameTimes times(4096);
   uint64_t throwAllocs = 0;
   int throws = 0;
   size_t nextTarget = 0;
   const uint64_t roundAllocsBefore = bench::AllocationCount();
-  auto frame = [&] {
-    const auto start = std::chrono::steady_clock::now();
-    scene.Frame(kFrame);
-    times.push_back(Milliseconds(start));
-  };
+  auto frame = [&] { times.Time([&] { scene.Frame(kFrame); }); };
   for (size_t stack = 0; stack < bombs.currentBombs.size(); ++stack) {
     if (GameData::data != nullptr) GameData::data->CurrentBombStack = static_cast<int>(stack);
     while (bombs.currentBombs[stack].bombCount > 0) {
@@ -167,14 +158,14 @@ int Run(const std::string& storage) {
 
   int broken = 0;
   for (const ObjectBreak* piece : level.breaks) broken += piece->IsBreak() ? 1 : 0;
-  std::sort(times.begin(), times.end());
+  const bench::TimingSummary frameMs = times.Summary();
   std::printf(
       "bomb_throw pools=%d_bombs pool_build_ms=%.1f pool_build_allocs=%llu throws=%d allocs_per_throw=%.2f "
       "allocs_per_round_frame=%.2f frame_ms median=%.2f p99=%.2f peak_awake=%d pieces=%d broken=%d bodies=%d\n",
       BombManager::kBombTypeCount * BombManager::bombInstanceCount, poolMs, static_cast<unsigned long long>(poolAllocs),
       throws, static_cast<double>(throwAllocs) / std::max(throws, 1),
-      static_cast<double>(roundAllocs) / static_cast<double>(times.size()), times[times.size() / 2],
-      times[times.size() * 99 / 100], world.peakAwakeBodyCount(), static_cast<int>(level.breaks.size()), broken,
+      static_cast<double>(roundAllocs) / static_cast<double>(times.size()), frameMs.median,
+      frameMs.p99, world.peakAwakeBodyCount(), static_cast<int>(level.breaks.size()), broken,
       world.bodyCount());
   return 0;
 }

@@ -3,7 +3,6 @@
 // tenth frame and a bomb goes off every half second. Prints ms per frame (simulating the
 // particles and merging them into their meshes), live particles and heap allocations per frame.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
@@ -69,28 +69,23 @@ int main() {
     ++frame;
   };
   for (int i = 0; i < kWarmupFrames; ++i) busyFrame();
-  std::vector<double> times;
-  times.reserve(kFrames);
+  td::bench::FrameTimes times(kFrames);
   int peakParticles = 0;
   std::vector<td::ParticleSystem*> systems;
   effectsNode.GetComponentsInChildren<td::ParticleSystem>(systems, true);
   const uint64_t allocsBefore = td::bench::AllocationCount();
   for (int i = 0; i < kFrames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    busyFrame();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.Time(busyFrame);
     int live = 0;
     for (const td::ParticleSystem* s : systems) live += s->particleCount();
     peakParticles = std::max(peakParticles, live);
   }
   const double allocs = static_cast<double>(td::bench::AllocationCount() - allocsBefore) / kFrames;
-  double total = 0.0;
-  for (double t : times) total += t;
-  std::sort(times.begin(), times.end());
+  const td::bench::TimingSummary frameMs = times.Summary();
   std::printf("effects: %zu particle systems, peak %d live particles, %d fragment bursts a frame\n", systems.size(),
               peakParticles, kBreaksPerFrame);
   std::printf("  ms/frame mean %.3f median %.3f p95 %.3f, allocations/frame %.2f, break sounds %d of %d asked\n",
-              total / kFrames, times[kFrames / 2], times[kFrames * 95 / 100], allocs, audio.breakPlays,
+              frameMs.mean, frameMs.median, frameMs.p95, allocs, audio.breakPlays,
               audio.breakRequests);
   return 0;
 }

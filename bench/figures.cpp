@@ -1,8 +1,6 @@
 // figures: 16 bystander figures and 8 gas barrels on a ground. Prints the milliseconds one
 // preparation of all figures takes (models rebuilt), ms per frame while they stand and while
 // they lie as ragdolls after a chain of barrel blasts, and heap allocations per round frame.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -22,17 +20,15 @@
 #include "round/LevelObject.h"
 #include "round/PieceFactory.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 
 namespace td {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFigures = 16;
 constexpr int kBarrels = 8;
 constexpr int kFrames = 300;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Timing {
   double median = 0.0;
@@ -41,17 +37,12 @@ struct Timing {
 };
 
 Timing Run(Scene& scene, int frames) {
-  std::vector<double> times;
-  times.reserve(static_cast<size_t>(frames));
+  bench::FrameTimes times(static_cast<size_t>(frames));
   const uint64_t before = bench::AllocationCount();
-  for (int i = 0; i < frames; ++i) {
-    const auto start = Clock::now();
-    scene.Frame(kFrame);
-    times.push_back(Ms(Clock::now() - start));
-  }
+  for (int i = 0; i < frames; ++i) times.Time([&] { scene.Frame(kFrame); });
   const uint64_t allocations = bench::AllocationCount() - before;
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back(), static_cast<double>(allocations) / frames};
+  const bench::TimingSummary ms = times.Summary();
+  return {ms.median, ms.worst, static_cast<double>(allocations) / frames};
 }
 
 }  // namespace
@@ -88,10 +79,10 @@ int main() {
   level.scale_tar = 1.0f;
   level.Begin();
 
-  const auto prepareStart = Clock::now();
+  const auto prepareStart = bench::Clock::now();
   constexpr int kPreparations = 20;
   for (int i = 0; i < kPreparations; ++i) level.Reset();
-  const double prepareMs = Ms(Clock::now() - prepareStart) / kPreparations;
+  const double prepareMs = bench::MillisecondsSince(prepareStart) / kPreparations;
   scene.Frame(kFrame);  // the replaced models go
   level.BeginGo();
   Run(scene, 30);  // warm-up: pools and contacts settle

@@ -4,8 +4,6 @@
 // scene holding the managers a game scene holds for it, and its static mesh.
 // Prints the median of the runs, the heap it takes and the cell count.
 //   level_load [CONTENT_DIR]
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <memory>
@@ -22,14 +20,11 @@
 #include "round/LevelInfo.h"
 #include "round/RubbleBudget.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
 constexpr int kRuns = 15;
-
-double Milliseconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
 
 // Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
 std::string Two(int n) {
@@ -76,17 +71,17 @@ int main(int argc, char** argv) {
     managers.AddComponent<td::RubbleBudget>();
     managers.AddComponent<td::HumanoidSkins>();
     const uint64_t before = td::bench::AllocatedBytes();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = td::bench::Clock::now();
     auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest), largest, problem);
-    const double decoded = Milliseconds(start);
-    const auto built = std::chrono::steady_clock::now();
+    const double decoded = td::bench::MillisecondsSince(start);
+    const auto built = td::bench::Clock::now();
     td::LevelInfo& info = builder.Build(scene, *resource->level(), nullptr);
     auto mesh = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest + "_mesh"), largest, problem);
     builder.BuildStatic(scene, mesh->levelMesh()->mesh, mesh->levelMesh()->colliders, &info.node(), "LevelMesh");
     scene.Frame(1.0f / 60.0f);  // components wake and bodies enter the world on the first frame
-    instantiate.push_back(Milliseconds(built));
+    instantiate.push_back(td::bench::MillisecondsSince(built));
     decode.push_back(decoded);
-    total.push_back(Milliseconds(start));
+    total.push_back(td::bench::MillisecondsSince(start));
     bytes = td::bench::AllocatedBytes() - before;
     pieces = info.breaks.size();
     cells = static_cast<size_t>(info.cellCount);
@@ -101,15 +96,11 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < 600; ++frame) loader.Pump();
     idleAllocations = td::bench::AllocationCount() - before;
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   std::printf("level_load: %s, %d runs\n", largest.c_str(), kRuns);
-  std::printf("  decode      %.2f ms (median)\n", median(decode));
-  std::printf("  instantiate %.2f ms (median)\n", median(instantiate));
+  std::printf("  decode      %.2f ms (median)\n", td::bench::Median(decode));
+  std::printf("  instantiate %.2f ms (median)\n", td::bench::Median(instantiate));
   std::printf("  heap        %.1f MB allocated per load\n", static_cast<double>(bytes) / (1024.0 * 1024.0));
   std::printf("  idle pumps  %llu allocations in 600 frames\n", static_cast<unsigned long long>(idleAllocations));
-  std::printf("level_load ms=%.2f pieces=%zu cells=%zu\n", median(total), pieces, cells);
+  std::printf("level_load ms=%.2f pieces=%zu cells=%zu\n", td::bench::Median(total), pieces, cells);
   return 0;
 }

@@ -6,7 +6,6 @@
 //   level_switch [CONTENT_DIR]
 #include <malloc.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +29,12 @@
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using td::bench::Clock;
+using td::bench::Median;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kTimedRuns = 3;      // of each kind; the median is printed
@@ -41,19 +42,10 @@ constexpr int kHeapSwitches = 50;  // in cycles of five that end where they bega
 constexpr int kWarmUpCycles = 3;
 constexpr int kMaxSeconds = 30;
 
-double Milliseconds(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 /// Bytes the C heap hands out now (small blocks and mapped ones).
 long long HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct Game {
@@ -153,13 +145,13 @@ int main(int argc, char** argv) {
       for (int run = 0; run < kTimedRuns && status == 0; ++run) {
         auto start = Clock::now();
         const int slot = game.SlotChange(true);
-        slotMs.push_back(Milliseconds(start));
+        slotMs.push_back(td::bench::MillisecondsSince(start));
         slotFrames.push_back(slot);
         hideFrames.push_back(game.framesBeforeLoad);
         game.Settle(true);
         start = Clock::now();
         const int country = game.CountryChange(run % 2 == 0 ? 1 : 0, true);
-        countryMs.push_back(Milliseconds(start));
+        countryMs.push_back(td::bench::MillisecondsSince(start));
         countryFrames.push_back(country);
         game.Settle(true);
         if (slot < 0 || country < 0) status = 1;

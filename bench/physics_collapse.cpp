@@ -22,10 +22,12 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Scene.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using td::bench::Clock;
+using td::bench::Percentile;
 
 constexpr float kStep = 1.0f / 60.0f;
 int kMaxSteps = 900;              // 15 s
@@ -121,7 +123,7 @@ void TimedStep(Run& run, int step, RunFigures& figures) {
   const uint64_t bulletBefore = td::PhysicsAllocator::stats().systemAllocations;
   const auto start = Clock::now();
   run.Step(step);
-  figures.stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  figures.stepMs.push_back(td::bench::MillisecondsSince(start));
   if (step >= kWarmSteps) {
     figures.allocations += HeapAllocations() - before;
     figures.bulletAllocations += td::PhysicsAllocator::stats().systemAllocations - bulletBefore;
@@ -145,7 +147,7 @@ class StepClock : public td::SceneSystem {
     if (elapsedMs_ == nullptr) {
       start_ = Clock::now();
     } else {
-      *elapsedMs_ += std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+      *elapsedMs_ += td::bench::MillisecondsSince(start_);
     }
   }
 
@@ -332,13 +334,6 @@ class DirectRun {
   int awake_ = 0;
 };
 
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
-  return values[index];
-}
-
 struct CaseFigures {
   double ratio = 0.0;
   double allocsPerStep = 0.0;
@@ -371,8 +366,8 @@ CaseFigures RunCase(int count) {
     direct.poseHash = directRun.Hash();
     physicsOnly = layerRun.physicsStepMs;
   }
-  const double layerMedian = Percentile(layer.stepMs, 0.5);
-  const double directMedian = Percentile(direct.stepMs, 0.5);
+  const double layerMedian = Percentile(layer.stepMs, 50);
+  const double directMedian = Percentile(direct.stepMs, 50);
   CaseFigures figures;
   figures.ratio = directMedian > 0.0 ? layerMedian / directMedian : 0.0;
   figures.allocsPerStep = layer.measuredSteps > 0 ? static_cast<double>(layer.allocations) / layer.measuredSteps : 0.0;
@@ -380,20 +375,20 @@ CaseFigures RunCase(int count) {
       direct.measuredSteps > 0 ? static_cast<double>(direct.allocations) / direct.measuredSteps : 0.0;
   std::printf(
       "boxes=%d layer:  steps=%d median_ms=%.3f p99_ms=%.3f peak_awake=%d peak_manifolds=%d allocs_per_step=%.3f\n",
-      count, layer.steps, layerMedian, Percentile(layer.stepMs, 0.99), layer.peakAwake, layer.peakManifolds,
+      count, layer.steps, layerMedian, Percentile(layer.stepMs, 99), layer.peakAwake, layer.peakManifolds,
       figures.allocsPerStep);
   std::printf(
       "boxes=%d direct: steps=%d median_ms=%.3f p99_ms=%.3f peak_awake=%d peak_manifolds=%d allocs_per_step=%.3f\n",
-      count, direct.steps, directMedian, Percentile(direct.stepMs, 0.99), direct.peakAwake, direct.peakManifolds,
+      count, direct.steps, directMedian, Percentile(direct.stepMs, 99), direct.peakAwake, direct.peakManifolds,
       directAllocs);
-  const double physicsMedian = Percentile(physicsOnly, 0.5);
+  const double physicsMedian = Percentile(physicsOnly, 50);
   // Each pair of steps did the same physics: the median of their ratios is the overhead
   // with the machine's noise mostly cancelled.
   std::vector<double> paired;
   for (size_t i = 0; i < layer.stepMs.size() && i < direct.stepMs.size(); ++i) {
     if (direct.stepMs[i] > 0.0) paired.push_back(layer.stepMs[i] / direct.stepMs[i]);
   }
-  std::printf("boxes=%d paired_ratio=%.3f (median over steps of layer/direct)\n", count, Percentile(paired, 0.5));
+  std::printf("boxes=%d paired_ratio=%.3f (median over steps of layer/direct)\n", count, Percentile(paired, 50));
   std::printf(
       "boxes=%d layer physics step alone (PhysicsWorld::FixedStep inside the frame): median_ms=%.3f ratio=%.3f\n",
       count, physicsMedian, directMedian > 0.0 ? physicsMedian / directMedian : 0.0);

@@ -2,8 +2,6 @@
 // without static batching by the GL back end (llvmpipe under Xvfb: compare the two, not the
 // absolute figures) and by the null back end (the render system's own gather, cull and sort).
 // Prints draw calls, triangles, ms per frame and heap allocations per frame.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
@@ -44,23 +43,20 @@ Result Run(bool batched, td::GlRenderer* gl, std::unique_ptr<td::RenderBackend> 
   td::BuildTestScene(scene, &render, options);
   for (int i = 0; i < kWarmupFrames; ++i) scene.Frame(kFrame);
   if (gl != nullptr) gl->Finish();
-  std::vector<double> times;
-  times.reserve(kFrames);
+  td::bench::FrameTimes times(kFrames);
   const uint64_t allocsBefore = td::bench::AllocationCount();
   for (int i = 0; i < kFrames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    scene.Frame(kFrame);
-    if (gl != nullptr) gl->Finish();  // the frame is done when the GPU is
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.Time([&] {
+      scene.Frame(kFrame);
+      if (gl != nullptr) gl->Finish();  // the frame is done when the GPU is
+    });
   }
   Result result;
   result.allocsPerFrame = static_cast<double>(td::bench::AllocationCount() - allocsBefore) / kFrames;
   result.stats = render.stats();
-  double total = 0.0;
-  for (double t : times) total += t;
-  result.meanMs = total / kFrames;
-  std::sort(times.begin(), times.end());
-  result.medianMs = times[kFrames / 2];
+  const td::bench::TimingSummary frameMs = times.Summary();
+  result.meanMs = frameMs.mean;
+  result.medianMs = frameMs.median;
   return result;
 }
 

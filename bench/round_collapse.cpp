@@ -2,8 +2,6 @@
 // explosions during a round, once with the rubble budget's limit and once without. Prints ms per
 // frame (median, p99), peak awake bodies, cells burst by the budget and heap allocations per
 // frame while the round plays (after the level has been built and gone live).
-#include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +33,7 @@
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 #include "ui/HelpLogic.h"
 
 namespace td {
@@ -126,8 +125,7 @@ Result Run(int maxAwake, const std::string& storage) {
   ingame.SetNoBobms();
 
   Explosion explosion;
-  std::vector<double> times;
-  times.reserve(kPlayFrames);
+  bench::FrameTimes times(kPlayFrames);
   const uint64_t allocsBefore = bench::AllocationCount();
   for (int tx = 0; tx < kTowersPerSide; ++tx) {
     for (int tz = 0; tz < kTowersPerSide; ++tz) {
@@ -135,17 +133,13 @@ Result Run(int maxAwake, const std::string& storage) {
       explosion.Blast(world, levels.layerMaskDamage, at, 14.0f, 80.0f, 40.0f);
     }
   }
-  for (int i = 0; i < kPlayFrames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    scene.Frame(kFrame);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+  for (int i = 0; i < kPlayFrames; ++i) times.Time([&] { scene.Frame(kFrame); });
   const uint64_t allocs = bench::AllocationCount() - allocsBefore;
 
   Result result;
-  std::sort(times.begin(), times.end());
-  result.medianMs = times[times.size() / 2];
-  result.p99Ms = times[times.size() * 99 / 100];
+  const bench::TimingSummary frameMs = times.Summary();
+  result.medianMs = frameMs.median;
+  result.p99Ms = frameMs.p99;
   result.peakAwake = world.peakAwakeBodyCount();
   result.bursts = budget.burstCount();
   result.pieces = static_cast<int>(level.breaks.size());

@@ -5,16 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/GameData.h"
 #include "platform/scene/Scene.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
@@ -29,15 +27,10 @@ struct Figures {
 template <class Step>
 Figures Measure(Step&& step) {
   for (int i = 0; i < kWarmup; ++i) step(i);
-  std::vector<double> ms;
-  ms.reserve(kRuns);
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step(kWarmup + i);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return Figures{ms[ms.size() / 2], ms.back()};
+  td::bench::FrameTimes times(kRuns);
+  for (int i = 0; i < kRuns; ++i) times.Time([&] { step(kWarmup + i); });
+  const td::bench::TimingSummary ms = times.Summary();
+  return Figures{ms.median, ms.worst};
 }
 
 long long FileBytes(const std::string& path) {

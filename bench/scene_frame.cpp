@@ -1,12 +1,11 @@
 // scene_frame: 10 000 nodes, 2 000 components updating, 1 000 pending named calls.
 // Prints time per frame and heap allocations per frame after a warm-up.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "platform/scene/Scene.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 
 namespace {
 
@@ -63,23 +62,16 @@ int main() {
   const float frame = 1.0f / 60.0f;
   for (int i = 0; i < kWarmupFrames; ++i) scene.Frame(frame);
 
-  std::vector<double> times;
-  times.reserve(kFrames);
+  td::bench::FrameTimes times(kFrames);
   const uint64_t allocsBefore = td::bench::AllocationCount();
-  for (int i = 0; i < kFrames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    scene.Frame(frame);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+  for (int i = 0; i < kFrames; ++i) times.Time([&] { scene.Frame(frame); });
   const uint64_t allocs = td::bench::AllocationCount() - allocsBefore;
-  std::sort(times.begin(), times.end());
-  double total = 0.0;
-  for (double t : times) total += t;
-  const double mean = total / kFrames;
+  const td::bench::TimingSummary frameMs = times.Summary();
+  const double mean = frameMs.mean;
   std::printf("nodes=%d updating=%d pending_calls=%d frames=%d\n", kNodes, kUpdaters,
               scene.scheduler().PendingCalls(), kFrames);
-  std::printf("frame ms: mean=%.4f median=%.4f p99=%.4f max=%.4f\n", mean, times[kFrames / 2],
-              times[kFrames * 99 / 100], times.back());
+  std::printf("frame ms: mean=%.4f median=%.4f p99=%.4f max=%.4f\n", mean, frameMs.median, frameMs.p99,
+              frameMs.worst);
   std::printf("scene_frame ms_per_frame=%.4f allocs_per_frame=%.3f\n", mean,
               static_cast<double>(allocs) / kFrames);
   return 0;

@@ -2,7 +2,6 @@
 // label rewritten every frame (as a progress counter is), a screen sliding in and out.
 // Prints milliseconds per frame for the UI's layout, draw-list fill and text layout, the quads
 // drawn, and heap allocations per frame after a warm-up (the figure should be zero).
-#include <chrono>
 #include <cstdio>
 
 #include "control/ControlManager.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
 #include "support/AllocCounter.h"
+#include "support/FrameTimes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
 #include "ui/UIShowcase.h"
@@ -53,10 +53,10 @@ int main() {
 
   for (int i = 0; i < kWarmupFrames; ++i) frame(i);
   const uint64_t allocationsBefore = td::bench::AllocationCount();
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = td::bench::Clock::now();
   long quads = 0;
   for (int i = 0; i < kFrames; ++i) quads += frame(kWarmupFrames + i);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms = td::bench::MillisecondsSince(start);
   const uint64_t allocations = td::bench::AllocationCount() - allocationsBefore;
   std::printf("ui_frame: 35 screens, 3 shown + 1 sliding, a label rewritten each frame\n");
   std::printf("  frame (scene, UI layouts, draw list): %.3f ms\n", ms / kFrames);
