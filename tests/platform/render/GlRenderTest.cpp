@@ -2,8 +2,6 @@
 // shadow, fog, and static batches drawing the same picture as the pieces they merge.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -11,9 +9,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TestScene.h"
-#include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/GlWindow.h"
 #include "platform/scene/Scene.h"
+#include "support/GlTestContext.h"
 
 namespace td {
 namespace {
@@ -22,31 +19,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 float Brightness(Color32 c) { return (static_cast<float>(c.r) + c.g + c.b) / 3.0f; }
 
-class GlRenderTest : public testing::Test {
+class GlRenderTest : public test::GlTestContext {
  protected:
-  static void SetUpTestSuite() {
-    // Under Xvfb (scripts/run-tests) the X driver; with no display at all, SDL's offscreen one.
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.hidden = true;
-    std::string error;
-    window_ = GlWindow::Open(config, error).release();
-    ASSERT_NE(window_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(window_, nullptr);
-    auto backend = GlRenderer::Create();
-    ASSERT_NE(backend, nullptr);
+    GlTestContext::SetUp();
+    if (HasFatalFailure()) return;
     scene_ = std::make_unique<Scene>();
-    render_ = &scene_->AddSystem(std::make_unique<RenderSystem>(std::move(backend), 160, 120));
+    render_ = &scene_->AddSystem(std::make_unique<RenderSystem>(std::move(backend_), 160, 120));
     Node& cameraNode = scene_->CreateNode("Camera");
     camera_ = &cameraNode.AddComponent<Camera>();
     camera_->targetTexture = std::make_shared<RenderTexture>(128, 96);
@@ -83,13 +62,10 @@ class GlRenderTest : public testing::Test {
     sun.AddComponent<Light>().color = glm::vec4(1.0f);
   }
 
-  static GlWindow* window_;
   std::unique_ptr<Scene> scene_;
   RenderSystem* render_ = nullptr;
   Camera* camera_ = nullptr;
 };
-
-GlWindow* GlRenderTest::window_ = nullptr;
 
 TEST_F(GlRenderTest, TargetsReadBackAtTheirSizeAndMakeSprites) {
   camera_->clearFlags = CameraClear::solidColor;

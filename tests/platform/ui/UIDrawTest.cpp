@@ -2,17 +2,14 @@
 // rectangles with clean corners, inline icons in their colours, clipping, and hidden groups.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
-#include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/GlWindow.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UITestSupport.h"
 #include "platform/ui/gl/UIRendererGL.h"
+#include "support/GlTestContext.h"
 
 namespace td::test {
 namespace {
@@ -20,29 +17,13 @@ namespace {
 constexpr int kWidth = 270;  // a quarter of the reference phone: canvas units are 0.25 px
 constexpr int kHeight = 480;
 
-class UIDrawTest : public ::testing::Test {
+class UIDrawTest : public GlTestContext {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.hidden = true;
-    std::string error;
-    window_ = GlWindow::Open(config, error).release();
-    ASSERT_NE(window_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(window_, nullptr);
-    auto backend = GlRenderer::Create();
-    ASSERT_NE(backend, nullptr);
-    gl_ = backend.get();
-    render_ = &t_.scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), kWidth, kHeight));
+    GlTestContext::SetUp();
+    if (HasFatalFailure()) return;
+    gl_ = backend_.get();
+    render_ = &t_.scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend_), kWidth, kHeight));
     renderer_ = UIRendererGL::Create(t_.ui, *render_);
     ASSERT_NE(renderer_, nullptr);
   }
@@ -56,7 +37,6 @@ class UIDrawTest : public ::testing::Test {
     return image;
   }
 
-  static inline GlWindow* window_ = nullptr;
   UITestScene t_{{kWidth, kHeight}};
   GlRenderer* gl_ = nullptr;
   RenderSystem* render_ = nullptr;
