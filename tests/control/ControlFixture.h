@@ -21,7 +21,7 @@
 #include "platform/ui/UISystem.h"
 #include "rewards/SkinsManager.h"
 #include "round/bombs/BombManager.h"
-#include "support/TempDir.h"
+#include "support/StorageFolder.h"
 #include "ui/HelpLogic.h"
 
 namespace td::test {
@@ -87,11 +87,7 @@ class ControlScene {
   void Move(glm::vec2 p) { input.Push({TouchEventKind::move, kScriptTouchSource, p}); }
   void Up(glm::vec2 p) { input.Push({TouchEventKind::up, kScriptTouchSource, p}); }
 
-  struct Storage {
-    Storage() { GameData::SetStorageDirectory(dir.path()); }
-    ~Storage() { GameData::SetStorageDirectory("."); }
-    TempDir dir;
-  } storage;
+  StorageFolder storage;  ///< save files of the game state in a fresh folder for each scene
   Scene scene;
   TouchInput& input;
   PhysicsWorld& physics;

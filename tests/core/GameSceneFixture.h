@@ -9,7 +9,7 @@
 #include "core/GameData.h"
 #include "media/AudioManager.h"
 #include "platform/scene/Scene.h"
-#include "support/TempDir.h"
+#include "support/StorageFolder.h"
 #include "ui/GameHUD.h"
 
 namespace td {
@@ -35,16 +35,6 @@ class CoreGame {
   GameHUD* hud = nullptr;
   AudioManager* audio = nullptr;
   CurrencyManager* currency = nullptr;
-};
-
-/// Points the game state at a fresh folder for the test and back at "." afterwards.
-class StorageFolder {
- public:
-  StorageFolder() { GameData::SetStorageDirectory(dir.path()); }
-  ~StorageFolder() { GameData::SetStorageDirectory("."); }
-  std::string SavePath() const { return dir.File(GameData::kSaveFileName); }
-  std::string PreferencePath() const { return dir.File(GameData::kPreferenceFileName); }
-  TempDir dir;
 };
 
 }  // namespace td

@@ -30,6 +30,7 @@
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
+#include "support/StorageFolder.h"
 #include "support/TempDir.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
@@ -220,11 +221,7 @@ class LevelGame {
   }
 
   /// Save files of the game state go to a fresh folder for each scene.
-  struct Storage {
-    Storage() { GameData::SetStorageDirectory(dir.path()); }
-    ~Storage() { GameData::SetStorageDirectory("."); }
-    TempDir dir;
-  } storage;
+  StorageFolder storage;
   Scene scene;
   ResourceLoader* loader;
   PhysicsWorld* physics;

@@ -19,7 +19,7 @@
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/bombs/BombManager.h"
-#include "support/TempDir.h"
+#include "support/StorageFolder.h"
 #include "ui/HelpLogic.h"
 
 namespace td::test {
@@ -77,11 +77,7 @@ class RoundScene {
   static constexpr int kObjectLayer = 9;
 
   /// Save files of the game state go to a fresh folder for each scene.
-  struct Storage {
-    Storage() { GameData::SetStorageDirectory(dir.path()); }
-    ~Storage() { GameData::SetStorageDirectory("."); }
-    TempDir dir;
-  } storage;
+  StorageFolder storage;
   Scene scene;
   GameData* data;
   LevelManager* levelManager;
