@@ -1,7 +1,6 @@
 // The game state over real save files: first-launch defaults, the one-time save reset, the
 // singleton, what Save writes and when, and bad values in the file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include "core/GameData.h"
 #include "core/GameSceneFixture.h"
 #include "support/LogCapture.h"
+#include "support/SqlFile.h"
 
 namespace td {
 namespace {
@@ -16,27 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 int CountRows(const std::string& path, const char* where = "1") {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  const std::string sql = std::string("SELECT count(*) FROM save_values WHERE ") + where;
-  sqlite3_stmt* statement = nullptr;
-  int count = -1;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    count = sqlite3_column_int(statement, 0);
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return count;
-}
-
-void RunSql(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
+  const std::string text = QueryText(path, (std::string("SELECT count(*) FROM save_values WHERE ") + where).c_str());
+  return text.empty() ? -1 : std::stoi(text);
 }
 
 class GameDataTest : public ::testing::Test {

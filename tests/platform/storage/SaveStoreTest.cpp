@@ -1,7 +1,6 @@
 // The save store on real SQLite files: every type round-trips, mismatched values fall back
 // with the key logged, unreadable files are moved aside, deletes take the journals along.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <array>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "platform/storage/SaveStore.h"
 #include "support/LogCapture.h"
+#include "support/SqlFile.h"
 #include "support/TempDir.h"
 
 namespace td {
@@ -34,30 +34,6 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Runs SQL on the file through a connection of its own, as another program would.
-void RunSql(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
-
-std::string QueryText(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* statement = nullptr;
-  std::string result;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(statement, 0);
-    result = text ? reinterpret_cast<const char*>(text) : "";
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return result;
 }
 
 class SaveStoreTest : public ::testing::Test {
