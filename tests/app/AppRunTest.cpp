@@ -1,28 +1,22 @@
 // Runs the game binary: the test scene's screenshot through the render-target read-back,
 // a headless run of the same scene, and a scripted round with thrown bombs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/render/Image.h"
+#include "support/GameProcess.h"
 
 namespace td {
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunGame(const std::string& arguments) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string driver = display == nullptr || *display == '\0' ? "SDL_VIDEODRIVER=offscreen " : "";
-  const int status = std::system((driver + TD_GAME_BINARY + " " + arguments + " 2>/dev/null").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunGame(const std::string& arguments) { return test::RunGameBinary(TD_GAME_BINARY, arguments); }
 
 class AppRunTest : public testing::Test {
  protected:

@@ -1,26 +1,20 @@
 // Runs the game binary on `--scene ui` and checks its screenshot: the currency bar with the
 // coin and gem icons at the top, the title, and the play button, over the test world.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/render/Image.h"
+#include "support/GameProcess.h"
 
 namespace td::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunGame(const std::string& arguments) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string driver = display == nullptr || *display == '\0' ? "SDL_VIDEODRIVER=offscreen " : "";
-  const int status = std::system((driver + TD_GAME_BINARY + " " + arguments + " 2>/dev/null").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunGame(const std::string& arguments) { return RunGameBinary(TD_GAME_BINARY, arguments); }
 
 struct Region {
   int x0, y0, x1, y1;  ///< pixels from the bottom-left, half-open
