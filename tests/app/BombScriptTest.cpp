@@ -12,25 +12,9 @@ namespace {
 using test::BombScene;
 using BombType = BombManager::BombType;
 
-/// Two storeys of three box pieces on a plinth, across the throw line.
-void BuildWall(BombScene& s) {
-  PieceFactory::CreateStaticBox(s.scene, nullptr, {0.0f, 0.5f, 0.0f}, {8.0f, 0.5f, 3.0f}, BombScene::kObjectLayer);
-  for (float y : {3.0f, 7.0f}) {
-    for (float x : {-4.0f, 0.0f, 4.0f}) {
-      PieceSpec spec;
-      spec.position = {x, y, 0.0f};
-      spec.shape.halfExtents = {2.0f, 2.0f, 1.0f};
-      spec.health = 6.0f;
-      spec.mass = 40.0f;
-      spec.layer = BombScene::kObjectLayer;
-      PieceFactory::CreatePiece(s.scene, s.structure, spec, s.material);
-    }
-  }
-}
-
 TEST(BombScriptTest, ThrowsThenDetonatesAndBreaksPieces) {
   BombScene s({{BombType::gen, 2, 0}});
-  BuildWall(s);
+  s.BuildWall(2);
   LogCapture log;
   BombScript& script = s.scene.root(0).AddComponent<BombScript>(
       std::vector<ThrowOption>{{0, 0.0f, 3.0f, 0.0f}, {0, 0.0f, 7.0f, 0.0f}, {1, 0.0f, 7.0f, 0.0f}}, true);

@@ -86,6 +86,26 @@ class BombScene : public StructureScene {
     return node.AddComponent<T>();
   }
 
+  /// A wall of box pieces three across and STOREYS high, 4 x 4 x 2 each, across the throw
+  /// line; a few health points each (the bottom row's is tripled as the round starts), so one
+  /// bomb of any kind breaks some.
+  void BuildWall(int storeys) {
+    // On a plinth: a fixed box on the object layer, as a building stands on its pavement. (Pieces
+    // standing right on the terrain currently let a body rolling along the ground pass through.)
+    PieceFactory::CreateStaticBox(scene, nullptr, {0.0f, 0.5f, 0.0f}, {8.0f, 0.5f, 3.0f}, kObjectLayer);
+    for (int storey = 0; storey < storeys; ++storey) {
+      for (float x : {-4.0f, 0.0f, 4.0f}) {
+        PieceSpec spec;
+        spec.position = {x, 3.0f + 4.0f * static_cast<float>(storey), 0.0f};
+        spec.shape.halfExtents = {2.0f, 2.0f, 1.0f};
+        spec.health = 6.0f;
+        spec.mass = 40.0f;  // heavy as masonry: a bomb rolling against it does not shove it aside
+        spec.layer = kObjectLayer;
+        PieceFactory::CreatePiece(scene, structure, spec, material);
+      }
+    }
+  }
+
   Node* anchor = nullptr;
 };
 

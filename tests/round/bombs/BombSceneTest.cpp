@@ -10,25 +10,6 @@ namespace {
 using test::BombScene;
 using BombType = BombManager::BombType;
 
-/// A wall of 3 x 3 box pieces, 4 x 4 x 2 each, across the throw line; a few health points
-/// each (the bottom row's is tripled as the round starts), so one bomb of any kind breaks some.
-void BuildWall(BombScene& s) {
-  // On a plinth: a fixed box on the object layer, as a building stands on its pavement. (Pieces
-  // standing right on the terrain currently let a body rolling along the ground pass through.)
-  PieceFactory::CreateStaticBox(s.scene, nullptr, {0.0f, 0.5f, 0.0f}, {8.0f, 0.5f, 3.0f}, BombScene::kObjectLayer);
-  for (float y : {3.0f, 7.0f, 11.0f}) {
-    for (float x : {-4.0f, 0.0f, 4.0f}) {
-      PieceSpec spec;
-      spec.position = {x, y, 0.0f};
-      spec.shape.halfExtents = {2.0f, 2.0f, 1.0f};
-      spec.health = 6.0f;
-      spec.mass = 40.0f;  // heavy as masonry: a bomb rolling against it does not shove it aside
-      spec.layer = BombScene::kObjectLayer;
-      PieceFactory::CreatePiece(s.scene, s.structure, spec, s.material);
-    }
-  }
-}
-
 int Broken(const BombScene& s) {
   int broken = 0;
   for (const ObjectBreak* piece : s.level->breaks) broken += piece->IsBreak() ? 1 : 0;
@@ -54,7 +35,7 @@ TEST(BombSceneTest, EachKindThrownAtAWallBreaksPieces) {
   for (const KindCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     BombScene s({{c.kind, 1, 0}}, 7);
-    BuildWall(s);
+    s.BuildWall(3);
     s.BeginRound();
     ASSERT_EQ(Broken(s), 0);
     s.ThrowAt(c.target);
