@@ -164,9 +164,8 @@ int Run(const std::string& storage) {
       "allocs_per_round_frame=%.2f frame_ms median=%.2f p99=%.2f peak_awake=%d pieces=%d broken=%d bodies=%d\n",
       BombManager::kBombTypeCount * BombManager::bombInstanceCount, poolMs, static_cast<unsigned long long>(poolAllocs),
       throws, static_cast<double>(throwAllocs) / std::max(throws, 1),
-      static_cast<double>(roundAllocs) / static_cast<double>(times.size()), frameMs.median,
-      frameMs.p99, world.peakAwakeBodyCount(), static_cast<int>(level.breaks.size()), broken,
-      world.bodyCount());
+      static_cast<double>(roundAllocs) / static_cast<double>(times.size()), frameMs.median, frameMs.p99,
+      world.peakAwakeBodyCount(), static_cast<int>(level.breaks.size()), broken, world.bodyCount());
   return 0;
 }
 

@@ -85,7 +85,6 @@ int main() {
   std::printf("effects: %zu particle systems, peak %d live particles, %d fragment bursts a frame\n", systems.size(),
               peakParticles, kBreaksPerFrame);
   std::printf("  ms/frame mean %.3f median %.3f p95 %.3f, allocations/frame %.2f, break sounds %d of %d asked\n",
-              frameMs.mean, frameMs.median, frameMs.p95, allocs, audio.breakPlays,
-              audio.breakRequests);
+              frameMs.mean, frameMs.median, frameMs.p95, allocs, audio.breakPlays, audio.breakRequests);
   return 0;
 }

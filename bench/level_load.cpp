@@ -5,8 +5,8 @@
 // Prints the median of the runs, the heap it takes and the cell count.
 //   level_load [CONTENT_DIR]
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
