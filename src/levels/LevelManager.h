@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/scene/Component.h"
 
@@ -19,8 +20,30 @@ class LevelManager : public Component {
   void Awake() override;
   void OnDestroy() override;
 
+  /// Called once a new level id is stored: no arguments, no result.
+  using NewIDAddedCallBack = std::function<void()>;
+
   /// Loads the level of the stack slot now shown (a hidden level has finished sliding out).
   void LoadLevel();
+  /// Loads the current country and its level slots (requests counted until level loading).
+  void PrepareGame(bool saveDataOnLoad) {
+    ++prepareGameRequests;
+    saveOnceLoaded = saveDataOnLoad;
+  }
+  /// The next / previous of the country's three level slots (requests counted).
+  void NextStack() { ++stackRequests; }
+  void PrevStack() { --stackRequests; }
+  /// Chooses a new level id for SLOT of COUNTRY and calls CALLBACK once it is stored; until
+  /// level loading, the callback is kept for whoever completes the request.
+  void CalculateNewLevelID(int country, int slot, NewIDAddedCallBack callBack) {
+    (void)country;
+    (void)slot;
+    idAddedCallBack = std::move(callBack);
+  }
+  NewIDAddedCallBack idAddedCallBack;
+  int prepareGameRequests = 0;
+  int stackRequests = 0;
+  bool saveOnceLoaded = false;
 
   /// Root of the level in play; not owned (the level's nodes own it). nullptr between levels.
   LevelInfo* CurLvlInfo = nullptr;
