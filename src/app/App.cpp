@@ -12,6 +12,7 @@
 #include "app/DataDir.h"
 #include "app/LevelScene.h"
 #include "app/RoundScene.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -40,7 +41,12 @@ void OnQuitSignal(int) { g_quitSignal = 1; }
 bool FrameLimitReached(const Options& options, int64_t frame) { return options.frames >= 0 && frame >= options.frames; }
 
 /// The systems every run has, in the order the frame calls them: input first, rendering last.
-RenderSystem& AddSystems(Scene& scene, std::unique_ptr<RenderBackend> backend, int width, int height) {
+/// The sound output is made first of all: OpenAL Soft's wave writer must be the first device
+/// the process opens. Headless runs are silent unless --audio-wave records them.
+RenderSystem& AddSystems(Scene& scene, const Options& options, std::unique_ptr<RenderBackend> backend, int width,
+                         int height) {
+  scene.AddSystem(std::make_unique<AudioSystem>(
+      AudioSystem::CreateDevice(AudioOptions{.headless = options.headless, .waveFile = options.audioWave})));
   scene.AddSystem(std::make_unique<TouchInput>());
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
@@ -101,11 +107,21 @@ int RunHeadless(const Options& options) {
   SceneConfig config;
   config.seed = options.seed;
   Scene scene(config);
-  RenderSystem& render = AddSystems(scene, std::make_unique<NullRenderer>(), options.width, options.height);
+  RenderSystem& render = AddSystems(scene, options, std::make_unique<NullRenderer>(), options.width, options.height);
   const RoundDirector* round = BuildStartScene(options, scene, render);
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
+  // The wave writer mixes in real time: a recorded run keeps to the clock, so its sound lines
+  // up with its frames (an unpaced run would end before most of its sound was mixed).
+  const AudioSystem* audio = scene.GetSystem<AudioSystem>();
+  const bool paced = audio != nullptr && audio->recordsToFile();
+  const double begin = Time::realtimeSinceStartup();
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     scene.Frame(kHeadlessFrame);
+    if (paced) {
+      const double due = begin + static_cast<double>(frame + 1) * kHeadlessFrame;
+      const double ahead = due - Time::realtimeSinceStartup();
+      if (ahead > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    }
   }
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
@@ -134,7 +150,7 @@ int RunWindowed(const Options& options) {
   SceneConfig config;
   config.seed = options.seed;
   Scene scene(config);
-  RenderSystem& render = AddSystems(scene, std::move(backend), window->width(), window->height());
+  RenderSystem& render = AddSystems(scene, options, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
   const RoundDirector* round = BuildStartScene(options, scene, render);
   // The UI draws over the cameras; it and its pointer go before the scene does.

@@ -50,7 +50,8 @@ bool ParseExplode(const std::string& text, ExplodeOption& out) {
   const size_t c2 = c1 == std::string::npos ? c1 : point.find(',', c1 + 1);
   if (c2 == std::string::npos || point.find(',', c2 + 1) != std::string::npos) return false;
   return ParseFloat(point.substr(0, c1), out.x) && ParseFloat(point.substr(c1 + 1, c2 - c1 - 1), out.y) &&
-         ParseFloat(point.substr(c2 + 1), out.z) && ParseFloat(text.substr(first + 1, second - first - 1), out.radius) &&
+         ParseFloat(point.substr(c2 + 1), out.z) &&
+         ParseFloat(text.substr(first + 1, second - first - 1), out.radius) &&
          ParseFloat(text.substr(second + 1), out.damage) && out.radius > 0.0f && out.damage >= 0.0f;
 }
 
@@ -74,6 +75,8 @@ const char* UsageText() {
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
+         "  --audio-wave FILE.wav record the game's mixed sound to a WAV file (headless runs\n"
+         "                        too; they then run in real time so the sound keeps pace)\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -137,6 +140,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!ValidScene(options.scene)) {
         return fail("--scene: bad value '" + options.scene + "' (want test, ui, level:C:L or round:C:L)");
       }
+    } else if (flag == "--audio-wave") {
+      if (!value(options.audioWave) || options.audioWave.empty()) return fail("--audio-wave needs a file name");
     } else if (flag == "--explode") {
       if (!value(text)) return fail("--explode needs a value X,Y,Z:RADIUS:DAMAGE");
       ExplodeOption explode;

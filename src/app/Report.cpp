@@ -22,6 +22,8 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"cells_total", r.cells_total},
                       {"cells_burst", r.cells_burst},
                       {"peak_awake_bodies", r.peak_awake_bodies},
+                      {"barrels_exploded", r.barrels_exploded},
+                      {"figures_collapsed", r.figures_collapsed},
                       {"finished", r.finished},
                       {"frames", r.frames}});
   }

@@ -21,6 +21,8 @@ struct RoundReport {
   int cells_total = 0;
   int cells_burst = 0;  ///< burst by the rubble budget
   int peak_awake_bodies = 0;
+  int barrels_exploded = 0;
+  int figures_collapsed = 0;
   bool finished = false;  ///< the round ended (won or timed out) within the run
   int64_t frames = 0;     ///< frames the round ran
 };

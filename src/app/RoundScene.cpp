@@ -6,13 +6,14 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "analytics/ServiceManager.h"
+#include "app/MediaScene.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
-#include "media/HapticsManager.h"
+#include "media/MusicManager.h"
 #include "media/ParticleManager.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -23,7 +24,10 @@
 #include "platform/system/Log.h"
 #include "rewards/GameResults.h"
 #include "rewards/SkinsManager.h"
+#include "round/Barrel.h"
 #include "round/Explosion.h"
+#include "round/Humanoid.h"
+#include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
@@ -149,6 +153,8 @@ void RoundDirector::Update() {
     startTime_ = Time::time();
     startFrame_ = Time::frameCount();
     IngameLogic::Instance->BeginIngame();
+    // Play opens the music's filter, as the menu's play button does.
+    if (MusicManager::Instance != nullptr) MusicManager::Instance->LowPassMusic(false);
     return;
   }
   if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>())
@@ -169,6 +175,9 @@ void RoundDirector::Explode() {
   for (const ExplodeOption& e : explosions_) {
     const int hit = explosion.Blast(*world, LevelManager::Instance->layerMaskDamage, glm::vec3(e.x, e.y, e.z), e.radius,
                                     e.damage, e.damage * kForcePerDamage);
+    // The blast is seen and heard as a bomb's would be (the generic bomb's sound and effect).
+    if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayExplosion(glm::vec3(e.x, e.y, e.z), 0);
+    if (ParticleManager::Instance != nullptr) ParticleManager::Instance->PlayBoom(glm::vec3(e.x, e.y, e.z), 0);
     Log::Info("round scene: explosion at %.1f,%.1f,%.1f radius %.1f damage %.1f hit %d colliders",
               static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z),
               static_cast<double>(e.radius), static_cast<double>(e.damage), hit);
@@ -194,6 +203,10 @@ RoundReport RoundDirector::Report() const {
       report.pieces_broken += piece->IsBreak() ? 1 : 0;
       report.pieces_fallen += piece->IsStatic() ? 0 : 1;
     }
+    for (IObject* object : level->objects) {
+      if (const auto* barrel = dynamic_cast<const Barrel*>(object)) report.barrels_exploded += barrel->IsExploded() ? 1 : 0;
+      if (const auto* figure = dynamic_cast<const Humanoid*>(object)) report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
+    }
   }
   if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
   report.peak_awake_bodies = peakAwake_;
@@ -214,19 +227,18 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   managers.AddComponent<ControlManager>();
   managers.AddComponent<HandsLogic>();
   managers.AddComponent<CameraManager>();
-  managers.AddComponent<AudioManager>();
-  managers.AddComponent<ParticleManager>();
-  managers.AddComponent<HapticsManager>();
-  managers.AddComponent<HelpLogic>();
-  managers.AddComponent<ServiceManager>();
-  managers.AddComponent<GameResults>();
-  managers.AddComponent<SkinsManager>();
   Node& view = scene.CreateNode("Camera");
   view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
   view.AddComponent<Camera>();
   Node& sun = scene.CreateNode("Sun");
   sun.SetRotation(LookRotation(kSunDirection));
-  sun.AddComponent<Light>();
+  Light& light = sun.AddComponent<Light>();
+  AddMediaManagers(scene, &managers, contentDir, MediaSceneParts{&view, &light});
+  managers.AddComponent<HelpLogic>();
+  managers.AddComponent<ServiceManager>();
+  managers.AddComponent<GameResults>();
+  managers.AddComponent<SkinsManager>();
+  managers.AddComponent<HumanoidSkins>();
   return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader);
 }
 

@@ -1,28 +1,108 @@
 #include "media/ParticleManager.h"
 
+#include <string>
+
+#include "media/ParticleItem.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/Log.h"
+
 namespace td {
 
 ParticleManager* ParticleManager::Instance = nullptr;
 
-void ParticleManager::Awake() { Instance = this; }
+void ParticleManager::Awake() {
+  Instance = this;
+  thisTransform = &node();
+  prts.clear();
+  prts_boom.clear();
+  for (size_t i = 0; i < objs.size(); ++i) {
+    prts.push_back(MakeCopies(objs[i], maxCount, "Effect", static_cast<int>(i)));
+  }
+  for (size_t i = 0; i < objs_boom.size(); ++i) {
+    prts_boom.push_back(MakeCopies(objs_boom[i], maxCount, "Boom", static_cast<int>(i)));
+  }
+  prts_break = MakeCopies(objs_break, breakMaxCount, "Break", 0);
+  ids.assign(prts.size(), 0);
+  ids_boom.assign(prts_boom.size(), 0);
+  id_break = 0;
+}
 
 void ParticleManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
+std::vector<ParticleItem*> ParticleManager::MakeCopies(const EffectTemplate& effect, int count, const char* folderName,
+                                                       int id) {
+  std::vector<ParticleItem*> copies;
+  if (!effect || count <= 0) return copies;
+  Scene& game = scene();
+  Node& folder = game.CreateNode(std::string(folderName) + "s" + std::to_string(id), &node());
+  for (int i = 0; i < count; ++i) {
+    Node& copy = game.CreateNode(folderName + std::to_string(id) + "_" + std::to_string(i), &folder);
+    effect(copy);
+    ParticleItem* item = copy.GetComponent<ParticleItem>();
+    if (item == nullptr) item = &copy.AddComponent<ParticleItem>();
+    item->Prepare();  // the copy's children exist now
+    copies.push_back(item);
+  }
+  if (copies.front()->prt == nullptr) {
+    Log::Warning("effects: the %s effect %d has no particle system; it shows nothing", folderName, id);
+  }
+  return copies;
+}
+
+ParticleItem* ParticleManager::Next(std::vector<ParticleItem*>& copies, int& counter) {
+  if (copies.empty()) return nullptr;
+  if (counter < 0 || counter >= static_cast<int>(copies.size())) counter = 0;
+  ParticleItem* item = copies[static_cast<size_t>(counter)];
+  counter = counter + 1 >= static_cast<int>(copies.size()) ? 0 : counter + 1;
+  return item;
+}
+
 void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
-  (void)id;
   ++particleRequests;
+  if (id >= 0 && id < kEffectCount) ++effectPlays[static_cast<size_t>(id)];
   lastParticlePosition = position;
+  if (id < 0 || id >= static_cast<int>(prts.size())) return;
+  ParticleItem* item = Next(prts[static_cast<size_t>(id)], ids[static_cast<size_t>(id)]);
+  if (item == nullptr) return;
+  item->Position(position);
+  item->Play();
+}
+
+void ParticleManager::PlayBoom(const glm::vec3& position, int id) {
+  ++boomRequests;
+  lastBoomId = id;
+  lastBoomPosition = position;
+  if (id < 0 || id >= static_cast<int>(prts_boom.size())) return;
+  ParticleItem* item = Next(prts_boom[static_cast<size_t>(id)], ids_boom[static_cast<size_t>(id)]);
+  if (item == nullptr) return;
+  item->Position(position);
+  item->Play();
 }
 
 void ParticleManager::PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat,
                                 const Mesh* mesh) {
-  (void)rotation;
-  (void)mat;
-  (void)mesh;
   ++breakRequests;
   lastBreakPosition = position;
+  ParticleItem* item = Next(prts_break, id_break);
+  if (item == nullptr) return;
+  item->SetShape(mesh);
+  item->Position(position);
+  item->Rotation(rotation);
+  if (mat != nullptr) item->SetMaterial(*mat);
+  if (item->prt_main != nullptr && mesh != nullptr) {
+    // Cells colour their faces by vertex: the fragments take the cell's average colour, so
+    // they look like what broke even where the material itself is white.
+    const auto& colors = mesh->colors();
+    glm::vec4 sum(0.0f);
+    for (const Color32& c : colors) sum += ToColor(c);
+    item->prt_main->startColor = colors.empty() ? glm::vec4(1.0f) : sum / static_cast<float>(colors.size());
+  }
+  item->Play();
 }
 
 }  // namespace td

@@ -1,9 +1,14 @@
-// ParticleManager: the pooled particle effects. Drawing grows here with the effects; for now
-// the requests are counted, with the latest place of each.
+// ParticleManager: the pooled particle effects of the game scene: the general effects (0 the
+// dust of a breaking or falling structure, 1 a gas barrel's explosion), the explosion of each
+// bomb kind and the fragments of a breaking cell. Every copy is made when the manager wakes;
+// copies are reused strictly in turn, so a copy still playing restarts at its new place.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/scene/Component.h"
 
@@ -11,25 +16,65 @@ namespace td {
 
 class Material;
 class Mesh;
+class Node;
+class ParticleItem;
+
+/// Builds one copy of an effect on ROOT (a fresh node under its group's folder): a
+/// ParticleItem with its systems and renderers. Called only while the manager wakes.
+using EffectTemplate = std::function<void(Node& root)>;
 
 class ParticleManager : public Component {
  public:
   /// The live manager of the game scene, or nullptr. Main thread only.
   static ParticleManager* Instance;
 
+  static constexpr int kDust = 0;          ///< general effect: a structure's dust
+  static constexpr int kGasExplosion = 1;  ///< general effect: a gas barrel's explosion
+  static constexpr int kDustEffect = kDust;
+  static constexpr int kGasEffect = kGasExplosion;
+  static constexpr int kEffectCount = 8;  ///< general effect ids counted in effectPlays
+
+  // Set in the scene, before the node wakes.
+  std::vector<EffectTemplate> objs;       ///< general effects, by effect id
+  std::vector<EffectTemplate> objs_boom;  ///< explosion effects, by explosion id
+  EffectTemplate objs_break;              ///< the fragment effect
+  int maxCount = 3;                       ///< copies of each general and explosion effect
+  int breakMaxCount = 64;                 ///< copies of the fragment effect: a collapse breaks a few cells a frame
+
   void Awake() override;
   void OnDestroy() override;
 
-  /// Plays effect ID (0: dust) at POSITION.
+  /// The next copy of general effect ID moves to POSITION and restarts. Unknown ids are ignored.
   void PlayParticle(const glm::vec3& position, int id);
-  /// Plays the next debris burst of the pool at the pose, emitting from MESH drawn with MAT
-  /// (both owned by the caller's renderer; they outlive the burst).
+  /// The same for explosion effect ID.
+  void PlayBoom(const glm::vec3& position, int id);
+  /// The next fragment copy emits from the surface of MESH, moves to the pose, draws with the
+  /// look of MAT, and restarts. MAT and MESH belong to the caller's renderer and need only live
+  /// through the call (the fragments are born at once and the material's look is copied).
   void PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat, const Mesh* mesh);
 
+  // Runtime: the copies by id, and the copy to use next.
+  std::vector<std::vector<ParticleItem*>> prts;
+  std::vector<std::vector<ParticleItem*>> prts_boom;
+  std::vector<ParticleItem*> prts_break;
+  std::vector<int> ids;
+  std::vector<int> ids_boom;
+  int id_break = 0;
+  Node* thisTransform = nullptr;
+
+  // What was asked for, for checks of the callers.
   int particleRequests = 0;
+  std::array<int, kEffectCount> effectPlays{};  ///< PlayParticle calls by effect id
+  int boomRequests = 0;
+  int lastBoomId = -1;
   int breakRequests = 0;
   glm::vec3 lastParticlePosition{0.0f};
+  glm::vec3 lastBoomPosition{0.0f};
   glm::vec3 lastBreakPosition{0.0f};
+
+ private:
+  std::vector<ParticleItem*> MakeCopies(const EffectTemplate& effect, int count, const char* folderName, int id);
+  static ParticleItem* Next(std::vector<ParticleItem*>& copies, int& counter);
 };
 
 }  // namespace td

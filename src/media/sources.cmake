@@ -1,1 +1,2 @@
-td_add_sources(td_media AudioManager.cpp HapticsManager.cpp MusicManager.cpp ParticleManager.cpp)
+td_add_sources(td_media AudioManager.cpp DisableAnimator.cpp EffectLibrary.cpp HapticsManager.cpp MusicManager.cpp
+  ParticleItem.cpp ParticleManager.cpp ShaderManager.cpp StaticCombine.cpp WeatherAnimator.cpp WeatherManager.cpp)

@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "round/HazardFactory.h"
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/ObjectBreak.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int kObjectLayer = 9;
 constexpr int kFragmentLayer = 10;
 constexpr int kPropLayer = 11;
+constexpr int kBarrelLayer = 12;
+constexpr int kFigureLayer = 13;
 constexpr int kZoneLayer = 17;
 constexpr float kGlassOpacity = 0.6f;
 
@@ -30,6 +33,11 @@ int LayerOr(const LayerTable& table, const char* name, int fallback) {
   if (index >= 0) return index;
   Log::Warning("LevelBuilder: layer table has no '%s'; using layer %d", name, fallback);
   return fallback;
+}
+
+glm::vec4 ToColor4(uint32_t rgba) {
+  const Color32 c = LevelBuilder::ToColor(rgba);
+  return glm::vec4(c.r, c.g, c.b, c.a) / 255.0f;
 }
 
 ShapeSpec ToShape(const LevelData& level, const ShapeData& shape, const char* owner) {
@@ -64,13 +72,16 @@ LevelBuilder::LevelBuilder(const LayerTable& layers)
     : objectLayer_(LayerOr(layers, "objects", kObjectLayer)),
       fragmentLayer_(LayerOr(layers, "fragments", kFragmentLayer)),
       zoneLayer_(LayerOr(layers, "zones", kZoneLayer)),
-      propLayer_(LayerOr(layers, "props", kPropLayer)) {
+      propLayer_(LayerOr(layers, "props", kPropLayer)),
+      barrelLayer_(LayerOr(layers, "barrels", kBarrelLayer)),
+      figureLayer_(LayerOr(layers, "figures", kFigureLayer)) {
   for (int i = 0; i < kMaterialCount; ++i) {
     const bool glass = static_cast<MaterialKind>(i) == MaterialKind::glass;
     materials_[static_cast<size_t>(i)] =
         std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, glass ? kGlassOpacity : 1.0f), "piece");
   }
   sceneryMaterial_ = std::make_shared<Material>(glm::vec4(1.0f), "scenery");
+  hazardMaterial_ = std::make_shared<Material>(glm::vec4(1.0f), "hazard");
 }
 
 Color32 LevelBuilder::ToColor(uint32_t rgba) {
@@ -141,6 +152,35 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
     node.AddComponent<MeshRenderer>(PieceFactory::MakeMesh(ShapeSpec{prop.halfExtents, {}}, ToColor(prop.color)),
                                     sceneryMaterial_);
     node.AddComponent<ObjectPlaceble>();
+  }
+  // Hazards and figures stand in the moved structure, so they slide in and out with it.
+  for (const BarrelData& barrel : level.barrels) {
+    BarrelSpec spec;
+    spec.position = barrel.position;
+    spec.radius = barrel.radius;
+    spec.halfHeight = barrel.halfHeight;
+    spec.health = barrel.health;
+    spec.blastRadius = barrel.blastRadius;
+    spec.blastDamage = barrel.blastDamage;
+    spec.blastForce = barrel.blastForce;
+    spec.color = ToColor4(barrel.color);
+    spec.layer = barrelLayer_;
+    HazardFactory::CreateBarrel(scene, &structure, spec, hazardMaterial_);
+  }
+  for (const LiquidData& liquid : level.liquids) {
+    LiquidSpec spec;
+    spec.position = liquid.position;
+    spec.radius = liquid.radius;
+    spec.color = ToColor4(liquid.color);
+    spec.layer = propLayer_;
+    HazardFactory::CreateLiquid(scene, &structure, spec, hazardMaterial_);
+  }
+  for (const FigureSpotData& spot : level.figures) {
+    // The spot's heading is only a first look: every preparation turns the figure at random.
+    FigureSpec spec;
+    spec.position = spot.position;
+    spec.layer = figureLayer_;
+    HazardFactory::CreateFigure(scene, &structure, spec);
   }
   for (const KillZoneData& zone : level.killZones) {
     PieceFactory::CreateKillZone(scene, &root, zone.center, zone.halfExtents, zoneLayer_);

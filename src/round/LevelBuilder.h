@@ -1,6 +1,7 @@
 // LevelBuilder: turns a level's content (LevelData) into its scene: the level root with its
 // bomb list and camera path, the moved structure node with every breakable piece and its
-// cells, the props bombs can stick to and the kill zones. Also builds the static scenery of
+// cells, the props bombs can stick to, the gas barrels, liquid blobs and bystander figures,
+// and the kill zones. Also builds the static scenery of
 // a level mesh or a country. Everything is made at load; nothing later allocates.
 #pragma once
 
@@ -38,14 +39,19 @@ class LevelBuilder {
   int fragmentLayer() const { return fragmentLayer_; }
   int zoneLayer() const { return zoneLayer_; }
   int propLayer() const { return propLayer_; }
+  int barrelLayer() const { return barrelLayer_; }
+  int figureLayer() const { return figureLayer_; }
 
  private:
   int objectLayer_;
   int fragmentLayer_;
   int zoneLayer_;
   int propLayer_;
+  int barrelLayer_;
+  int figureLayer_;
   std::array<std::shared_ptr<Material>, kMaterialCount> materials_;
   std::shared_ptr<Material> sceneryMaterial_;
+  std::shared_ptr<Material> hazardMaterial_;  ///< barrels and blobs keep their vertex colours
 };
 
 }  // namespace td

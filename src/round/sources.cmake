@@ -1,5 +1,7 @@
-td_add_sources(td_round BreakZone.cpp Explosion.cpp IngameLogic.cpp LevelInfo.cpp LevelTransform.cpp
+td_add_sources(td_round Barrel.cpp BreakZone.cpp Explosion.cpp IngameLogic.cpp LevelInfo.cpp LevelTransform.cpp
   ObjectBreak.cpp ObjectBreakCells.cpp PieceFactory.cpp RubbleBudget.cpp bombs/BombManager.cpp)
+# Hazards and bystander figures.
+td_add_sources(td_round HazardFactory.cpp Humanoid.cpp HumanoidSkins.cpp Liquid.cpp PoseClipPlayer.cpp)
 # The managers a round calls, and the game state and balance tables it reads.
 target_link_libraries(td_round PUBLIC td_levels td_control td_media td_ui td_analytics td_rewards td_core)
 # The level builder reads level content; it joins the build with the content loader.

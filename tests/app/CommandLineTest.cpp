@@ -16,7 +16,7 @@ TEST(CommandLine, DefaultsAndValues) {
   const ParseResult full = ParseCommandLine({"--fullscreen", "--size", "720x1280", "--data-dir", "/tmp/d",
                                              "--headless", "--frames", "600", "--seed", "99", "--screenshot",
                                              "a.png", "--autoplay", "5", "--report", "r.json", "--scene",
-                                             "round:0:12"});
+                                             "round:0:12", "--audio-wave", "fx.wav"});
   ASSERT_TRUE(full.options) << full.error;
   const Options& o = *full.options;
   EXPECT_EQ(o.windowMode, WindowMode::fullscreen);
@@ -30,6 +30,8 @@ TEST(CommandLine, DefaultsAndValues) {
   EXPECT_EQ(o.autoplayRounds, 5);
   EXPECT_EQ(o.report, "r.json");
   EXPECT_EQ(o.scene, "round:0:12");
+  EXPECT_EQ(o.audioWave, "fx.wav");
+  EXPECT_TRUE(none.options->audioWave.empty());
 }
 
 TEST(CommandLine, ExplosionsAreKeptInOrder) {
@@ -66,6 +68,7 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--scene", "level:a:1"}, "--scene: bad value 'level:a:1'"},
       {{"--data-dir"}, "--data-dir needs a directory"},
       {{"--explode"}, "--explode needs a value"},
+      {{"--audio-wave"}, "--audio-wave needs a file name"},
       {{"--explode", "0,20,0:30"}, "--explode: bad value '0,20,0:30'"},
       {{"--explode", "0,20:30:60"}, "--explode: bad value '0,20:30:60'"},
       {{"--explode", "0,20,0:0:60"}, "--explode: bad value '0,20,0:0:60'"},

@@ -1,5 +1,7 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
+
 #include "platform/physics/PhysicsAllocator.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -102,6 +104,18 @@ void Collider::OnEnable() { UpdateEnabledFlag(); }
 void Collider::OnDisable() { UpdateEnabledFlag(); }
 
 void Collider::OnDestroy() {
+  // Its ignored pairs go with it: a later collider at the same address must not inherit them,
+  // and the world's fixed list of pairs must not fill up with the dead.
+  if (state_->world != nullptr) {
+    auto& ignored = state_->world->state().ignored;
+    while (state_->ignoredPairs > 0) {
+      auto found = std::find_if(ignored.begin(), ignored.end(),
+                                [this](const auto& pair) { return pair.first == this || pair.second == this; });
+      if (found == ignored.end()) break;
+      Collider& other = found->first == this ? *found->second : *found->first;
+      state_->world->IgnoreCollision(*this, other, false);
+    }
+  }
   Unregister();
   state_->world = nullptr;
 }

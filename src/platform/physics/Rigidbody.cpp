@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsAllocator.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/bullet/BodyState.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr float kMinimumMass = 0.001f;
 // Inertia of a body with no collider yet: a sphere of this radius.
 constexpr float kEmptyInertiaRadius = 0.5f;
+// A node within this of the pose a body last wrote to it has not been moved by game code.
+constexpr float kSamePosition = 1e-3f;
+constexpr float kSameRotation = 1e-6f;  // 1 - |dot| of the two rotations
 
 /// Bullet scales velocity by (1 - damping)^dt each step; the game's drag scales it by
 /// (1 - drag * dt). The damping that gives the same per-step factor.
@@ -105,6 +109,8 @@ void Rigidbody::OnDisable() { RemoveFromWorld(); }
 
 void Rigidbody::OnDestroy() {
   detail::BodyState& s = *state_;
+  for (Joint* joint : s.joints) joint->BodyGone(*this);
+  s.joints.clear();
   s.info.Set(detail::kObjectGoing, true);
   RemoveFromWorld();
   if (s.world == nullptr) return;
@@ -147,11 +153,14 @@ void Rigidbody::AddToWorld() {
   s.index = static_cast<int>(world.bodies.size());
   world.bodies.push_back(this);
   CollidersEnabledChanged();
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyEntered();
 }
 
 void Rigidbody::RemoveFromWorld() {
   detail::BodyState& s = *state_;
   if (!s.inWorld) return;
+  // Joints leave first: Bullet must never solve a constraint on a body outside the world.
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
   detail::WorldState& world = s.world->state();
   for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) world.ForgetContacts(*c);
   world.world->removeRigidBody(s.body.get());
@@ -254,6 +263,8 @@ void Rigidbody::RebuildShape() {
     }
   }
   CollidersEnabledChanged();
+  // The body's frame may have moved against its node: joints re-seat their frames.
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyReshaped();
 }
 
 void Rigidbody::RefreshShapeInPlace() {
@@ -264,6 +275,11 @@ void Rigidbody::RefreshShapeInPlace() {
     RebuildShape();
     return;
   }
+  // A moving body keeps its simulated pose: the node may show a pose blended between steps,
+  // and resizing a collider must not pull the body back to it.
+  const bool simulated = s.inWorld && !s.kinematic;
+  const glm::vec3 basePosition = simulated ? position() : node().position();
+  const glm::quat baseRotation = simulated ? rotation() : node().rotation();
   if (s.colliders != nullptr) {
     Collider& collider = *s.colliders;
     s.offsetPosition = glm::inverse(node().rotation()) * (collider.worldCenter() - node().position());
@@ -271,13 +287,14 @@ void Rigidbody::RefreshShapeInPlace() {
   }
   ApplyMassProperties();
   btRigidBody& body = *s.body;
-  const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
-                                             node().rotation() * s.offsetRotation);
+  const btTransform transform =
+      detail::ToBt(basePosition + baseRotation * s.offsetPosition, baseRotation * s.offsetRotation);
   body.setWorldTransform(transform);
   if (s.inWorld) {
     s.world->state().world->updateSingleAabb(&body);
     if (!s.kinematic) body.activate(true);
   }
+  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyReshaped();
 }
 
 void Rigidbody::CollidersEnabledChanged() {
@@ -386,7 +403,7 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
 glm::vec3 Rigidbody::angularVelocity() const { return detail::ToGlm(state_->body->getAngularVelocity()); }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
-  if (state_->kinematic) return;
+  if (state_->kinematic || state_->freezeRotation) return;
   glm::vec3 clamped = velocity;
   const float limit = state_->world != nullptr ? state_->world->settings().maxAngularVelocity : 7.0f;
   const float length = glm::length(clamped);
@@ -407,6 +424,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
     s.syncedVersion = node().poseVersion();
   }
   s.kinematic = kinematic;
+  s.written = false;
   if (kinematic) {
     body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
@@ -437,6 +455,14 @@ void Rigidbody::SetInterpolate(bool interpolate) {
   s.interpolate = interpolate;
   s.previousPosition = s.currentPosition;
   s.previousRotation = s.currentRotation;
+}
+
+bool Rigidbody::freezeRotation() const { return state_->freezeRotation; }
+void Rigidbody::SetFreezeRotation(bool freeze) {
+  detail::BodyState& s = *state_;
+  s.freezeRotation = freeze;
+  s.body->setAngularFactor(freeze ? 0.0f : 1.0f);
+  if (freeze) s.body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
 }
 
 bool Rigidbody::useGravity() const { return state_->useGravity; }
@@ -577,6 +603,11 @@ void Rigidbody::SyncFromNode() {
     for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
       if (c->ShapeScale() != c->state().appliedScale) reshaped = true;
     }
+    // A dynamic body's node that still shows the pose the body wrote was only rescaled (or
+    // touched without moving): the body keeps its simulated pose and velocity history.
+    const bool untouched = !s.kinematic && s.written &&
+                           glm::length(self.position() - s.writtenPosition) < kSamePosition &&
+                           1.0f - std::abs(glm::dot(self.rotation(), s.writtenRotation)) < kSameRotation;
     if (reshaped) {
       if (s.info.Has(detail::kObjectCompound)) {
         RebuildShape();
@@ -587,12 +618,15 @@ void Rigidbody::SyncFromNode() {
     }
     const btTransform transform = detail::ToBt(self.position() + self.rotation() * s.offsetPosition,
                                                self.rotation() * s.offsetRotation);
-    body.setWorldTransform(transform);
-    if (s.kinematic) {
+    if (untouched) {
+      // Nothing to move.
+    } else if (s.kinematic) {
+      body.setWorldTransform(transform);
       // Bullet works out the kinematic velocity from the last step's pose to this one.
       body.activate(true);
       s.lastMovedStep = world.step;
     } else {
+      body.setWorldTransform(transform);
       body.setInterpolationWorldTransform(transform);
       body.activate(true);
       s.previousPosition = s.currentPosition = self.position();
@@ -640,6 +674,9 @@ void Rigidbody::WriteToNode() {
   if (!s.interpolate) {
     node().SetPose(s.currentPosition, s.currentRotation);
     s.syncedVersion = node().poseVersion();
+    s.writtenPosition = node().position();
+    s.writtenRotation = node().rotation();
+    s.written = true;
   }
 }
 
@@ -649,9 +686,13 @@ void Rigidbody::WriteInterpolated(float alpha) {
   const glm::vec3 position = glm::mix(s.previousPosition, s.currentPosition, alpha);
   const glm::quat rotation = glm::slerp(s.previousRotation, s.currentRotation, alpha);
   Node& self = node();
-  if (self.poseVersion() == s.syncedVersion && position == self.position() && rotation == self.rotation()) return;
-  self.SetPose(position, rotation);
-  s.syncedVersion = self.poseVersion();
+  if (self.poseVersion() != s.syncedVersion || position != self.position() || rotation != self.rotation()) {
+    self.SetPose(position, rotation);
+    s.syncedVersion = self.poseVersion();
+  }
+  s.writtenPosition = self.position();
+  s.writtenRotation = self.rotation();
+  s.written = true;
 }
 
 }  // namespace td

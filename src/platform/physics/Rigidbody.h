@@ -47,6 +47,9 @@ class Rigidbody : public Component {
   /// two steps at render time instead of jumping once per step.
   bool interpolate() const;
   void SetInterpolate(bool interpolate);
+  /// Contacts and torques do not turn the body (an upright figure's capsule stays upright).
+  bool freezeRotation() const;
+  void SetFreezeRotation(bool freeze);
   bool useGravity() const;
   void SetUseGravity(bool useGravity);
   /// Continuous collision detection (on by default): a body that moves more than about

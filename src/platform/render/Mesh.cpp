@@ -72,6 +72,20 @@ void Mesh::Clear() {
   Changed();
 }
 
+void Mesh::SwapArrays(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals, std::vector<Color32>& colors,
+                      std::vector<glm::vec2>& uvs, std::vector<uint32_t>& indices) {
+  vertices_.swap(vertices);
+  normals_.swap(normals);
+  colors_.swap(colors);
+  uvs_.swap(uvs);
+  indices_.swap(indices);
+  // assign() into a vector that already holds one element reuses its storage.
+  subMeshes_.assign(1, SubMesh{0, static_cast<uint32_t>(indices_.size())});
+  RecalculateBounds();
+  Validate();
+  Changed();
+}
+
 void Mesh::RecalculateBounds() {
   if (vertices_.empty()) {
     bounds_ = Bounds{};

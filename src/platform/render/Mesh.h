@@ -46,6 +46,12 @@ class Mesh {
   /// Splits the indices into ranges; a range past the end is cut to the end.
   void SetSubMeshes(std::vector<SubMesh> subMeshes);
   void Clear();
+  /// Meshes rebuilt every frame (particles): swaps the caller's arrays with the mesh's, so
+  /// both keep their storage and nothing allocates once the capacities suffice. The mesh
+  /// becomes one sub-mesh over all INDICES; bounds, validity and version follow as with the
+  /// setters, and the caller gets the previous arrays back to refill.
+  void SwapArrays(std::vector<glm::vec3>& vertices, std::vector<glm::vec3>& normals, std::vector<Color32>& colors,
+                  std::vector<glm::vec2>& uvs, std::vector<uint32_t>& indices);
 
   /// Smooth normals from the triangles (area-weighted). Flat-shaded meshes keep their own:
   /// their faces do not share vertices.

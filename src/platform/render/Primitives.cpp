@@ -79,6 +79,111 @@ std::shared_ptr<Mesh> Cone(float radius, float height, int sides, const glm::vec
   return mesh;
 }
 
+namespace {
+
+/// Flat-shaded triangles whose normals face away from an inner point or axis.
+struct FlatBuilder {
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<uint32_t> indices;
+
+  /// Adds (A, B, C) wound so that its normal points along OUTWARD (the Cone's convention:
+  /// the normal is cross(b - a, c - a)). Degenerate triangles are skipped.
+  void Triangle(const glm::vec3& a, glm::vec3 b, glm::vec3 c, const glm::vec3& outward) {
+    glm::vec3 n = glm::cross(b - a, c - a);
+    if (glm::dot(n, n) < 1e-12f) return;
+    if (glm::dot(n, outward) < 0.0f) {
+      std::swap(b, c);
+      n = -n;
+    }
+    n = glm::normalize(n);
+    for (const glm::vec3& p : {a, b, c}) {
+      indices.push_back(static_cast<uint32_t>(vertices.size()));
+      vertices.push_back(p);
+      normals.push_back(n);
+    }
+  }
+
+  std::shared_ptr<Mesh> Finish(const char* name, const glm::vec4& color) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    const size_t count = vertices.size();
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetColors(std::vector<Color32>(count, ToColor32(color)));
+    mesh->SetIndices(std::move(indices));
+    return mesh;
+  }
+};
+
+constexpr float kTurn = 6.2831853f;
+constexpr float kHalfTurn = 3.14159265f;
+
+/// A point on a ring of RADIUS at height Y, SIDE of SIDES round.
+glm::vec3 RingPoint(float radius, float y, int side, int sides) {
+  const float angle = static_cast<float>(side) / static_cast<float>(sides) * kTurn;
+  return glm::vec3(std::cos(angle) * radius, y, std::sin(angle) * radius);
+}
+
+/// Bands of a capsule (or a ball when HALFSEGMENT is 0): the top cap's rings, then the bottom's.
+void CapsuleBands(FlatBuilder& out, float radius, float halfSegment, int rings, int sides) {
+  // Latitudes from the top pole (0) to the bottom pole (kHalfTurn); the caps are split at
+  // the equator, where the straight part (if any) joins them.
+  const int bands = rings * 2;
+  for (int band = 0; band < bands; ++band) {
+    const float a0 = static_cast<float>(band) / static_cast<float>(bands) * kHalfTurn;
+    const float a1 = static_cast<float>(band + 1) / static_cast<float>(bands) * kHalfTurn;
+    const float shift = band < rings ? halfSegment : -halfSegment;
+    const float r0 = std::sin(a0) * radius, y0 = std::cos(a0) * radius + shift;
+    const float r1 = std::sin(a1) * radius, y1 = std::cos(a1) * radius + shift;
+    const glm::vec3 centre(0.0f, shift, 0.0f);
+    for (int side = 0; side < sides; ++side) {
+      const glm::vec3 p00 = RingPoint(r0, y0, side, sides), p01 = RingPoint(r0, y0, side + 1, sides);
+      const glm::vec3 p10 = RingPoint(r1, y1, side, sides), p11 = RingPoint(r1, y1, side + 1, sides);
+      const glm::vec3 mid = (p00 + p01 + p10 + p11) * 0.25f - centre;
+      out.Triangle(p00, p10, p11, mid);
+      out.Triangle(p00, p11, p01, mid);
+    }
+  }
+  if (halfSegment <= 0.0f) return;
+  for (int side = 0; side < sides; ++side) {
+    const glm::vec3 t0 = RingPoint(radius, halfSegment, side, sides), t1 = RingPoint(radius, halfSegment, side + 1, sides);
+    const glm::vec3 b0 = RingPoint(radius, -halfSegment, side, sides), b1 = RingPoint(radius, -halfSegment, side + 1, sides);
+    const glm::vec3 outward((t0 + t1).x, 0.0f, (t0 + t1).z);
+    out.Triangle(t0, b0, b1, outward);
+    out.Triangle(t0, b1, t1, outward);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Sphere(float radius, int rings, int sides, const glm::vec4& color) {
+  FlatBuilder out;
+  CapsuleBands(out, radius, 0.0f, std::max(rings, 2) / 2 + std::max(rings, 2) % 2, std::max(sides, 3));
+  return out.Finish("sphere", color);
+}
+
+std::shared_ptr<Mesh> Capsule(float radius, float height, int rings, int sides, const glm::vec4& color) {
+  FlatBuilder out;
+  CapsuleBands(out, radius, std::max(0.0f, height * 0.5f - radius), std::max(rings, 1), std::max(sides, 3));
+  return out.Finish("capsule", color);
+}
+
+std::shared_ptr<Mesh> Cylinder(float radius, float height, int sides, const glm::vec4& color) {
+  sides = std::max(sides, 3);
+  FlatBuilder out;
+  const float h = height * 0.5f;
+  for (int side = 0; side < sides; ++side) {
+    const glm::vec3 t0 = RingPoint(radius, h, side, sides), t1 = RingPoint(radius, h, side + 1, sides);
+    const glm::vec3 b0 = RingPoint(radius, -h, side, sides), b1 = RingPoint(radius, -h, side + 1, sides);
+    const glm::vec3 outward((t0 + t1).x, 0.0f, (t0 + t1).z);
+    out.Triangle(t0, b0, b1, outward);
+    out.Triangle(t0, b1, t1, outward);
+    out.Triangle(glm::vec3(0.0f, h, 0.0f), t0, t1, glm::vec3(0.0f, 1.0f, 0.0f));
+    out.Triangle(glm::vec3(0.0f, -h, 0.0f), b0, b1, glm::vec3(0.0f, -1.0f, 0.0f));
+  }
+  return out.Finish("cylinder", color);
+}
+
 std::shared_ptr<Mesh> Ground(float size, int cells, const glm::vec4& color, float variation, float bump,
                              Random& random) {
   cells = std::max(cells, 1);

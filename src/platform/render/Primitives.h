@@ -22,6 +22,17 @@ std::shared_ptr<Mesh> Box(const glm::vec3& size, const glm::vec4& color);
 /// its base closed. SIDES is at least 3.
 std::shared_ptr<Mesh> Cone(float radius, float height, int sides, const glm::vec4& color);
 
+/// A low-poly ball of RADIUS centred on the origin: RINGS bands from pole to pole (at least
+/// 2) of SIDES faces each (at least 3), flat-shaded.
+std::shared_ptr<Mesh> Sphere(float radius, int rings, int sides, const glm::vec4& color);
+
+/// A capsule along y centred on the origin, HEIGHT long caps included (at least 2 RADIUS),
+/// with RINGS bands in each cap, flat-shaded.
+std::shared_ptr<Mesh> Capsule(float radius, float height, int rings, int sides, const glm::vec4& color);
+
+/// A closed cylinder along y centred on the origin, HEIGHT tall, flat-shaded.
+std::shared_ptr<Mesh> Cylinder(float radius, float height, int sides, const glm::vec4& color);
+
 /// A square of SIZE x SIZE units on y = 0 centred on the origin, in CELLS x CELLS squares of
 /// two triangles, each triangle COLOR with its brightness varied by up to +-VARIATION (0..1)
 /// and its corners raised by up to BUMP units (0 keeps it flat).

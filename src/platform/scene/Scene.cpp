@@ -110,7 +110,11 @@ void Scene::FinishBuild(Node& root) {
     Scene& scene;
     void Visit(Node& node) {
       if (!node.activeInHierarchy()) return;
-      for (size_t i = 0; i < node.components_.size(); ++i) scene.Wake(*node.components_[i]);
+      // A component woken already (by a build nested in an Awake of this one) has had its
+      // OnEnable: waking it again would call it twice.
+      for (size_t i = 0; i < node.components_.size(); ++i) {
+        if (!node.components_[i]->awoken_) scene.Wake(*node.components_[i]);
+      }
       for (size_t i = 0; i < node.children_.size(); ++i) Visit(*node.children_[i]);
     }
   };

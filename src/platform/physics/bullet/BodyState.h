@@ -17,6 +17,7 @@ namespace td {
 
 class PhysicsWorld;
 class Collider;
+class Joint;
 
 namespace detail {
 
@@ -29,6 +30,7 @@ struct BodyState {
 
   Collider* colliders = nullptr;  ///< attached solid colliders (intrusive list)
   std::vector<Collider*> children;  ///< compound child index -> collider
+  std::vector<Joint*> joints;       ///< joints naming this body (on its node or connected to it)
 
   // The body's frame (centre of the shape) relative to the node's unscaled world frame.
   glm::vec3 offsetPosition{0.0f};
@@ -41,6 +43,7 @@ struct BodyState {
   bool interpolate = false;
   bool useGravity = true;
   bool continuous = true;
+  bool freezeRotation = false;
   bool inWorld = false;
   int index = -1;  ///< slot in the world's body list
   int depth = 0;   ///< bodies above it in the hierarchy: poses are written parents first
@@ -58,6 +61,12 @@ struct BodyState {
   glm::vec3 currentPosition{0.0f};
   glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::quat currentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+  // The pose last written to the node: a node that still shows it has not been moved by
+  // game code, even when its version changed (it was only rescaled).
+  glm::vec3 writtenPosition{0.0f};
+  glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  bool written = false;
 
   // Mass-independent continuous changes, applied at the next step.
   glm::vec3 pendingAcceleration{0.0f};

@@ -1,0 +1,116 @@
+// figures: 16 bystander figures and 8 gas barrels on a ground. Prints the milliseconds one
+// preparation of all figures takes (models rebuilt), ms per frame while they stand and while
+// they lie as ragdolls after a chain of barrel blasts, and heap allocations per round frame.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
+#include "media/ParticleManager.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Scene.h"
+#include "round/Barrel.h"
+#include "round/HazardFactory.h"
+#include "round/Humanoid.h"
+#include "round/HumanoidSkins.h"
+#include "round/IngameLogic.h"
+#include "round/LevelInfo.h"
+#include "round/LevelObject.h"
+#include "round/PieceFactory.h"
+#include "support/AllocCounter.h"
+
+namespace td {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFigures = 16;
+constexpr int kBarrels = 8;
+constexpr int kFrames = 300;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Timing {
+  double median = 0.0;
+  double worst = 0.0;
+  double allocationsPerFrame = 0.0;
+};
+
+Timing Run(Scene& scene, int frames) {
+  std::vector<double> times;
+  times.reserve(static_cast<size_t>(frames));
+  const uint64_t before = bench::AllocationCount();
+  for (int i = 0; i < frames; ++i) {
+    const auto start = Clock::now();
+    scene.Frame(kFrame);
+    times.push_back(Ms(Clock::now() - start));
+  }
+  const uint64_t allocations = bench::AllocationCount() - before;
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.back(), static_cast<double>(allocations) / frames};
+}
+
+}  // namespace
+}  // namespace td
+
+int main() {
+  using namespace td;
+  Scene scene;
+  PhysicsWorld& world = scene.AddSystem(std::make_unique<PhysicsWorld>());
+  Node& managers = scene.CreateNode("Managers");
+  managers.AddComponent<LevelManager>().layerMaskDamage = ~0u;
+  managers.AddComponent<IngameLogic>();
+  managers.AddComponent<AudioManager>();
+  managers.AddComponent<ParticleManager>();
+  managers.AddComponent<HumanoidSkins>();
+  PieceFactory::CreateStaticBox(scene, nullptr, glm::vec3(0.0f, -1.0f, 0.0f), glm::vec3(200.0f, 1.0f, 200.0f), 8);
+  Node& root = scene.CreateNode("Level");
+  LevelInfo& level = root.AddComponent<LevelInfo>();
+  Node& structure = scene.CreateNode("Structure", &root);
+  structure.AddComponent<LevelObject>();
+  auto material = std::make_shared<Material>();
+  std::vector<Barrel*> barrels;
+  for (int i = 0; i < kFigures; ++i) {
+    FigureSpec spec;
+    spec.position = glm::vec3(-30.0f + 4.0f * static_cast<float>(i), 0.0f, 6.0f);
+    HazardFactory::CreateFigure(scene, &structure, spec);
+  }
+  for (int i = 0; i < kBarrels; ++i) {
+    BarrelSpec spec;
+    spec.position = glm::vec3(-28.0f + 8.0f * static_cast<float>(i), 1.2f, 0.0f);
+    barrels.push_back(&HazardFactory::CreateBarrel(scene, &structure, spec, material));
+  }
+  level.PrepareLevelObject();
+  level.scale_tar = 1.0f;
+  level.Begin();
+
+  const auto prepareStart = Clock::now();
+  constexpr int kPreparations = 20;
+  for (int i = 0; i < kPreparations; ++i) level.Reset();
+  const double prepareMs = Ms(Clock::now() - prepareStart) / kPreparations;
+  scene.Frame(kFrame);  // the replaced models go
+  level.BeginGo();
+  Run(scene, 30);  // warm-up: pools and contacts settle
+  const Timing standing = Run(scene, kFrames);
+  barrels.front()->Explode();
+  const Timing blasted = Run(scene, kFrames);
+  int collapsed = 0;
+  for (IObject* object : level.objects) {
+    if (auto* figure = dynamic_cast<Humanoid*>(object)) collapsed += figure->IsRagdoll() ? 1 : 0;
+  }
+  int exploded = 0;
+  for (Barrel* barrel : barrels) exploded += barrel->IsExploded() ? 1 : 0;
+  std::printf("figures: %d figures (%d bodies, %d joints), %d barrels\n", kFigures, world.bodyCount(),
+              world.constraintCount(), kBarrels);
+  std::printf("  preparation of all figures: %.2f ms\n", prepareMs);
+  std::printf("  standing: %.3f ms/frame median, %.3f worst, %.2f allocations/frame\n", standing.median,
+              standing.worst, standing.allocationsPerFrame);
+  std::printf("  after the blasts: %.3f ms/frame median, %.3f worst, %.2f allocations/frame; %d barrels exploded, "
+              "%d figures collapsed\n",
+              blasted.median, blasted.worst, blasted.allocationsPerFrame, exploded, collapsed);
+  return 0;
+}

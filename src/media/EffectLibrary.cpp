@@ -1,0 +1,224 @@
+#include "media/EffectLibrary.h"
+
+#include <algorithm>
+#include <array>
+#include <glm/geometric.hpp>
+#include <memory>
+#include <vector>
+
+#include "media/ParticleItem.h"
+#include "platform/particles/ParticleRenderer.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Primitives.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+
+namespace td {
+namespace {
+
+constexpr const char* kEmission = "_Emission";
+
+// A low-poly puff: an octahedron of unit size, flat-shaded and white (particles tint it).
+std::shared_ptr<Mesh> Puff() {
+  const std::array<glm::vec3, 6> corner = {glm::vec3(0.5f, 0, 0),  glm::vec3(-0.5f, 0, 0), glm::vec3(0, 0.5f, 0),
+                                           glm::vec3(0, -0.5f, 0), glm::vec3(0, 0, 0.5f),  glm::vec3(0, 0, -0.5f)};
+  const int faces[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<Color32> colors;
+  std::vector<uint32_t> indices;
+  for (const auto& face : faces) {
+    const glm::vec3 a = corner[static_cast<size_t>(face[0])], b = corner[static_cast<size_t>(face[1])],
+                    c = corner[static_cast<size_t>(face[2])];
+    const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+    for (const glm::vec3& p : {a, b, c}) {
+      indices.push_back(static_cast<uint32_t>(vertices.size()));
+      vertices.push_back(p);
+      normals.push_back(n);
+      colors.push_back(Color32(255));
+    }
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "puff";
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetColors(std::move(colors));
+  mesh->SetIndices(std::move(indices));
+  return mesh;
+}
+
+struct Assets {
+  std::shared_ptr<const Mesh> puff = Puff();
+  std::shared_ptr<const Mesh> chip = primitives::Box(glm::vec3(1.0f, 0.7f, 0.85f), glm::vec4(1.0f));
+  std::shared_ptr<const Mesh> spark = primitives::Box(glm::vec3(0.25f, 0.25f, 1.0f), glm::vec4(1.0f));
+  // Dust and smoke blend (alpha below 1); fire and sparks glow.
+  std::shared_ptr<Material> dust = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "dust");
+  std::shared_ptr<Material> smoke = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "smoke");
+  std::shared_ptr<Material> fire = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "fire");
+  std::shared_ptr<Material> sparks = std::make_shared<Material>(glm::vec4(1.0f), "sparks");
+  std::shared_ptr<Material> chips = std::make_shared<Material>(glm::vec4(1.0f), "fragments");
+
+  Assets() {
+    fire->SetFloat(kEmission, 1.0f);
+    sparks->SetFloat(kEmission, 1.0f);
+    smoke->SetFloat(kEmission, 0.15f);
+    dust->SetFloat(kEmission, 0.25f);  // a cloud is lit through, not only on its sunny side
+  }
+};
+
+std::shared_ptr<Assets> SharedAssets() {
+  // One set per library use: the templates hold it, so it lives as long as the manager's copies.
+  return std::make_shared<Assets>();
+}
+
+Gradient Fade(const glm::vec3& from, const glm::vec3& to, float peakAlpha, float holdUntil) {
+  Gradient gradient;
+  const Gradient::ColorKey colors[2] = {{from, 0.0f}, {to, 1.0f}};
+  const Gradient::AlphaKey alphas[3] = {{peakAlpha, 0.0f}, {peakAlpha, holdUntil}, {0.0f, 1.0f}};
+  gradient.SetKeys(colors, 2, alphas, 3);
+  return gradient;
+}
+
+ParticleSystem& AddSystem(Node& node, int maxParticles, const std::shared_ptr<const Mesh>& mesh,
+                          const std::shared_ptr<Material>& material) {
+  ParticleSystem& system = node.AddComponent<ParticleSystem>(maxParticles);
+  node.AddComponent<ParticleRenderer>(mesh, material);
+  return system;
+}
+
+void Configure(ParticleSystem& s, float duration, int burst, MinMaxValue lifetime, MinMaxValue speed, MinMaxValue size,
+               float gravity, float drag, float endSize) {
+  s.main.duration = duration;
+  s.main.startLifetime = lifetime;
+  s.main.startSpeed = speed;
+  s.main.startSize = size;
+  s.main.gravityModifier = gravity;
+  s.main.drag = drag;
+  s.main.endSize = endSize;
+  s.main.angularSpeed = MinMaxValue(-90.0f, 90.0f);
+  s.emission.SetBurst(0, {0.0f, burst});
+}
+
+// A bomb kind's explosion: how big and how it is coloured.
+struct BoomLook {
+  float scale;
+  int fire, smoke, sparks;
+  glm::vec3 flame;
+};
+constexpr std::array<BoomLook, EffectLibrary::kBoomEffects> kBooms = {{
+    {1.0f, 16, 12, 14, {1.0f, 0.62f, 0.18f}},   // gen
+    {1.6f, 22, 18, 20, {1.0f, 0.45f, 0.12f}},   // black: the big one
+    {0.7f, 10, 8, 10, {1.0f, 0.70f, 0.25f}},    // mul: each part of a cluster
+    {0.8f, 10, 10, 16, {0.95f, 0.80f, 0.40f}},  // ball
+    {1.1f, 16, 14, 22, {1.0f, 0.55f, 0.20f}},   // rocket
+    {1.0f, 14, 10, 24, {1.0f, 0.85f, 0.30f}},   // bonus: golden sparks
+}};
+
+void BuildBoom(Node& root, const std::shared_ptr<Assets>& assets, const BoomLook& look) {
+  Scene& scene = root.scene();
+  const float s = look.scale;
+  // The fireball on the root, smoke and sparks as children: Play and Stop reach them all.
+  ParticleSystem& fire = AddSystem(root, 32, assets->puff, assets->fire);
+  Configure(fire, 0.5f, look.fire, {0.35f, 0.7f}, {6.0f * s, 16.0f * s}, {4.0f * s, 8.0f * s}, -0.1f, 3.0f, 2.2f);
+  fire.shape.type = ParticleSystem::ShapeType::sphere;
+  fire.shape.radius = 2.0f * s;
+  fire.colorOverLifetime.enabled = true;
+  {
+    Gradient g;
+    const Gradient::ColorKey colors[3] = {
+        {glm::vec3(1.0f, 0.95f, 0.7f), 0.0f}, {look.flame, 0.35f}, {glm::vec3(0.35f, 0.12f, 0.05f), 1.0f}};
+    const Gradient::AlphaKey alphas[2] = {{1.0f, 0.0f}, {0.0f, 1.0f}};
+    g.SetKeys(colors, 3, alphas, 2);
+    fire.colorOverLifetime.color = g;
+  }
+  Node& smokeNode = scene.CreateNode("Smoke", &root);
+  ParticleSystem& smoke = AddSystem(smokeNode, 24, assets->puff, assets->smoke);
+  Configure(smoke, 0.5f, look.smoke, {1.4f, 2.6f}, {3.0f * s, 9.0f * s}, {5.0f * s, 9.0f * s}, -0.12f, 1.5f, 2.4f);
+  smoke.shape.type = ParticleSystem::ShapeType::hemisphere;
+  smoke.shape.radius = 3.0f * s;
+  smoke.main.startColor = glm::vec4(0.32f, 0.30f, 0.29f, 1.0f);
+  smoke.colorOverLifetime.enabled = true;
+  smoke.colorOverLifetime.color = Fade(glm::vec3(0.7f), glm::vec3(1.0f), 0.75f, 0.3f);
+  Node& sparkNode = scene.CreateNode("Sparks", &root);
+  ParticleSystem& sparks = AddSystem(sparkNode, 32, assets->spark, assets->sparks);
+  Configure(sparks, 0.5f, look.sparks, {0.4f, 0.9f}, {25.0f * s, 45.0f * s}, {0.8f * s, 1.6f * s}, 1.5f, 0.8f, 0.3f);
+  sparks.shape.type = ParticleSystem::ShapeType::hemisphere;
+  sparks.shape.radius = 1.0f * s;
+  sparks.main.startColor = glm::vec4(look.flame, 1.0f);
+  sparks.colorOverLifetime.enabled = true;
+  sparks.colorOverLifetime.color = Gradient::Linear(glm::vec4(1.0f), glm::vec4(1.0f, 0.4f, 0.1f, 1.0f));
+  root.AddComponent<ParticleItem>();
+}
+
+}  // namespace
+
+EffectTemplate EffectLibrary::Dust() {
+  std::shared_ptr<Assets> assets = SharedAssets();
+  return [assets](Node& root) {
+    ParticleSystem& dust = AddSystem(root, 24, assets->puff, assets->dust);
+    Configure(dust, 0.4f, 16, {1.6f, 2.8f}, {3.0f, 10.0f}, {5.0f, 10.0f}, -0.04f, 1.4f, 2.6f);
+    dust.shape.type = ParticleSystem::ShapeType::hemisphere;
+    dust.shape.radius = 7.0f;
+    dust.shape.randomizeDirection = 0.3f;
+    dust.main.startColor = glm::vec4(0.78f, 0.72f, 0.62f, 1.0f);
+    dust.colorOverLifetime.enabled = true;
+    dust.colorOverLifetime.color = Fade(glm::vec3(1.0f), glm::vec3(0.9f), 0.8f, 0.25f);
+    root.AddComponent<ParticleItem>();
+  };
+}
+
+EffectTemplate EffectLibrary::GasExplosion() {
+  std::shared_ptr<Assets> assets = SharedAssets();
+  return [assets](Node& root) { BuildBoom(root, assets, BoomLook{1.4f, 24, 16, 12, {0.55f, 0.75f, 1.0f}}); };
+}
+
+EffectTemplate EffectLibrary::Boom(int id) {
+  std::shared_ptr<Assets> assets = SharedAssets();
+  const BoomLook look = kBooms[static_cast<size_t>(std::clamp(id, 0, kBoomEffects - 1))];
+  return [assets, look](Node& root) { BuildBoom(root, assets, look); };
+}
+
+EffectTemplate EffectLibrary::Fragments() {
+  std::shared_ptr<Assets> assets = SharedAssets();
+  return [assets](Node& root) {
+    // Chips of the cell, its shape and material set on each play; they tumble down and shrink away.
+    ParticleSystem& chips = AddSystem(root, 12, assets->chip, assets->chips);
+    Configure(chips, 0.2f, 7, {1.0f, 1.8f}, {4.0f, 12.0f}, {1.0f, 2.0f}, 2.2f, 0.3f, 0.15f);
+    chips.shape.type = ParticleSystem::ShapeType::mesh;
+    chips.shape.randomizeDirection = 0.4f;
+    chips.main.angularSpeed = MinMaxValue(-400.0f, 400.0f);
+    root.AddComponent<ParticleItem>();
+  };
+}
+
+EffectTemplate EffectLibrary::Trail() {
+  std::shared_ptr<Assets> assets = SharedAssets();
+  return [assets](Node& root) {
+    ParticleSystem& sparks = AddSystem(root, 48, assets->spark, assets->sparks);
+    Configure(sparks, 1.0f, 0, {0.25f, 0.5f}, {2.0f, 6.0f}, {0.4f, 0.8f}, 0.5f, 1.0f, 0.2f);
+    sparks.main.loop = true;
+    sparks.emission.rateOverTime = 40.0f;
+    sparks.shape.radius = 0.3f;
+    sparks.main.startColor = glm::vec4(1.0f, 0.75f, 0.3f, 1.0f);
+    Node& smokeNode = root.scene().CreateNode("Smoke", &root);
+    ParticleSystem& smoke = AddSystem(smokeNode, 32, assets->puff, assets->smoke);
+    Configure(smoke, 1.0f, 0, {0.6f, 1.0f}, {0.5f, 1.5f}, {0.8f, 1.4f}, -0.05f, 1.0f, 2.5f);
+    smoke.main.loop = true;
+    smoke.emission.rateOverTime = 24.0f;
+    smoke.shape.radius = 0.3f;
+    smoke.main.startColor = glm::vec4(0.55f, 0.55f, 0.55f, 1.0f);
+    smoke.colorOverLifetime.enabled = true;
+    smoke.colorOverLifetime.color = Fade(glm::vec3(1.0f), glm::vec3(0.8f), 0.6f, 0.2f);
+    if (root.GetComponent<ParticleItem>() == nullptr) root.AddComponent<ParticleItem>();
+  };
+}
+
+void EffectLibrary::Fill(ParticleManager& manager) {
+  manager.objs = {Dust(), GasExplosion()};
+  manager.objs_boom.clear();
+  for (int id = 0; id < kBoomEffects; ++id) manager.objs_boom.push_back(Boom(id));
+  manager.objs_break = Fragments();
+}
+
+}  // namespace td

@@ -1,0 +1,62 @@
+// WeatherManager: the time-of-day look of the scene. Five weathers, each an animator state
+// that drives the sky, equator and ground ambient colours (and the sun's colour), with a sky
+// cube map shown behind everything and a softer one used for reflections. The menu picks
+// one at random on each visit; the ambient light follows the animated colours every frame.
+#pragma once
+
+#include <array>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/Component.h"
+
+namespace td {
+
+class CubeMap;
+class Light;
+class RenderSystem;
+class WeatherAnimator;
+
+class WeatherManager : public Component {
+ public:
+  /// The live manager, set in Awake and cleared in OnDestroy. Main thread only.
+  static WeatherManager* Instance;
+
+  enum class Weather { day = 0, evening = 1, midnight = 2, morning = 3, sunset = 4 };
+  static constexpr int kWeatherCount = 5;
+  /// The animator state of each weather, by Weather.
+  static constexpr std::array<const char*, kWeatherCount> kStateNames = {"day", "evening", "midnight", "morning",
+                                                                         "sunset"};
+
+  /// Adds the weather animator, with a state for each weather, to NODE (before it wakes).
+  static WeatherAnimator& BuildAnimator(Node& node);
+
+  /// SetWeather with a random weather, any of the five.
+  void RandomWeather();
+  /// Plays the weather's animator state from its start and shows its sky and reflection maps.
+  void SetWeather(Weather weather_id);
+  /// The scene's ambient sky, equator and ground colours take the animated ones.
+  void UpdateColors();
+
+  void Awake() override;
+  void OnDestroy() override;
+  void LateUpdate() override;
+
+  WeatherAnimator* anim = nullptr;  ///< found at creation
+  glm::vec4 skyColor{0.55f, 0.66f, 0.82f, 1.0f};
+  glm::vec4 equatorColor{0.50f, 0.52f, 0.52f, 1.0f};
+  glm::vec4 groundColor{0.30f, 0.33f, 0.24f, 1.0f};
+  glm::vec4 sunColor{1.0f};                             ///< rgb, a the intensity; given to SUN when set
+  std::vector<std::shared_ptr<CubeMap>> sky_boxes;      ///< by weather; made at creation when empty
+  std::vector<std::shared_ptr<CubeMap>> sky_boxes_fog;  ///< by weather; made at creation when empty
+  Light* sun = nullptr;                                 ///< set in the scene: the light the weather tints (optional)
+
+  Weather weather() const { return weather_; }
+
+ private:
+  RenderSystem* render_ = nullptr;
+  Weather weather_ = Weather::day;
+};
+
+}  // namespace td

@@ -1,0 +1,71 @@
+// ParticleRenderer: draws the ParticleSystem on its node: every live particle as a copy of
+// one small mesh (a puff, a chip, a spark), scaled by its size, turned by its angle and tinted
+// by its colour, all merged into one mesh drawn by a MeshRenderer with one material. The
+// merged mesh's arrays are sized for every particle when the particle mesh is set, and are
+// refilled in place each frame: drawing allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/render/Image.h"
+#include "platform/scene/Component.h"
+
+namespace td {
+
+class Material;
+class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+
+class ParticleRenderer : public Component {
+ public:
+  ParticleRenderer() = default;
+  ParticleRenderer(std::shared_ptr<const Mesh> mesh, std::shared_ptr<Material> material);
+
+  /// The mesh each particle is drawn as (shared; read when set). Sizes the merged mesh for
+  /// the system's particle count: call it at set-up, as it allocates.
+  void SetMesh(std::shared_ptr<const Mesh> mesh);
+  const std::shared_ptr<const Mesh>& mesh() const { return particleMesh_; }
+  /// The material the particles are drawn with (shared with whoever else uses it).
+  void SetMaterial(std::shared_ptr<Material> material);
+  Material* material() const;
+
+  bool castShadows = false;
+
+  /// The merged mesh as drawn in the last frame (in the node's space).
+  const Mesh& drawnMesh() const { return *batch_; }
+  /// Particles drawn in the last frame.
+  int drawnParticles() const { return drawn_; }
+
+  void Awake() override;
+  void LateUpdate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void Prepare();
+  void Reserve();
+  void Rebuild();
+
+  std::shared_ptr<const Mesh> particleMesh_;
+  std::shared_ptr<Material> material_;
+  std::shared_ptr<Mesh> batch_ = std::make_shared<Mesh>();
+  ParticleSystem* system_ = nullptr;
+  MeshRenderer* renderer_ = nullptr;
+  bool prepared_ = false;
+  int drawn_ = 0;
+  int reservedParticles_ = 0;
+  bool wasEmpty_ = true;
+  // The arrays being filled; after each swap they hold the mesh's previous ones.
+  std::vector<glm::vec3> vertices_;
+  std::vector<glm::vec3> normals_;
+  std::vector<Color32> colors_;
+  std::vector<glm::vec2> uvs_;
+  std::vector<uint32_t> indices_;
+};
+
+}  // namespace td

@@ -1,0 +1,140 @@
+// The scene's look: weathers with their animated ambient colours and sky maps, the fog,
+// static combining of scenery, and the animator switch used by content.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "media/DisableAnimator.h"
+#include "media/ShaderManager.h"
+#include "media/StaticCombine.h"
+#include "media/WeatherAnimator.h"
+#include "media/WeatherManager.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderer.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "support/LogCapture.h"
+
+namespace td {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class EnvironmentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    scene_ = std::make_unique<Scene>();
+    render_ = &scene_->AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), 90, 160));
+  }
+  WeatherManager& MakeWeather() {
+    Node& node = scene_->CreateNode("WeatherManager");
+    scene_->BeginBuild();
+    WeatherManager::BuildAnimator(node);
+    WeatherManager& weather = node.AddComponent<WeatherManager>();
+    scene_->FinishBuild(node);
+    return weather;
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) scene_->Frame(kFrame);
+  }
+  std::unique_ptr<Scene> scene_;
+  RenderSystem* render_ = nullptr;
+};
+
+TEST_F(EnvironmentTest, EachWeatherPlaysItsStateAndShowsItsSkies) {
+  WeatherManager& weather = MakeWeather();
+  EXPECT_EQ(WeatherManager::Instance, &weather);
+  ASSERT_NE(weather.anim, nullptr);
+  ASSERT_EQ(weather.sky_boxes.size(), 5u);
+  ASSERT_EQ(weather.sky_boxes_fog.size(), 5u);
+  weather.anim->SetEnabled(false);  // as content may leave it
+  glm::vec4 lastSky(-1.0f);
+  for (int w = 0; w < WeatherManager::kWeatherCount; ++w) {
+    SCOPED_TRACE(WeatherManager::kStateNames[static_cast<size_t>(w)]);
+    Frames(30);
+    weather.SetWeather(static_cast<WeatherManager::Weather>(w));
+    EXPECT_TRUE(weather.anim->enabled());
+    EXPECT_EQ(weather.anim->currentState(), WeatherManager::kStateNames[static_cast<size_t>(w)]);
+    EXPECT_FLOAT_EQ(weather.anim->normalizedTime(), 0.0f) << "from its start";
+    const RenderSettings& settings = render_->settings();
+    EXPECT_EQ(settings.GetGlobalTexture(shader_globals::kSkybox), weather.sky_boxes[static_cast<size_t>(w)].get());
+    EXPECT_EQ(settings.reflection, weather.sky_boxes_fog[static_cast<size_t>(w)]);
+    EXPECT_EQ(settings.ambientSkyColor, weather.skyColor) << "the ambient light follows at once";
+    EXPECT_NE(weather.skyColor, lastSky) << "each weather has its own colours";
+    lastSky = weather.skyColor;
+  }
+  // The colours are animated: half a loop later the ambient light has moved, and follows.
+  weather.SetWeather(WeatherManager::Weather::day);
+  const glm::vec4 start = render_->settings().ambientEquatorColor;
+  Frames(60 * 12);
+  EXPECT_NE(render_->settings().ambientEquatorColor, start);
+  EXPECT_EQ(render_->settings().ambientEquatorColor, weather.equatorColor);
+}
+
+TEST_F(EnvironmentTest, RandomWeatherShowsAnyOfTheFiveAndMayRepeat) {
+  WeatherManager& weather = MakeWeather();
+  std::set<int> seen;
+  bool repeated = false;
+  int last = -1;
+  for (int visit = 0; visit < 200; ++visit) {
+    weather.RandomWeather();
+    const int w = static_cast<int>(weather.weather());
+    ASSERT_GE(w, 0);
+    ASSERT_LT(w, 5);
+    seen.insert(w);
+    repeated = repeated || w == last;
+    last = w;
+  }
+  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_TRUE(repeated) << "the same weather may come twice in a row";
+  LogCapture log;
+  weather.SetWeather(static_cast<WeatherManager::Weather>(9));
+  EXPECT_EQ(log.Count(LogLevel::warning, "weather"), 1);
+}
+
+TEST_F(EnvironmentTest, FogIsSetAtCreationAndOnRequest) {
+  ShaderManager& shaders = scene_->CreateNode("ShaderManager").AddComponent<ShaderManager>();
+  EXPECT_EQ(ShaderManager::Instance, &shaders);
+  EXPECT_FLOAT_EQ(render_->settings().GetGlobalFloat(shader_globals::kFogStart, -1.0f), 0.0f);
+  EXPECT_FLOAT_EQ(render_->settings().GetGlobalFloat(shader_globals::kFogEnd), 1900.0f);
+  shaders.SetFog(650);
+  EXPECT_FLOAT_EQ(render_->settings().GetGlobalFloat(shader_globals::kFogEnd), 650.0f);
+}
+
+TEST_F(EnvironmentTest, StaticCombineBatchesItsSceneryOnce) {
+  Node& scenery = scene_->CreateNode("Scenery");
+  scene_->BeginBuild();
+  auto stone = std::make_shared<Material>(glm::vec4(0.6f, 0.6f, 0.6f, 1.0f));
+  std::vector<MeshRenderer*> parts;
+  for (int i = 0; i < 3; ++i) {
+    Node& part = scene_->CreateNode("Rock", &scenery);
+    part.SetLocalPosition(glm::vec3(10.0f * static_cast<float>(i), 0.0f, 0.0f));
+    parts.push_back(&part.AddComponent<MeshRenderer>(primitives::Box(glm::vec3(2.0f), glm::vec4(1.0f)), stone));
+  }
+  StaticCombine& combine = scenery.AddComponent<StaticCombine>();
+  scene_->FinishBuild(scenery);
+  for (MeshRenderer* part : parts) EXPECT_TRUE(part->isPartOfStaticBatch());
+  EXPECT_EQ(render_->staticBatchCount(), 1);
+  EXPECT_EQ(combine.Bake(), 0) << "what is merged stays merged";
+  EXPECT_EQ(render_->staticBatchCount(), 1);
+}
+
+TEST_F(EnvironmentTest, DisableAnimatorSwitchesItsAnimatorOff) {
+  WeatherManager& weather = MakeWeather();
+  DisableAnimator& off = weather.node().AddComponent<DisableAnimator>();
+  ASSERT_EQ(off.animator, weather.anim);
+  weather.SetWeather(WeatherManager::Weather::sunset);
+  off.disableAnimator();
+  EXPECT_FALSE(weather.anim->enabled());
+  const glm::vec4 held = weather.skyColor;
+  Frames(120);
+  EXPECT_EQ(weather.skyColor, held) << "a disabled animator no longer moves the colours";
+  DisableAnimator& lonely = scene_->CreateNode("Prop").AddComponent<DisableAnimator>();
+  lonely.disableAnimator();  // no animator: nothing happens
+}
+
+}  // namespace
+}  // namespace td
