@@ -29,9 +29,7 @@ void ServiceManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void ServiceManager::LevelNumberText(int number, char* out, size_t size) {
-  std::snprintf(out, size, "%05d", number);
-}
+void ServiceManager::LevelNumberText(int number, char* out, size_t size) { std::snprintf(out, size, "%05d", number); }
 
 void ServiceManager::GameStart() {
   ++gameStarts;

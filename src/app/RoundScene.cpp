@@ -204,8 +204,10 @@ RoundReport RoundDirector::Report() const {
       report.pieces_fallen += piece->IsStatic() ? 0 : 1;
     }
     for (IObject* object : level->objects) {
-      if (const auto* barrel = dynamic_cast<const Barrel*>(object)) report.barrels_exploded += barrel->IsExploded() ? 1 : 0;
-      if (const auto* figure = dynamic_cast<const Humanoid*>(object)) report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
+      if (const auto* barrel = dynamic_cast<const Barrel*>(object))
+        report.barrels_exploded += barrel->IsExploded() ? 1 : 0;
+      if (const auto* figure = dynamic_cast<const Humanoid*>(object))
+        report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
     }
   }
   if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analytics/ServiceManager.h"
 #include "control/ControlManager.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
@@ -29,7 +30,6 @@
 #include "ui/RewardAnimationHUD.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
-#include "analytics/ServiceManager.h"
 
 namespace td {
 namespace {
@@ -183,7 +183,7 @@ void GameResults::ShowResults() {
       break;
     }
     case Grade::almost:
-      PlayOutcome(false);
+      PlayOutcome(false);  // the failed sound without the voice
       resultTerm = "res_almost";
       state->GameCoins = CoinsFor(grade, breaksDone);
       break;
@@ -207,10 +207,19 @@ void GameResults::ShowResults() {
 }
 
 void GameResults::PlayOutcome(bool voice) {
-  // The sounds of the outcome; the voice of a miss only below the almost line.
   AudioManager* audio = AudioManager::Instance;
-  (void)audio;
-  (void)voice;
+  if (audio == nullptr) return;
+  if (lastGrade == Grade::won) {
+    audio->PlaySuccess();
+    audio->PlaySuccessVoice();
+    return;
+  }
+  audio->PlayFailed();
+  if (voice) audio->PlayFailedVoice();
+}
+
+void GameResults::PlayWhoosh() {
+  if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayWhoosh();
 }
 
 void GameResults::NextLevel() {
@@ -233,6 +242,7 @@ void GameResults::NextLevel() {
 }
 
 void GameResults::ShowAnimFinish() {
+  PlayWhoosh();
   PlayPanel(anims[0], "show");
   progress_cur = 0.0f;
   progress_tar = p_;
@@ -265,6 +275,7 @@ void GameResults::SetProgressView() {
 }
 
 void GameResults::ShowAnimResult() {
+  PlayWhoosh();
   PlayOutcome(p_ < kAlmostProgress);
   if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->AddStars(GameData::data->GameStars);
   PlayPanel(anims[1], "show");
@@ -355,6 +366,7 @@ void GameResults::ShowBombsReward() {
     ShowAnimOfferSkip();
     return;
   }
+  PlayWhoosh();
   addCurrency = true;
   const int reward = StaticValues::RewardBombsLeft;
   // The bonus is paid as a lump sum here and once more, bomb by bomb, in the countdown.
@@ -383,6 +395,7 @@ void GameResults::DeductBombsLeftGo() {
 void GameResults::HideBombsLeft() { ShowAnimOfferSkip(); }
 
 void GameResults::ShowAnimOfferSkip() {
+  PlayWhoosh();
   if (text_offer_skip != nullptr) text_offer_skip->SetText(Term("Continue"));
   if (but_next != nullptr) but_next->SetInteractable(true);
   PlayPanel(anim_next, "Normal");

@@ -35,17 +35,17 @@ class GameResults : public Component {
   static constexpr int kDifficultyLoss = 3;
   static constexpr int kResultTerms = 8;  ///< "res_done0" .. "res_done7"
   static constexpr float kProgressLabelMin = 15.0f;
-  static constexpr float kProgressRate = 5.0f;      ///< the bar's smoothing rate, per second
-  static constexpr float kProgressArrive = 0.1f;    ///< percent from the target that counts as there
-  static constexpr float kOpenDelay = 0.1f;         ///< seconds from opening to the bar
-  static constexpr float kCoinsDelay = 0.25f;       ///< result -> coins
-  static constexpr float kGemsDelay = 0.3f;         ///< coins counted -> gems
-  static constexpr float kCountFirstTick = 0.25f;   ///< a count-up's first tick
-  static constexpr float kCountTick = 0.05f;        ///< then every
-  static constexpr float kBombsFirstTick = 0.5f;    ///< the bomb countdown's first tick
-  static constexpr float kBombsTick = 0.05f;        ///< then every
-  static constexpr float kBombsHideDelay = 0.5f;    ///< countdown done -> ready
-  static constexpr float kMenuDelay = 1.0f;         ///< loading screen -> menu
+  static constexpr float kProgressRate = 5.0f;     ///< the bar's smoothing rate, per second
+  static constexpr float kProgressArrive = 0.1f;   ///< percent from the target that counts as there
+  static constexpr float kOpenDelay = 0.1f;        ///< seconds from opening to the bar
+  static constexpr float kCoinsDelay = 0.25f;      ///< result -> coins
+  static constexpr float kGemsDelay = 0.3f;        ///< coins counted -> gems
+  static constexpr float kCountFirstTick = 0.25f;  ///< a count-up's first tick
+  static constexpr float kCountTick = 0.05f;       ///< then every
+  static constexpr float kBombsFirstTick = 0.5f;   ///< the bomb countdown's first tick
+  static constexpr float kBombsTick = 0.05f;       ///< then every
+  static constexpr float kBombsHideDelay = 0.5f;   ///< countdown done -> ready
+  static constexpr float kMenuDelay = 1.0f;        ///< loading screen -> menu
   /// Seconds the loading screen waits for a level id that never comes before the menu is
   /// entered without it (level loading gives up after its attempt limit without calling back).
   static constexpr float kNewLevelIdTimeout = 10.0f;
@@ -82,8 +82,8 @@ class GameResults : public Component {
   int showCount = 0;
   float lastProgress = 0.0f;  ///< percent, as graded
   Grade lastGrade = Grade::failed;
-  int lastBombsLeft = 0;      ///< bombs left when the bonus started
-  int lastCoinsPaid = 0;      ///< coins of the round, bomb bonus included
+  int lastBombsLeft = 0;  ///< bombs left when the bonus started
+  int lastCoinsPaid = 0;  ///< coins of the round, bomb bonus included
   int lastGemsPaid = 0;
   int lastStarsPaid = 0;
 
@@ -130,7 +130,9 @@ class GameResults : public Component {
   void AdsInterstitialCallback();
   void LoadMenu();
   void NewLvlIdTimeout();
+  /// The outcome sounds of lastGrade; a miss says its voice only when VOICE.
   void PlayOutcome(bool voice);
+  void PlayWhoosh();
   void SetCoinsLabel();
   void SetGemsLabel();
   void SetBombsLabel();

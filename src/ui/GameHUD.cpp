@@ -162,7 +162,8 @@ void GameHUD::UpdateBombs() {
   if (n <= 0) return;
   for (int i = 0; i < n && i < static_cast<int>(img_bombs_icons.size()); ++i) {
     const auto& stack = level->LevelBombs[static_cast<size_t>(i)];
-    if (UIImage* icon = img_bombs_icons[static_cast<size_t>(i)]) icon->color = BombColor(static_cast<int>(stack.bombType));
+    if (UIImage* icon = img_bombs_icons[static_cast<size_t>(i)])
+      icon->color = BombColor(static_cast<int>(stack.bombType));
     if (Label* count = text_bombs[static_cast<size_t>(i)]) count->SetText(std::to_string(stack.bombCount));
   }
 }

@@ -7,6 +7,8 @@
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/MusicManager.h"
+#include "media/ShaderManager.h"
+#include "media/WeatherManager.h"
 #include "platform/system/Log.h"
 #include "platform/ui/ActionRegistry.h"
 #include "round/IngameLogic.h"
@@ -56,8 +58,10 @@ void MainMenu::OnDestroy() {
 }
 
 void MainMenu::ShowMenu() {
+  if (ShaderManager::Instance != nullptr) ShaderManager::Instance->SetFog(static_cast<int>(kFogDistance));
   blockStart = true;
   if (ControlManager::Instance != nullptr) ControlManager::Instance->SetInputID(kMenuInputMode);
+  if (WeatherManager::Instance != nullptr) WeatherManager::Instance->RandomWeather();
   if (LevelManager* levels = LevelManager::Instance) {
     levels->PrepareGame(true);
   } else {

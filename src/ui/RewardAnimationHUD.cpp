@@ -50,8 +50,7 @@ RewardAnimationIcon* RewardAnimationHUD::MakeIcon(const char* sprite, int index)
   return &logic;
 }
 
-void RewardAnimationHUD::Show(std::array<RewardAnimationIcon*, kPoolSize>& pool, int count,
-                              const glm::vec3& position) {
+void RewardAnimationHUD::Show(std::array<RewardAnimationIcon*, kPoolSize>& pool, int count, const glm::vec3& position) {
   const int n = std::min(count, kPoolSize);
   for (int i = 0; i < n; ++i) {
     RewardAnimationIcon* icon = pool[static_cast<size_t>(i)];

@@ -42,8 +42,8 @@ class RewardAnimationIcon : public Component {
 
   /// Moves CURRENT toward TARGET with critically damped smoothing over SMOOTHTIME seconds,
   /// updating VELOCITY; DT seconds of this frame.
-  static glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity,
-                              float smoothTime, float dt);
+  static glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
+                              float dt);
 
  private:
   void Disable();

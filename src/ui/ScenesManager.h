@@ -30,7 +30,7 @@ class ScenesManager : public Component {
   /// The live manager of the game scene, or nullptr. Main thread only.
   static ScenesManager* Instance;
 
-  static constexpr float kLoadStartDelay = 0.5f;  ///< request -> loading starts
+  static constexpr float kLoadStartDelay = 0.5f;   ///< request -> loading starts
   static constexpr float kActivationDelay = 1.0f;  ///< loading starts -> activation allowed
 
   /// The shell's scene switcher; not owned, nullptr: scene switches are refused with a warning.

@@ -1,0 +1,104 @@
+#include "app/GameScene.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+
+#include "analytics/ServiceManager.h"
+#include "app/MediaScene.h"
+#include "control/CameraManager.h"
+#include "control/ControlManager.h"
+#include "control/HandsLogic.h"
+#include "core/CurrencyManager.h"
+#include "core/GameData.h"
+#include "levels/LevelManager.h"
+#include "platform/anim/AnimationLibrary.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/resources/ResourceLoader.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+#include "platform/system/Localization.h"
+#include "platform/ui/UIComponents.h"
+#include "platform/ui/UISystem.h"
+#include "rewards/GameResults.h"
+#include "rewards/RewardManager.h"
+#include "rewards/SkinsManager.h"
+#include "round/IngameLogic.h"
+#include "round/RubbleBudget.h"
+#include "round/bombs/BombManager.h"
+#include "ui/GameHUD.h"
+#include "ui/HelpLogic.h"
+#include "ui/IngameScreen.h"
+#include "ui/MainMenu.h"
+#include "ui/RewardAnimationHUD.h"
+#include "ui/ScenesManager.h"
+#include "ui/UIManager.h"
+
+namespace td {
+namespace {
+
+// The world view before the camera rig takes over: in front of the structure, above and back.
+constexpr glm::vec3 kViewFrom{0.0f, 45.0f, -150.0f};
+constexpr glm::vec3 kViewAt{0.0f, 25.0f, 0.0f};
+constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
+
+}  // namespace
+
+void GameStartUp::Start() {
+  if (ScenesManager::Instance != nullptr) ScenesManager::Instance->LoadDelayFinished();
+}
+
+Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
+  if (scene.GetSystem<PhysicsWorld>() == nullptr) scene.AddSystem(std::make_unique<PhysicsWorld>());
+  if (scene.GetSystem<ResourceLoader>() == nullptr)
+    scene.AddSystem(std::make_unique<ResourceLoader>(config.contentDir));
+  if (scene.GetSystem<Localization>() == nullptr) {
+    scene.AddSystem(std::make_unique<Localization>()).Load(config.uiContentDir + "/ui/loc", config.language);
+  }
+  if (scene.GetSystem<AnimationLibrary>() == nullptr) {
+    scene.AddSystem(std::make_unique<AnimationLibrary>(config.uiContentDir));
+  }
+  if (scene.GetSystem<UISystem>() == nullptr) scene.AddSystem(std::make_unique<UISystem>());
+  ComponentRegistry& registry = scene.registry();
+  RegisterUIComponents(registry);
+  AnimationLibrary::RegisterComponents(registry);
+  UIManager::RegisterComponents(registry);
+
+  // The game state first: everything else reads the loaded save.
+  Node& managers = scene.CreateNode("Managers");
+  managers.AddComponent<GameData>();
+  managers.AddComponent<CurrencyManager>();
+  managers.AddComponent<LevelManager>();
+  managers.AddComponent<BombManager>();
+  managers.AddComponent<IngameLogic>();
+  managers.AddComponent<RubbleBudget>();
+  managers.AddComponent<ControlManager>();
+  managers.AddComponent<HandsLogic>();
+  managers.AddComponent<CameraManager>();
+  Node& view = scene.CreateNode("Camera");
+  view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
+  view.AddComponent<Camera>();
+  Node& sun = scene.CreateNode("Sun");
+  sun.SetRotation(LookRotation(kSunDirection));
+  Light& light = sun.AddComponent<Light>();
+  AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{&view, &light});
+  managers.AddComponent<HelpLogic>();
+  managers.AddComponent<ServiceManager>();
+  managers.AddComponent<SkinsManager>();
+  managers.AddComponent<RewardManager>();
+
+  // The screens, then the managers that find their widgets in them.
+  UIManager::CreateUIRoot(scene, config.uiContentDir);
+  Node& screens = scene.CreateNode("ScreenManagers");
+  screens.AddComponent<GameHUD>();
+  screens.AddComponent<GameResults>();
+  screens.AddComponent<MainMenu>();
+  screens.AddComponent<IngameScreen>();
+  screens.AddComponent<ScenesManager>();
+  scene.CreateNode("RewardIcons").AddComponent<RewardAnimationHUD>();
+  screens.AddComponent<GameStartUp>();
+  return managers;
+}
+
+}  // namespace td
