@@ -70,7 +70,7 @@ Autoplay::Phase Autoplay::Look() const {
   const ControlManager* control = ControlManager::Instance;
   const LevelManager* levels = LevelManager::Instance;
   if (round != nullptr && control != nullptr && levels != nullptr && levels->CurLvlInfo != nullptr &&
-      control->inputID == kRoundInputMode && !round->IsFinished() && Shown(UIManager::id::IngameHUD)) {
+      control->input_id == kRoundInputMode && !round->IsFinished() && Shown(UIManager::id::IngameHUD)) {
     return Phase::round;
   }
   const MainMenu* menu = MainMenu::Instance;

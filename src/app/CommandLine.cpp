@@ -74,6 +74,8 @@ const char* UsageText() {
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L\n"
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
+         "  --input FILE          replay the touches in FILE, one a line: FRAME down|move|up X Y\n"
+         "                        (pixels from the bottom-left; frames counted from the start)\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
          "  --audio-wave FILE.wav record the game's mixed sound to a WAV file (headless runs\n"
          "                        too; they then run in real time so the sound keeps pace)\n"
@@ -149,6 +151,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return fail("--explode: bad value '" + text + "' (want X,Y,Z:RADIUS:DAMAGE, radius > 0, damage >= 0)");
       }
       options.explosions.push_back(explode);
+    } else if (flag == "--input") {
+      if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {
       return fail("unknown flag '" + flag + "'");
     }

@@ -29,10 +29,11 @@ struct Options {
   std::string screenshot;
   int autoplayRounds = 0;
   std::string report;
-  std::string scene;                      ///< "", "test", "ui", "level:C:L", "round:C:L"
-  std::string audioWave;                  ///< non-empty: the mixed sound is recorded to this WAV file
+  std::string scene;  ///< "", "test", "ui", "level:C:L", "round:C:L"
+  std::string audioWave;  ///< non-empty: the mixed sound is recorded to this WAV file
   std::vector<ExplodeOption> explosions;  ///< fired in order once the round's structure is live
-  bool checkContent = false;              ///< check every resource of the content tree and quit
+  std::string inputScript;  ///< --input: touches replayed by frame (`FRAME down|move|up X Y` a line)
+  bool checkContent = false;  ///< check every resource of the content tree and quit
   bool showHelp = false;
   bool showVersion = false;
 };

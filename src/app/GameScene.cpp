@@ -5,9 +5,8 @@
 
 #include "analytics/ServiceManager.h"
 #include "app/MediaScene.h"
-#include "control/CameraManager.h"
-#include "control/ControlManager.h"
-#include "control/HandsLogic.h"
+#include "control/CameraFollow.h"
+#include "control/ControlRig.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
@@ -38,9 +37,6 @@
 namespace td {
 namespace {
 
-// The world view before the camera rig takes over: in front of the structure, above and back.
-constexpr glm::vec3 kViewFrom{0.0f, 45.0f, -150.0f};
-constexpr glm::vec3 kViewAt{0.0f, 25.0f, 0.0f};
 constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
 
 }  // namespace
@@ -73,16 +69,14 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<BombManager>();
   managers.AddComponent<IngameLogic>();
   managers.AddComponent<RubbleBudget>();
-  managers.AddComponent<ControlManager>();
-  managers.AddComponent<HandsLogic>();
-  managers.AddComponent<CameraManager>();
-  Node& view = scene.CreateNode("Camera");
-  view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
-  view.AddComponent<Camera>();
+  // The player's view: the camera rig, the hands with their detonator, touch input.
+  const ControlRig rig = BuildControlRig(scene);
+  CameraFollow::ResetCamera();
   Node& sun = scene.CreateNode("Sun");
   sun.SetRotation(LookRotation(kSunDirection));
   Light& light = sun.AddComponent<Light>();
-  AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{&view, &light});
+  Node* ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
+  AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{ears, &light});
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
   managers.AddComponent<SkinsManager>();

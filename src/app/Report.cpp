@@ -81,6 +81,7 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"cells_total", r.cells_total},
                       {"cells_burst", r.cells_burst},
                       {"peak_awake_bodies", r.peak_awake_bodies},
+                      {"bombs_thrown", r.bombs_thrown},
                       {"barrels_exploded", r.barrels_exploded},
                       {"figures_collapsed", r.figures_collapsed},
                       {"finished", r.finished},

@@ -7,15 +7,20 @@
 
 #include "analytics/ServiceManager.h"
 #include "app/MediaScene.h"
+#include "control/CameraFollow.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
+#include "control/ControlRig.h"
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/MusicManager.h"
 #include "media/ParticleManager.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/resources/Resource.h"
@@ -39,9 +44,6 @@
 namespace td {
 namespace {
 
-// Where the round scene looks from: in front of the structure, above and back from it.
-constexpr glm::vec3 kViewFrom{0.0f, 45.0f, -150.0f};
-constexpr glm::vec3 kViewAt{0.0f, 25.0f, 0.0f};
 constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
 
 std::string ContentDir(const Options& options) {
@@ -138,6 +140,18 @@ void RoundDirector::OnLoaded() {
   }
   LevelInfo& info = builder_->Build(scene(), *level, nullptr);
   if (LevelManager::Instance != nullptr) LevelManager::Instance->CurLvlInfo = &info;
+  // The hands' detonator goes on the content's detonator layer, which touch input casts against.
+  if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+      if ((table.layerDetonator >> layer) & 1u) {
+        hands->rend_detonator->node().SetLayer(layer);
+        break;
+      }
+    }
+  }
+  // The camera circles the level on its path, framing its height.
+  CameraFollow::SetSplineFollow(info.spline);
+  CameraFollow::SetHeight(info.LevelHeight());
   info.Show(true);
   built_ = true;
 }
@@ -212,6 +226,7 @@ RoundReport RoundDirector::Report() const {
   }
   if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
   report.peak_awake_bodies = peakAwake_;
+  if (ControlManager::Instance != nullptr) report.bombs_thrown = ControlManager::Instance->bombsThrown;
   if (started_) report.frames = (endFrame_ >= 0 ? endFrame_ : Time::frameCount()) - startFrame_;
   return report;
 }
@@ -226,21 +241,26 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   managers.AddComponent<BombManager>();
   managers.AddComponent<IngameLogic>();
   managers.AddComponent<RubbleBudget>();
-  managers.AddComponent<ControlManager>();
-  managers.AddComponent<HandsLogic>();
-  managers.AddComponent<CameraManager>();
-  Node& view = scene.CreateNode("Camera");
-  view.SetPose(kViewFrom, LookRotation(kViewAt - kViewFrom));
-  view.AddComponent<Camera>();
-  Node& sun = scene.CreateNode("Sun");
-  sun.SetRotation(LookRotation(kSunDirection));
-  Light& light = sun.AddComponent<Light>();
-  AddMediaManagers(scene, &managers, contentDir, MediaSceneParts{&view, &light});
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
   managers.AddComponent<GameResults>();
   managers.AddComponent<SkinsManager>();
   managers.AddComponent<HumanoidSkins>();
+  // The player's view: the camera rig on the level's path, the hands, touch input.
+  const ControlRig rig = BuildControlRig(scene);
+  CameraFollow::ResetCamera();
+  if (!options.inputScript.empty()) {
+    TouchInput* input = scene.GetSystem<TouchInput>();
+    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
+      ScheduleInputScript(*input, *script);
+      Log::Info("round scene: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
+    }
+  }
+  Node& sun = scene.CreateNode("Sun");
+  sun.SetRotation(LookRotation(kSunDirection));
+  Light& light = sun.AddComponent<Light>();
+  Node* ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
+  AddMediaManagers(scene, &managers, contentDir, MediaSceneParts{ears, &light});
   return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader);
 }
 

@@ -1,19 +1,77 @@
-// CameraFollow: the rig the game camera follows. It has no scene state of its own, so its
-// state is static and reached through static operations; BeginCamera starts it for a round.
+// CameraFollow: moves the rig, the node the game camera follows: along the level's camera path
+// in rounds and in the menu (orbit by the look input, height smoothed toward its target), or
+// over a bounded plane in the sliding views of the map and the offices. Its state is static
+// and reached through static operations; the component on the rig runs the per-frame step.
 #pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/scene/Component.h"
 
 namespace td {
 
-class CameraFollow {
- public:
-  /// Height of the structure the rig frames (world units).
-  static void SetHeight(float height) { levelHeight = height; }
-  /// Puts the rig at the start of the level's camera path for a round.
-  static void BeginCamera() { ++beginCount; }
+class Node;
+class SplineFollower;
+class SplinePath;
 
-  // Main thread only.
-  static inline float levelHeight = 0.0f;
-  static inline int beginCount = 0;
+class CameraFollow : public Component {
+ public:
+  // Tuning of the path view and the sliding views.
+  static constexpr float kMenuHeight = 35.0f;  ///< rig height above the path in the menu
+  static constexpr float kMenuDrift = 0.05f;   ///< path fractions a second (a loop in 20 s)
+  static constexpr float kSmoothStart = 1.0f;  ///< height-following rate after a reset
+  static constexpr float kSmoothEnd = 10.0f;   ///< the rate it rises toward
+  static constexpr float kGlideRate = 5.0f;    ///< sliding glide, per second
+  static constexpr float kGlideArrive = 0.5f;  ///< the glide ends this close (world units)
+  static constexpr float kSlideMinX = -115.0f, kSlideMaxX = 100.0f;
+  static constexpr float kSlideMinZ = -90.0f, kSlideMaxZ = 60.0f;
+  static constexpr float kSlidingFarClip = 256.0f;
+  static inline const glm::vec3 LookOffsetMap{0.0f, -512.0f, 190.0f};
+  static inline const glm::vec3 LookOffsetOffice{0.0f, -512.0f, 350.0f};
+
+  // State, main thread only. Reset when a rig wakes (a new game scene).
+  static inline Node* thisTransform = nullptr;        ///< the rig; nullptr without one
+  static inline SplineFollower* splinePos = nullptr;  ///< the rig's spline follower
+  static inline float move_hor = 0.0f;                ///< fraction along the path, 0..1
+  static inline float move_ver_cur = 0.0f;            ///< height above the path now
+  static inline float move_ver_tar = 0.0f;            ///< height it approaches
+  static inline float move_ver_height = 0.0f;         ///< allowed height range (the level height)
+  static inline float look_ver_pos = 0.0f;            ///< look target height
+  static inline float look_ver_height = 0.0f;         ///< its maximum
+  static inline float smooth = kSmoothStart;
+  static inline float deltaTime = 0.0f;
+  static inline bool isWaiting = false;
+  static inline bool isSliding = false;
+  static inline bool isSlidingTarget = false;
+  static inline glm::vec3 deltaOffset{0.0f};
+  static inline glm::vec3 currentPosition{0.0f};
+  static inline glm::vec3 targetPosition{0.0f};
+  static inline glm::vec3 lookOffset{0.0f};
+
+  /// Menu idle: the rig drifts along the path at the menu height.
+  static void ResetCamera();
+  /// Round start: the player's input drives the rig from half the level height.
+  static void BeginCamera();
+  /// HEIGHT: the level height (world units).
+  static void SetHeight(float height);
+  /// Binds the rig to the level's camera path (not owned) and rebuilds the follower at once.
+  static void SetSplineFollow(const SplinePath* spline);
+  /// The frame's look input: path fraction and height outside sliding views, plane motion in them.
+  static void SetInput(const glm::vec2& input);
+  static void RefreshLookPos();
+  static void SetSlidingMode(bool isMap);
+  static void StopSlidingMode();
+  static void SetSlidingTarget(const glm::vec3& target);
+  /// One frame of SECONDS (the component runs it after every Update).
+  static void Step(float seconds);
+
+  void Awake() override;
+  void OnDestroy() override;
+  void LateUpdate() override;
+
+ private:
+  static void FaceLookTarget();
 };
 
 }  // namespace td

@@ -1,38 +1,96 @@
-// CameraManager: the virtual camera's follow offset and damping. Shakes and lens changes grow
-// here with the camera rig; for now it keeps the offset and damping the round asks for.
+// CameraManager: owns the cameras of the rig: the follow offset between rig and game camera
+// and its accelerating transitions, the camera's damping (snapped and restored on view
+// changes), the field of view by screen shape, the far clip, the switch to the camera of the
+// 3D menu items, shakes by index, a roll effect and slow motion with its recovery.
 #pragma once
 
+#include <array>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "platform/scene/Component.h"
 
 namespace td {
+
+class Camera;
+class CameraShakeSource;
+class FollowCamera;
+class Node;
 
 class CameraManager : public Component {
  public:
   /// The live manager of the game scene, or nullptr. Main thread only.
   static CameraManager* Instance;
 
+  static constexpr float kRestoreDelay = 0.1f;        ///< seconds from a snap to the restored damping
+  static constexpr float kOffsetArrive = 0.1f;        ///< a transition ends this close (world units)
+  static constexpr float kTimeScaleRecovery = 0.01f;  ///< added to the time scale each frame
+  static constexpr float kRollDegrees = 30.0f;
+  static constexpr float kWideAspect = 0.7f;  ///< width / height above which screens use the wide layout
+  static constexpr float kBaseFieldOfView = 60.0f;
+  static constexpr int kTargetFrameRate = 60;
+
+  // Shared camera state (statics, main thread only; reset when a manager wakes).
+  static inline Node* thisTransform = nullptr;  ///< the game camera's node
+  static inline glm::vec3 cur_offset_pos{0.0f};
+  static inline glm::vec3 tar_offset_pos{0.0f};
+  static inline bool isNewOffset = false;
+  static inline bool isSlowMo = false;
+  static inline bool isSlowMoActive = false;
+  static inline bool isRotation = false;
+  static inline float cur_rotate = 0.0f;
+  static inline float rotate_target = 0.0f;
+  static inline float zoomDistance = 0.0f;
+  /// The screen is wider than kWideAspect: the screens use their wide (tablet) layout.
+  static inline bool isWideScreen = false;
+
+  /// Cameras among the children in hierarchy order: 0 game, 1 second game view, 2 menu items.
+  std::vector<Camera*> Cameras;
+  /// Shake sources among the children in hierarchy order; shake id n is source n.
+  std::vector<CameraShakeSource*> cam_impulse;
+  /// The follow damping as set in the scene (x, y, z, angle), captured at creation.
+  std::array<float, 5> cam_game_values{};
+  float lerpSpeed = 0.0f;
+  float tarLerpSpeed = 0.0f;
+  glm::vec3 CamPos{0.0f};
+
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
+  void Update() override;
 
-  /// Sets the follow damping (0: the camera snaps).
-  void GameSceneSmooth(float damping) { smooth = damping; }
-  /// Restores the usual damping 0.1 s later.
+  /// Starts a transition of the follow offset to VALUE: smoothly, accelerating toward SPEED
+  /// (rate per second), or at once. The offset already targeted changes nothing.
+  void SetFollowOffset(const glm::vec3& value, bool smoothChange, float speed);
+  /// All four damping values of the follow body become VALUE (0 snaps).
+  void GameSceneSmooth(float value);
+  /// Puts the captured damping back 0.1 s from now.
   void RestoreGameSceneSmooth();
-  /// Moves the follow offset to OFFSET, at once or smoothly at SPEED (rate per second).
-  void SetFollowOffset(const glm::vec3& offset, bool smoothChange, float speed);
+  void RestoreSmooth();
+  /// Far clip plane of the game cameras (world units).
+  void SetDistance(float value);
+  /// True shows only the menu-items camera; false the game cameras.
+  void UICameraView(bool active);
+  /// Fires shake source IMPUSLEID; an id without a source is ignored.
+  void Impulse(int impusleID);
+  /// Time scale SCALE now; it recovers after TIME seconds of game time.
+  void SlowMoActivate(float time, float scale);
+  void OutSlowMo();
+  void StartRotation();
+  void BackRotation();
+  /// Field of view by the screen's aspect, and whether the screens use their wide layout.
+  void UpdateCameraResolution();
+  /// 0 at the office view's normal offset, 1 fully zoomed toward its look offset.
+  float ZoomValue() const;
+  glm::vec3 CameraPosition() const { return CamPos; }
 
-  static constexpr float kDefaultSmooth = 1.0f;
-  static constexpr float kRestoreDelay = 0.1f;
-
-  float smooth = kDefaultSmooth;
-  glm::vec3 followOffset{0.0f};
-  bool followSmooth = false;
-  float followSpeed = 0.0f;
+  /// The vertical field of view for a screen of ASPECT (width / height), degrees.
+  static float FieldOfViewFor(float aspect);
+  /// The game camera's controller (nullptr without content).
+  FollowCamera* body() const { return body_; }
 
  private:
-  void RestoreSmoothNow() { smooth = kDefaultSmooth; }
+  FollowCamera* body_ = nullptr;
 };
 
 }  // namespace td

@@ -1,36 +1,108 @@
 #include "control/ControlManager.h"
 
+#include <algorithm>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
+#include "control/BombControls.h"
+#include "control/CameraFollow.h"
+#include "control/CameraManager.h"
+#include "control/StateAnimator.h"
+#include "core/GameData.h"
+#include "core/StaticValues.h"
+#include "levels/LevelManager.h"
+#include "levels/MapCountrySpot.h"
+#include "levels/MapManager.h"
+#include "meta/OfficeManager.h"
+#include "meta/OfficeRoom.h"
+#include "platform/input/TouchInput.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "rewards/Chest.h"
+#include "ui/HelpLogic.h"
+#include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
 
 namespace td {
+namespace {
+
+constexpr int kRound = 0, kMap = 1, kOffices = 2, kMenu = 3;
+constexpr std::string_view kTriggerPress = "press";
+constexpr std::string_view kTriggerRelease = "release";
+constexpr std::string_view kStateHide = "hide";
+
+float InverseLerp01(float a, float b, float v) { return a != b ? std::clamp((v - a) / (b - a), 0.0f, 1.0f) : 0.0f; }
+
+bool IsDown(const TouchInput* input) { return input != nullptr && input->touchCount() > 0; }
+
+}  // namespace
 
 ControlManager* ControlManager::Instance = nullptr;
-glm::vec2 ControlManager::fingerCurPos{0.0f};
 
 void ControlManager::Awake() {
   Instance = this;
+  input_ = scene().GetSystem<TouchInput>();
   ui_ = scene().GetSystem<UISystem>();
+  cameraMain = node().GetComponentInChildren<Camera>(true);
+  fingerCurPos = fingerDownPos = fingerDownTapPos = glm::vec2(0.0f);
+  deltaOffset = deltaOffsetTap = deltaOffsetClamped = deltaOffsetFinal = glm::vec2(0.0f);
+  maxOffset = tap_distance = 0.0f;
+  offset_size = {glm::vec2(0.01f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(0.0f, 0.0f)};
 }
 
 void ControlManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
+float ControlManager::RingSide(float sensitivity) {
+  const float t = InverseLerp01(kSensitivityLow, kSensitivityHigh, sensitivity);
+  return kRingLargest + (kRingSmallest - kRingLargest) * t;
+}
+
+void ControlManager::SetInputID(int newID) {
+  input_id = std::clamp(newID, 0, kModes - 1);
+  PrepareControls();
+}
+
+void ControlManager::PrepareControls() {
+  const float sensitivity = GameData::data != nullptr ? GameData::data->control_sensetivity.Get() : 1.0f;
+  const float side = RingSide(sensitivity);
+  rect_input.size = glm::vec2(side);
+  FindControlScreen();
+  if (ringRect_ != nullptr) ringRect_->sizeDelta = rect_input.size;
+  // The ring is laid out in the UI's reference pixels; the canvas scales them to the screen.
+  const Camera* view = cameraMain != nullptr ? cameraMain : Camera::Main(scene());
+  if (controlCanvas_ != nullptr) {
+    rect_parent_scale = controlCanvas_->scaleFactor();
+  } else if (view != nullptr) {
+    rect_parent_scale = static_cast<float>(view->pixelWidth()) / kReferenceWidth;
+  }
+  maxOffset = rect_input.size.x * 0.5f * rect_parent_scale;
+  tap_distance = maxOffset * kTapShare;
+  fingerDownPos = fingerCurPos = cursorPosition;
+  ShowControl();
+  if (!ShowFinger && anim_finger != nullptr) anim_finger->Play(kStateHide, 0, 0.0f);
+}
+
 void ControlManager::StopInput() {
   CancelInvoke();
   SetEnabled(false);
   if (ui_ != nullptr) ui_->eventSystem().SetEnabled(false);
+  isTap = false;  // a press cut short by a stop is no tap either
   if (isPressed) {
     isPressed = false;
-    UIManager::HideUI(UIManager::id::Control, false);
+    HideControl();
   }
 }
 
 void ControlManager::PauseInput(float pauseTime) {
-  lastPause = pauseTime;
   StopInput();
   Invoke("ControlActivate", &ControlManager::ControlActivate, pauseTime);
 }
@@ -38,11 +110,209 @@ void ControlManager::PauseInput(float pauseTime) {
 void ControlManager::ControlActivate() {
   if (enabled()) return;
   if (ui_ != nullptr) ui_->eventSystem().SetEnabled(true);
+  const glm::vec2 pointer = input_ != nullptr ? input_->pointerPosition() : cursorPosition;
+  cursorPosition = fingerDownPos = fingerCurPos = pointer;
+  if (IsDown(input_)) {
+    // The held finger is taken as a new press where it is now.
+    curTouch = input_->GetTouch(0);
+    curTouch.phase = TouchPhase::began;
+    touchID = curTouch.fingerId;
+    if (!isPressed) ShowControl();
+    if (ShowFinger) rect_input.position = cursorPosition;
+  }
+  UpdateInput();
   SetEnabled(true);
 }
 
 bool ControlManager::IsPointerOverUIObject() const {
   return ui_ != nullptr && ui_->IsPointerOverUIObject(fingerCurPos);
+}
+
+void ControlManager::FindControlScreen() {
+  if (ringRect_ != nullptr || UIManager::Instance == nullptr) return;
+  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Control)];
+  if (screen == nullptr) return;
+  Node& root = screen->node();
+  controlCanvas_ = root.GetComponent<Canvas>();
+  if (Node* ring = root.Find("Panel/Input")) ringRect_ = ring->GetComponent<RectTransform>();
+  if (Node* marker = root.Find("Panel/Finger")) fingerRect_ = marker->GetComponent<RectTransform>();
+}
+
+void ControlManager::PlaceControlScreen() {
+  if (ui_ == nullptr || controlCanvas_ == nullptr) return;
+  // Both are anchored at the middle of a panel spanning the screen; positions are canvas units.
+  const float scale = controlCanvas_->scaleFactor() > 0.0f ? controlCanvas_->scaleFactor() : 1.0f;
+  const glm::vec2 middle = ui_->screenSize() * 0.5f;
+  if (ringRect_ != nullptr) ringRect_->anchoredPosition = (rect_input.position - middle) / scale;
+  if (fingerRect_ != nullptr) fingerRect_->anchoredPosition = (rect_finger.position - middle) / scale;
+}
+
+void ControlManager::ShowControl() {
+  if (UIManager::Instance != nullptr) UIManager::ShowUI(UIManager::id::Control, false);
+}
+
+void ControlManager::HideControl() {
+  if (UIManager::Instance != nullptr) UIManager::HideUI(UIManager::id::Control, false);
+}
+
+void ControlManager::Update() {
+  const bool down = IsDown(input_);
+  if (down) {
+    curTouch = input_->GetTouch(0);
+    cursorPosition = curTouch.position;
+    if (curTouch.fingerId != touchID) {
+      fingerCurPos = fingerDownPos = cursorPosition;
+      touchID = curTouch.fingerId;
+    }
+  }
+  UpdateInput();
+  SlideAction();
+  if (!down && isPressed) {
+    isPressed = false;
+    if (ShowFinger && anim_finger != nullptr) anim_finger->SetTrigger(kTriggerRelease);
+    ReleaseAction();
+  }
+  if (curTouch.phase == TouchPhase::ended && isTap) {
+    isTap = false;
+    TapAction();
+  }
+}
+
+void ControlManager::UpdateInput() {
+  const bool down = IsDown(input_);
+  if (down) fingerCurPos = cursorPosition;
+  if (down && curTouch.phase == TouchPhase::began) {
+    if (!isPressed) {
+      isPressed = true;
+      isTap = true;
+      TapBeginAction();
+    }
+    fingerDownPos = fingerDownTapPos = fingerCurPos;
+    if (ShowFinger) {
+      rect_input.position = cursorPosition;
+      if (anim_finger != nullptr) anim_finger->SetTrigger(kTriggerPress);
+    }
+  }
+  if (isTap) {
+    deltaOffsetTap = fingerCurPos - fingerDownTapPos;
+    if (glm::length(deltaOffsetTap) > tap_distance) isTap = false;  // a drag for good
+  }
+  deltaOffset = fingerCurPos - fingerDownPos;
+  const float length = glm::length(deltaOffset);
+  deltaOffsetClamped = length > maxOffset && length > 0.0f ? deltaOffset * (maxOffset / length) : deltaOffset;
+  // Beyond the ring the anchor is dragged along, exactly the radius behind the finger.
+  if (length > maxOffset) fingerDownPos += deltaOffset - deltaOffsetClamped;
+  const glm::vec2 s = offset_size[static_cast<size_t>(input_id)];
+  const float r = maxOffset;
+  for (int axis = 0; axis < 2; ++axis) {
+    const float t = InverseLerp01(-r, r, deltaOffsetClamped[axis]);
+    deltaOffsetFinal[axis] = r > 0.0f ? s[axis] + (-s[axis] - s[axis]) * t : 0.0f;
+  }
+  if (ShowFinger) {
+    rect_finger.position = cursorPosition;
+    rect_input.position = fingerDownPos;
+    PlaceControlScreen();
+  }
+  // A finger held still lets the look decay: to keep turning, the player keeps sliding.
+  fingerDownPos = glm::mix(fingerDownPos, fingerCurPos, std::clamp(Time::deltaTime() * kAnchorRelax, 0.0f, 1.0f));
+}
+
+void ControlManager::SlideAction() {
+  if (input_id == kRound || input_id == kMap || input_id == kOffices) CameraFollow::SetInput(deltaOffsetFinal);
+}
+
+void ControlManager::TapBeginAction() {
+  if (input_id == kRound) Invoke("SetLookOffset", &ControlManager::SetLookOffset, kRoundHoldDelay);
+  if (input_id == kOffices) Invoke("SetLookOffset", &ControlManager::SetLookOffset, kOfficeHoldDelay);
+}
+
+void ControlManager::SetLookOffset() {
+  CameraManager* camera = CameraManager::Instance;
+  if (camera == nullptr) return;
+  if (input_id == kOffices) camera->SetFollowOffset(StaticValues::CameraOfficeLookOffset, true, 12.0f);
+  if (input_id == kRound && !(bombs != nullptr && bombs->IsLast()))
+    camera->SetFollowOffset(StaticValues::CameraIngameLookOffset, true, 1.0f);
+}
+
+void ControlManager::ReleaseAction() {
+  CameraManager* camera = CameraManager::Instance;
+  if (input_id == kRound) {
+    CancelInvoke("SetLookOffset");
+    if (camera != nullptr && !(bombs != nullptr && bombs->IsLast()))
+      camera->SetFollowOffset(StaticValues::CameraIngameOffset, true, 3.0f);
+    return;
+  }
+  if (input_id != kOffices) return;
+  CancelInvoke("SetLookOffset");
+  if (camera != nullptr) camera->SetFollowOffset(StaticValues::CameraOfficeOffset, true, 12.0f);
+  if (IsPointerOverUIObject() || cameraMain == nullptr || LevelManager::Instance == nullptr) return;
+  // After a drag the room nearest the middle of the screen becomes the selected one.
+  const glm::vec2 point(static_cast<float>(cameraMain->pixelWidth()) * 0.5f,
+                        static_cast<float>(cameraMain->pixelHeight()) * kOfficePickHeight);
+  if (Cast(cameraMain->ScreenPointToRay(point), LevelManager::Instance->layerMenuItem) == 0) return;
+  officeRoom = hits[0].collider->node().GetComponentInParent<OfficeRoom>();
+  const GameData* state = GameData::data;
+  if (officeRoom == nullptr || state == nullptr || OfficeManager::Instance == nullptr) return;
+  const int id = officeRoom->ID();
+  if (id >= 0 && id < static_cast<int>(state->unlock_offices.size()) &&
+      state->unlock_offices[static_cast<size_t>(id)] > 0)
+    OfficeManager::Instance->SelectRoomSpot(id, false);
+}
+
+int ControlManager::Cast(const Ray& castRay, uint32_t mask) {
+  const PhysicsWorld* world = scene().GetSystem<PhysicsWorld>();
+  if (world == nullptr) return 0;
+  return world->Raycast(castRay.origin, castRay.direction, kPickDistance, mask, hits);
+}
+
+void ControlManager::TapAction() {
+  if (IsPointerOverUIObject()) return;
+  Camera* view = input_id == kMenu ? cameraUI : cameraMain;
+  if (view == nullptr) view = Camera::Main(scene());
+  if (view == nullptr) return;
+  ray = view->ScreenPointToRay(cursorPosition);
+  const LevelManager* levels = LevelManager::Instance;
+  const uint32_t menuMask = levels != nullptr ? levels->layerMenuItem : 0u;
+  switch (input_id) {
+    case kRound: {
+      const int count = Cast(ray, levels != nullptr ? levels->layerDetonator : 0u);
+      if (bombs == nullptr) return;
+      if (count > 0) {
+        bombs->ExplodeBombs();
+        return;
+      }
+      // An aim point along the finger's ray: a tap on empty sky still throws toward the finger.
+      const glm::vec3 aim = ray.origin + ray.direction * kAimDistance;
+      directionThrow = aim - bombs->BombThrowStartPos();
+      bombs->SetBomb(directionThrow);
+      ++bombsThrown;
+      if (HelpLogic::Instance != nullptr) HelpLogic::Instance->TrackTap();
+      return;
+    }
+    case kMap:
+      if (Cast(ray, menuMask) == 0) return;
+      countrySpot = hits[0].collider->node().GetComponentInParent<MapCountrySpot>();
+      if (countrySpot != nullptr && countrySpot->IsAvailable() && MapManager::Instance != nullptr)
+        MapManager::Instance->SelectCountrySpot(countrySpot->ID());
+      return;
+    case kOffices: {
+      if (Cast(ray, menuMask) == 0) return;
+      officeRoom = hits[0].collider->node().GetComponentInParent<OfficeRoom>();
+      const GameData* state = GameData::data;
+      if (officeRoom == nullptr || state == nullptr || OfficeManager::Instance == nullptr) return;
+      const int id = officeRoom->ID();
+      if (id >= 0 && id < static_cast<int>(state->unlock_offices.size()) &&
+          state->unlock_offices[static_cast<size_t>(id)] > 0)
+        OfficeManager::Instance->SelectRoomSpot(id, true);
+      return;
+    }
+    case kMenu:
+      if (Cast(ray, menuMask) == 0) return;
+      chest = hits[0].collider->node().GetComponent<Chest>();
+      if (chest != nullptr && chest->isReadyToOpen) chest->ChestOpen(false);
+      return;
+    default: return;
+  }
 }
 
 }  // namespace td

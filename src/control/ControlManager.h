@@ -1,54 +1,142 @@
-// ControlManager: the one-finger touch input. This part holds the input mode and what the
-// round and the screens rely on: stopping input (which also switches off the UI event system
-// and ends a press without its release action), pausing it for a while, and the UI hit test
-// under the finger. The touch handling of each mode grows here with touch input.
+// ControlManager: turns one finger into the game's gestures: a press-and-drag that steers the
+// camera like a floating joystick, and a tap that acts on what lies under the finger, in four
+// input modes (0 round, 1 world map, 2 offices, 3 menu and chest screens). Pausing input
+// disables the manager for a while; a finger still held when it comes back is a new press.
 //
 // Instance is set when the manager wakes and cleared when it goes. Main thread only.
 #pragma once
 
+#include <array>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
+#include "platform/input/Touch.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/render/Ray.h"
 #include "platform/scene/Component.h"
 
 namespace td {
 
+class BombControls;
+class Camera;
+class Chest;
+class MapCountrySpot;
+class OfficeRoom;
+class StateAnimator;
+class TouchInput;
 class UISystem;
+class Canvas;
+class RectTransform;
 
 class ControlManager : public Component {
  public:
-  /// The live manager of the game scene, or nullptr.
   static ControlManager* Instance;
 
-  /// The tracked finger's position in screen pixels (origin bottom-left).
-  static glm::vec2 fingerCurPos;
+  static constexpr int kModes = 4;
+  static constexpr float kRingLargest = 1024.0f;  ///< ring side at low sensitivity (UI pixels)
+  static constexpr float kRingSmallest = 256.0f;  ///< at high sensitivity
+  static constexpr float kSensitivityLow = 0.75f, kSensitivityHigh = 1.25f;
+  static constexpr float kTapShare = 0.1f;        ///< tap distance as a share of the ring radius
+  static constexpr float kAnchorRelax = 3.0f;     ///< anchor follows the finger at this rate a second
+  static constexpr float kRoundHoldDelay = 0.2f;  ///< seconds held before the round camera pulls back
+  static constexpr float kOfficeHoldDelay = 0.25f;
+  static constexpr float kPickDistance = 256.0f;    ///< world units of a picking ray
+  static constexpr float kAimDistance = 80.0f;      ///< a throw aims this far along the finger's ray
+  static constexpr float kOfficePickHeight = 0.4f;  ///< share of the screen height of the office pick point
+  /// Width of the UI's reference layout: the ring's size is in these units, the screen scales it.
+  static constexpr float kReferenceWidth = 1080.0f;
+
+  /// A rectangle on the screen (pixels, origin bottom-left): where the ring or marker is drawn.
+  struct ScreenRect {
+    glm::vec2 position{0.0f};
+    glm::vec2 size{0.0f};
+  };
+
+  // Shared touch state (statics; reset when a manager wakes). Screen pixels, origin bottom-left.
+  static inline glm::vec2 fingerCurPos{0.0f};
+  static inline glm::vec2 fingerDownPos{0.0f};
+  static inline glm::vec2 fingerDownTapPos{0.0f};
+  static inline glm::vec2 deltaOffset{0.0f};
+  static inline glm::vec2 deltaOffsetTap{0.0f};
+  static inline glm::vec2 deltaOffsetClamped{0.0f};
+  static inline glm::vec2 deltaOffsetFinal{0.0f};
+  static inline float maxOffset = 0.0f;
+  static inline float tap_distance = 0.0f;
+  static inline std::array<glm::vec2, kModes> offset_size{};
+
+  // The joystick ring, the finger marker and the ring's parent scale (UI reference pixels to screen pixels).
+  ScreenRect rect_input;
+  ScreenRect rect_finger;
+  float rect_parent_scale = 1.0f;
+  StateAnimator* anim_finger = nullptr;  ///< states "hide", triggers "press", "release"; not owned
+  bool ShowFinger = true;
+
+  bool isPressed = false;
+  bool isTap = false;
+  glm::vec2 cursorPosition{0.0f};
+  Touch curTouch;
+  int touchID = -1;
+  Camera* cameraMain = nullptr;  ///< the first camera among the children (else the scene's main one)
+  Camera* cameraUI = nullptr;    ///< draws the menu's 3D items; set in the scene
+  std::array<RaycastHit, 2> hits{};
+  Ray ray;
+  MapCountrySpot* countrySpot = nullptr;
+  OfficeRoom* officeRoom = nullptr;
+  Chest* chest = nullptr;
+  glm::vec3 directionThrow{0.0f};
+  int input_id = 3;
+  /// Throws the player's taps asked for (the run report's count).
+  int bombsThrown = 0;
+
+  /// The round's bombs; not owned, nullptr: a tap in a round throws nothing.
+  BombControls* bombs = nullptr;
 
   void Awake() override;
   void OnDestroy() override;
+  void Update() override;
 
-  /// Input mode: 0 round, 1 world map, 2 offices, 3 menu and chest screens.
-  void SetInputID(int id) { inputID = id; }
-
+  /// Stores the mode and prepares the controls.
+  void SetInputID(int newID);
+  /// Sizes the joystick from the player's sensitivity and shows the control overlay.
+  void PrepareControls();
   /// Cancels pending calls, disables the manager and the UI event system, and if a press was in
-  /// progress ends it and hides the screen Control.
+  /// progress ends it (without its release) and hides the screen Control.
   void StopInput();
-  /// StopInput, then input comes back by itself after PAUSETIME seconds (scaled game time). A new
-  /// pause replaces one that is running, shorter or longer.
+  /// StopInput, then input comes back by itself after PAUSETIME seconds (scaled game time).
   void PauseInput(float pauseTime);
-  /// Gives input back (the UI event system too). Does nothing while the manager is enabled.
+  /// Gives input back; a finger on the screen becomes a new press. Nothing while enabled.
   void ControlActivate();
+  /// A UI element lies under fingerCurPos.
+  bool IsPointerOverUIObject() const;
   /// Input is stopped or paused now.
   bool IsPaused() const { return !enabled(); }
 
-  /// A UI element lies under fingerCurPos.
-  bool IsPointerOverUIObject() const;
-
-  int inputID = 3;
-  bool isPressed = false;
-  bool isTap = false;
-  float lastPause = 0.0f;  ///< seconds asked by the latest PauseInput
+  /// The ring side (UI reference pixels) for SENSITIVITY.
+  static float RingSide(float sensitivity);
 
  private:
-  UISystem* ui_ = nullptr;
+  void UpdateInput();
+  void SlideAction();
+  void ReleaseAction();
+  void TapAction();
+  void TapBeginAction();
+  void SetLookOffset();
+  /// Casts RAY against MASK into hits; how many were written.
+  int Cast(const Ray& ray, uint32_t mask);
+
+  void ShowControl();
+  void HideControl();
+  /// Finds the ring and the marker on the Control screen, once the screens exist.
+  void FindControlScreen();
+  /// Draws the ring and the marker where rect_input and rect_finger are.
+  void PlaceControlScreen();
+
+  TouchInput* input_ = nullptr;
+  UISystem* ui_ = nullptr;  ///< the scene's UI (nullptr: no screens, nothing is over UI)
+  // The Control screen's ring and marker and its canvas (not owned; nullptr without screens).
+  RectTransform* ringRect_ = nullptr;
+  RectTransform* fingerRect_ = nullptr;
+  Canvas* controlCanvas_ = nullptr;
 };
 
 }  // namespace td

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "analytics/ServiceManager.h"
+#include "control/CameraManager.h"
 #include "control/ControlManager.h"
+#include "control/HandsLogic.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
@@ -35,6 +37,7 @@ namespace td {
 namespace {
 
 constexpr int kMenuInputMode = 3;
+constexpr int kResultShake = 1;  // camera shake number 1
 constexpr int kSlots = GameData::kLevelSlots;
 constexpr int kCountUpSteps = 10;  // a count-up of 10 or more climbs in tenths
 
@@ -142,6 +145,7 @@ void GameResults::ShowResults() {
   isLoadingLevel_ = false;
   CancelInvoke();
 
+  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->HideHands(false);
   if (ControlManager::Instance != nullptr) ControlManager::Instance->SetInputID(kMenuInputMode);
 
   for (Animator* anim : anims) PlayPanel(anim, "off");
@@ -203,6 +207,7 @@ void GameResults::ShowResults() {
   if (text_result != nullptr) text_result->SetText(Term(resultTerm));
   if (text_reward_coins != nullptr) text_reward_coins->SetText("0<sprite=0>");
   if (text_reward_gems != nullptr) text_reward_gems->SetText("0<sprite=1>");
+  if (CameraManager::Instance != nullptr) CameraManager::Instance->Impulse(kResultShake);
   Invoke("ShowAnimFinish", &GameResults::ShowAnimFinish, kOpenDelay);
 }
 

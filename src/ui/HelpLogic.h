@@ -16,8 +16,11 @@ class HelpLogic : public Component {
 
   /// Shows the tutorial if the player still needs it.
   void Show() { ++showCount; }
+  /// A bomb was thrown: the first-level help hides if it is showing.
+  void TrackTap() { ++trackTapCount; }
 
   int showCount = 0;
+  int trackTapCount = 0;
 };
 
 }  // namespace td

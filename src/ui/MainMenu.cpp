@@ -1,6 +1,8 @@
 #include "ui/MainMenu.h"
 
+#include "control/CameraFollow.h"
 #include "control/CameraManager.h"
+#include "control/HandsLogic.h"
 #include "control/ControlManager.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
@@ -61,6 +63,12 @@ void MainMenu::ShowMenu() {
   if (ShaderManager::Instance != nullptr) ShaderManager::Instance->SetFog(static_cast<int>(kFogDistance));
   blockStart = true;
   if (ControlManager::Instance != nullptr) ControlManager::Instance->SetInputID(kMenuInputMode);
+  if (CameraManager* camera = CameraManager::Instance) {
+    camera->UICameraView(false);
+    camera->BackRotation();
+  }
+  CameraFollow::ResetCamera();
+  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->HideHands(true);
   if (WeatherManager::Instance != nullptr) WeatherManager::Instance->RandomWeather();
   if (LevelManager* levels = LevelManager::Instance) {
     levels->PrepareGame(true);
@@ -74,6 +82,7 @@ void MainMenu::ShowDone() {
   const GameData* state = GameData::data;
   if (state != nullptr && state->cur_lvl_number.Get() == 0) {
     StartRound();
+    if (CameraManager::Instance != nullptr) CameraManager::Instance->SetDistance(kCameraDistance);
     return;
   }
   ShowMenuHud();
@@ -81,6 +90,7 @@ void MainMenu::ShowDone() {
 
 void MainMenu::ShowMenuHud() {
   if (CameraManager* camera = CameraManager::Instance) {
+    camera->SetDistance(kCameraDistance);
     camera->GameSceneSmooth(0.0f);
     camera->RestoreGameSceneSmooth();
     camera->SetFollowOffset(StaticValues::CameraMenuOffset, false, kMenuOffsetSpeed);

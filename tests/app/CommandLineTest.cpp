@@ -48,6 +48,12 @@ TEST(CommandLine, ExplosionsAreKeptInOrder) {
   EXPECT_EQ(e[1].damage, 0.0f);
 }
 
+TEST(CommandLine, InputScriptIsKept) {
+  const ParseResult parsed = ParseCommandLine({"--scene", "round:0:0", "--input", "taps.txt"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->inputScript, "taps.txt");
+}
+
 TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
   struct Case {
     std::vector<std::string> args;
@@ -77,6 +83,7 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--explode", "0,20,0:30:60:1"}, "--explode: bad value '0,20,0:30:60:1'"},
       {{"--explode", "0,20,0:nan:60"}, "--explode: bad value '0,20,0:nan:60'"},
       {{"--headless", "--screenshot"}, "--screenshot needs a file name"},
+      {{"--input"}, "--input needs a file name"},
   };
   for (const Case& c : cases) {
     const ParseResult result = ParseCommandLine(c.args);

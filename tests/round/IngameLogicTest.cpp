@@ -49,17 +49,18 @@ class IngameLogicRound : public ::testing::Test {
 };
 
 TEST_F(IngameLogicRound, BeginSetsUpInputScreensStacksAndCamera) {
-  EXPECT_EQ(round.control->inputID, 0);
-  EXPECT_FLOAT_EQ(round.control->lastPause, 0.75f);
+  EXPECT_EQ(round.control->input_id, 0);
+  EXPECT_FALSE(round.control->enabled()) << "input pauses for 0.75 s";
+  EXPECT_TRUE(round.control->IsInvoking("ControlActivate"));
   EXPECT_EQ(round.bombManager->currentBombs.size(), 2u);
   EXPECT_EQ(round.bombManager->currentBombs[1].bombLeft, 1);
-  EXPECT_EQ(round.hands->prepareCount, 1);
-  EXPECT_EQ(round.hands->handsType, BombType::gen);
+  EXPECT_TRUE(round.hands->enableLerp) << "the hands were prepared";
+  EXPECT_EQ(round.hands->bombType, static_cast<int>(BombType::gen));
   EXPECT_EQ(round.service->gameStarts, 1);
   EXPECT_EQ(round.help->showCount, 1);
-  EXPECT_EQ(round.camera->followOffset, StaticValues::CameraIngameOffset);
-  EXPECT_TRUE(round.camera->followSmooth);
-  EXPECT_EQ(round.camera->smooth, 0.0f);
+  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraIngameOffset);
+  EXPECT_TRUE(CameraManager::isNewOffset) << "a smooth change";
+  EXPECT_TRUE(round.camera->IsInvoking("RestoreSmooth")) << "snapped, damped again shortly";
   const auto& hud = round.ingame->hud();
   EXPECT_EQ(hud.stackLayout, "2");
   EXPECT_TRUE(hud.stacks[0].active);
@@ -71,12 +72,13 @@ TEST_F(IngameLogicRound, BeginSetsUpInputScreensStacksAndCamera) {
   EXPECT_FLOAT_EQ(round.ingame->BreaksTotal(), 650.0f);
 
   // The structure goes live one second later and the camera frames its height.
-  CameraFollow::levelHeight = -1.0f;
+  CameraFollow::move_ver_height = -1.0f;
   round.Simulate(0.9f);
-  EXPECT_EQ(CameraFollow::levelHeight, -1.0f);
-  EXPECT_EQ(round.camera->smooth, CameraManager::kDefaultSmooth);  // restored 0.1 s after the snap
+  EXPECT_EQ(CameraFollow::move_ver_height, -1.0f);
+  EXPECT_FALSE(round.camera->IsInvoking("RestoreSmooth"));  // restored 0.1 s after the snap
+  EXPECT_TRUE(round.control->enabled());
   round.Simulate(0.2f);
-  EXPECT_EQ(CameraFollow::levelHeight, round.level->LevelHeight());
+  EXPECT_EQ(CameraFollow::move_ver_height, round.level->LevelHeight());
 }
 
 TEST_F(IngameLogicRound, ReportReachingTargetExactlyWinsAfterDelayAndLateReportsAreIgnored) {
@@ -84,8 +86,8 @@ TEST_F(IngameLogicRound, ReportReachingTargetExactlyWinsAfterDelayAndLateReports
   EXPECT_FALSE(round.ingame->IsFinished());
   round.ingame->BreakDone(50.0f);  // exactly 650
   EXPECT_TRUE(round.ingame->IsFinished());
-  EXPECT_FLOAT_EQ(round.control->lastPause, 1.0f);
-  EXPECT_EQ(round.hands->finishSuccessCount, 1);
+  EXPECT_FALSE(round.control->enabled()) << "input pauses for 1 s on success";
+  EXPECT_TRUE(round.hands->isSuccess);
   round.ingame->BreakDone(100.0f);
   EXPECT_FLOAT_EQ(round.ingame->GetBreaksDone(), 650.0f);
   round.Simulate(1.2f);
@@ -142,7 +144,7 @@ TEST_F(IngameLogicRound, EndTimerRunsOnlyAfterTheLastBombAndRestartsOnActivity) 
   round.Simulate(0.15f);
   EXPECT_TRUE(round.ingame->IsFinished());
   EXPECT_EQ(round.results->showCount, 1) << "no success: results at once";
-  EXPECT_EQ(round.hands->finishSuccessCount, 0);
+  EXPECT_FALSE(round.hands->isSuccess);
 }
 
 TEST_F(IngameLogicRound, SelectingAStackThatCannotActIsRefused) {
@@ -160,7 +162,7 @@ TEST_F(IngameLogicRound, SelectingAStackThatCannotActIsRefused) {
   stacks[1].bombCount = 1;
   round.ingame->SelectBombID(1);
   EXPECT_EQ(state.CurrentBombStack, 1);
-  EXPECT_EQ(round.hands->handsType, BombType::black);
+  EXPECT_EQ(round.hands->bombType, static_cast<int>(BombType::black));
   EXPECT_EQ(round.ingame->hud().stacks[0].trigger, "on");
   EXPECT_EQ(round.ingame->hud().stacks[1].trigger, "selected");
   stacks[0].bombCount = 0;
@@ -192,7 +194,7 @@ TEST(IngameLogicStacks, BeginWithoutALevelWarnsAndStartsNothing) {
   round.ingame->BeginIngame();
   EXPECT_EQ(log.Count(LogLevel::warning, "no current level"), 1);
   EXPECT_EQ(round.service->gameStarts, 0);
-  EXPECT_EQ(round.control->inputID, 3);
+  EXPECT_EQ(round.control->input_id, 3);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// A game scene with touch input, physics, a headless renderer, the managers the player
+// control talks to and the real control rig; fake bombs record what touch input asks of them.
+#pragma once
+
+#include <memory>
+
+#include "control/BombControls.h"
+#include "control/CameraManager.h"
+#include "control/ControlManager.h"
+#include "control/ControlRig.h"
+#include "control/HandsLogic.h"
+#include "core/GameData.h"
+#include "levels/LevelManager.h"
+#include "platform/input/TouchInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UIComponents.h"
+#include "platform/ui/UISystem.h"
+#include "rewards/SkinsManager.h"
+#include "round/bombs/BombManager.h"
+#include "support/TempDir.h"
+#include "ui/HelpLogic.h"
+
+namespace td::test {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kDetonatorLayer = 15;
+constexpr int kMenuLayer = 16;
+
+class FakeBombs : public BombControls {
+ public:
+  bool IsLast() const override { return isLast; }
+  glm::vec3 BombThrowStartPos() const override { return start; }
+  void SetBomb(const glm::vec3& direction) override {
+    ++throws;
+    lastDirection = direction;
+  }
+  void ExplodeBombs() override { ++explodes; }
+
+  bool isLast = false;
+  glm::vec3 start{0.0f};
+  int throws = 0;
+  int explodes = 0;
+  glm::vec3 lastDirection{0.0f};
+};
+
+class ControlScene {
+ public:
+  static constexpr int kWidth = 540, kHeight = 960;
+
+  ControlScene()
+      : storage(),
+        scene(),
+        input(scene.AddSystem(std::make_unique<TouchInput>())),
+        physics(scene.AddSystem(std::make_unique<PhysicsWorld>())),
+        render(scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), kWidth, kHeight))),
+        ui(scene.AddSystem(std::make_unique<UISystem>(glm::vec2(kWidth, kHeight)))) {
+    RegisterUIComponents(scene.registry());
+    Node& managers = scene.CreateNode("Managers");
+    data = &managers.AddComponent<GameData>();
+    levels = &managers.AddComponent<LevelManager>();
+    bombManager = &managers.AddComponent<BombManager>();
+    skins = &managers.AddComponent<SkinsManager>();
+    help = &managers.AddComponent<HelpLogic>();
+    levels->layerDetonator = 1u << kDetonatorLayer;
+    levels->layerMenuItem = 1u << kMenuLayer;
+    rig = BuildControlRig(scene, kDetonatorLayer);
+    control = rig.control;
+    control->bombs = &bombs;
+    hands = rig.hands;
+    camera = rig.cameraManager;
+  }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      scene.Frame(kFrame);
+      ++frame;
+    }
+  }
+  void Simulate(float seconds) { Step(static_cast<int>(seconds / kFrame + 0.5f)); }
+
+  // Scripted finger, applied at the start of the next frame.
+  void Down(glm::vec2 p) { input.Push({TouchEventKind::down, kScriptTouchSource, p}); }
+  void Move(glm::vec2 p) { input.Push({TouchEventKind::move, kScriptTouchSource, p}); }
+  void Up(glm::vec2 p) { input.Push({TouchEventKind::up, kScriptTouchSource, p}); }
+
+  struct Storage {
+    Storage() { GameData::SetStorageDirectory(dir.path()); }
+    ~Storage() { GameData::SetStorageDirectory("."); }
+    TempDir dir;
+  } storage;
+  Scene scene;
+  TouchInput& input;
+  PhysicsWorld& physics;
+  RenderSystem& render;
+  UISystem& ui;
+  GameData* data;
+  LevelManager* levels;
+  BombManager* bombManager;
+  SkinsManager* skins;
+  HelpLogic* help;
+  ControlRig rig;
+  ControlManager* control;
+  HandsLogic* hands;
+  CameraManager* camera;
+  FakeBombs bombs;
+  int frame = 0;
+};
+
+}  // namespace td::test
