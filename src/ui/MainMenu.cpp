@@ -2,8 +2,8 @@
 
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
-#include "control/HandsLogic.h"
 #include "control/ControlManager.h"
+#include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
