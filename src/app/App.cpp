@@ -57,7 +57,8 @@ RenderSystem& AddSystems(Scene& scene, const Options& options, std::unique_ptr<R
 std::string UIContentDir(const Options& options) {
   const std::string dir = DefaultContentDir(options.contentDir);
   std::error_code error;
-  if (!options.contentDir.empty() || std::filesystem::is_directory(dir + "/ui", error)) return dir;
+  // A content tree without screens (the test set) takes them from the source tree.
+  if (std::filesystem::is_directory(dir + "/ui", error)) return dir;
   return TD_SOURCE_CONTENT_DIR;
 }
 
