@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <string>
 
 #include "analytics/ServiceManager.h"
 #include "app/MediaScene.h"
@@ -24,6 +25,7 @@
 #include "rewards/RewardManager.h"
 #include "rewards/SkinsManager.h"
 #include "round/IngameLogic.h"
+#include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
 #include "ui/GameHUD.h"
@@ -65,7 +67,12 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   managers.AddComponent<CurrencyManager>();
-  managers.AddComponent<LevelManager>();
+  // Level loading: its three slot anchors below it, where the slots' levels are put.
+  Node& levels = scene.CreateNode("Levels");
+  for (int slot = 0; slot < GameData::kLevelSlots; ++slot) {
+    scene.CreateNode("Stack" + std::to_string(slot), &levels).AddComponent<LevelTransform>();
+  }
+  levels.AddComponent<LevelManager>();
   managers.AddComponent<BombManager>();
   managers.AddComponent<IngameLogic>();
   managers.AddComponent<RubbleBudget>();
