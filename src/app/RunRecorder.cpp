@@ -117,7 +117,11 @@ bool RunRecorder::InSettledRound() const { return inRound_ && Time::time() - sta
 void RunRecorder::EndFrame(double frameMs, double physicsMs, uint64_t allocations) {
   if (frameMs_.size() < frameMs_.capacity()) frameMs_.push_back(frameMs);
   if (physicsMs_.size() < physicsMs_.capacity()) physicsMs_.push_back(physicsMs);
-  if (InSettledRound()) report_.round_frame_allocations += static_cast<int64_t>(allocations);
+  if (!InSettledRound()) return;
+  report_.round_frame_allocations += static_cast<int64_t>(allocations);
+  ++settledFrames_;
+  settledFrameMs_ += frameMs;
+  settledPhysicsMs_ += physicsMs;
 }
 
 PlayReport RunRecorder::Report() {

@@ -34,6 +34,11 @@ class RunRecorder : public Component {
   int roundsReported() const { return static_cast<int>(report_.rounds.size()); }
   const std::vector<PlayedRound>& rounds() const { return report_.rounds; }
 
+  /// Settled round frames so far, and the sums of their frame and physics milliseconds.
+  int64_t settledRoundFrames() const { return settledFrames_; }
+  double settledFrameMs() const { return settledFrameMs_; }
+  double settledPhysicsMs() const { return settledPhysicsMs_; }
+
   /// The report so far (the timing summaries are computed now).
   PlayReport Report();
 
@@ -52,6 +57,9 @@ class RunRecorder : public Component {
   int seenStarts_ = 0;
   int seenResults_ = 0;
   int seenFinishes_ = 0;
+  int64_t settledFrames_ = 0;
+  double settledFrameMs_ = 0.0;
+  double settledPhysicsMs_ = 0.0;
   std::vector<double> frameMs_;
   std::vector<double> physicsMs_;
 };
