@@ -26,7 +26,12 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 }  // namespace
 
@@ -78,6 +83,16 @@ int main(int argc, char** argv) {
     pieces = nodes.pieces.size();
     cells = nodes.cells.size();
   }
+  // A loader is pumped every frame of a round: with nothing arriving it must not allocate.
+  uint64_t idleAllocations = 0;
+  {
+    td::ResourceLoader loader(root);
+    loader.Request("Config/layers", [](std::shared_ptr<const td::Resource>) {});
+    loader.Finish();
+    const uint64_t before = td::bench::AllocationCount();
+    for (int frame = 0; frame < 600; ++frame) loader.Pump();
+    idleAllocations = td::bench::AllocationCount() - before;
+  }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -86,6 +101,7 @@ int main(int argc, char** argv) {
   std::printf("  decode      %.2f ms (median)\n", median(decode));
   std::printf("  instantiate %.2f ms (median)\n", median(instantiate));
   std::printf("  heap        %.1f MB allocated per load\n", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  std::printf("  idle pumps  %llu allocations in 600 frames\n", static_cast<unsigned long long>(idleAllocations));
   std::printf("level_load ms=%.2f pieces=%zu cells=%zu\n", median(total), pieces, cells);
   return 0;
 }

@@ -93,7 +93,10 @@ RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSyste
   if (RoundDirector* round = BuildRoundScene(scene, options, DefaultDataDir(options.dataDir))) return round;
   int country = 0, level = 0;
   if (std::sscanf(options.scene.c_str(), "level:%d:%d", &country, &level) == 2) {
-    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level);
+    // A scripted run (headless, or a fixed number of frames) waits for each load at the frame's
+    // start, so its frames and screenshot are the same on a fast machine and a slow one.
+    const bool repeatable = options.headless || options.frames >= 0;
+    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level, repeatable);
     return nullptr;
   }
   if (options.scene == "ui") {

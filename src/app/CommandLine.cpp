@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace td {
 namespace {
@@ -55,7 +56,30 @@ bool ParseExplode(const std::string& text, ExplodeOption& out) {
          ParseFloat(text.substr(second + 1), out.damage) && out.radius > 0.0f && out.damage >= 0.0f;
 }
 
+constexpr const char* kBombKindNames[] = {"gen", "black", "mul", "ball", "rocket", "bonus"};
+
+// KIND:X,Y,Z
+bool ParseThrow(const std::string& text, ThrowOption& out) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) return false;
+  out.kind = BombKindByName(text.substr(0, colon));
+  if (out.kind < 0) return false;
+  const std::string point = text.substr(colon + 1);
+  const size_t c1 = point.find(',');
+  const size_t c2 = c1 == std::string::npos ? c1 : point.find(',', c1 + 1);
+  if (c2 == std::string::npos || point.find(',', c2 + 1) != std::string::npos) return false;
+  return ParseFloat(point.substr(0, c1), out.x) && ParseFloat(point.substr(c1 + 1, c2 - c1 - 1), out.y) &&
+         ParseFloat(point.substr(c2 + 1), out.z);
+}
+
 }  // namespace
+
+int BombKindByName(const std::string& name) {
+  for (int kind = 0; kind < static_cast<int>(std::size(kBombKindNames)); ++kind) {
+    if (name == kBombKindNames[kind]) return kind;
+  }
+  return -1;
+}
 
 const char* UsageText() {
   return "usage: tumbledown [options]\n"
@@ -74,6 +98,10 @@ const char* UsageText() {
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L\n"
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
+         "  --throw KIND:X,Y,Z    in a round scene, throw the next bomb of the first stack of\n"
+         "                        KIND (gen, black, mul, ball, rocket, bonus) from the hands\n"
+         "                        toward X,Y,Z once the structure is live (may be repeated)\n"
+         "  --detonate            in a round scene, fire the placed generic bombs after the throws\n"
          "  --input FILE          replay the touches in FILE, one a line: FRAME down|move|up X Y\n"
          "                        (pixels from the bottom-left; frames counted from the start)\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
@@ -151,6 +179,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return fail("--explode: bad value '" + text + "' (want X,Y,Z:RADIUS:DAMAGE, radius > 0, damage >= 0)");
       }
       options.explosions.push_back(explode);
+    } else if (flag == "--throw") {
+      if (!value(text)) return fail("--throw needs a value KIND:X,Y,Z");
+      ThrowOption throwOption;
+      if (!ParseThrow(text, throwOption)) {
+        return fail("--throw: bad value '" + text + "' (want KIND:X,Y,Z, KIND one of gen black mul ball rocket bonus)");
+      }
+      options.throws.push_back(throwOption);
+    } else if (flag == "--detonate") {
+      options.detonate = true;
     } else if (flag == "--input") {
       if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {

@@ -16,6 +16,16 @@ struct ExplodeOption {
   float damage = 0.0f;                 ///< at the centre, >= 0
 };
 
+/// A scripted throw (--throw KIND:X,Y,Z): the next bomb of the first stack of KIND, thrown from
+/// the hands toward the world point X,Y,Z.
+struct ThrowOption {
+  int kind = 0;  ///< bomb kind: 0 gen, 1 black, 2 mul, 3 ball, 4 rocket, 5 bonus
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+/// The bomb kind called NAME ("gen", "black", "mul", "ball", "rocket", "bonus"), or -1.
+int BombKindByName(const std::string& name);
+
 struct Options {
   WindowMode windowMode = WindowMode::windowed;
   int width = 540;  ///< portrait phone shape by default
@@ -29,11 +39,13 @@ struct Options {
   std::string screenshot;
   int autoplayRounds = 0;
   std::string report;
-  std::string scene;  ///< "", "test", "ui", "level:C:L", "round:C:L"
-  std::string audioWave;  ///< non-empty: the mixed sound is recorded to this WAV file
+  std::string scene;                      ///< "", "test", "ui", "level:C:L", "round:C:L"
+  std::string audioWave;                  ///< non-empty: the mixed sound is recorded to this WAV file
   std::vector<ExplodeOption> explosions;  ///< fired in order once the round's structure is live
+  std::vector<ThrowOption> throws;        ///< thrown in order once the round's structure is live
+  bool detonate = false;                  ///< fire the placed generic bombs after the throws
   std::string inputScript;  ///< --input: touches replayed by frame (`FRAME down|move|up X Y` a line)
-  bool checkContent = false;  ///< check every resource of the content tree and quit
+  bool checkContent = false;              ///< check every resource of the content tree and quit
   bool showHelp = false;
   bool showVersion = false;
 };

@@ -1,6 +1,7 @@
 #include "app/ContentCheck.h"
 
 #include <map>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,12 @@ class WarningCollector : public LogListener {
   std::vector<std::string> warnings;
 };
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 }  // namespace
 

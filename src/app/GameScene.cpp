@@ -7,6 +7,7 @@
 #include "analytics/ServiceManager.h"
 #include "app/MediaScene.h"
 #include "control/CameraFollow.h"
+#include "control/ControlManager.h"
 #include "control/ControlRig.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
@@ -42,6 +43,20 @@ namespace {
 constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
 
 }  // namespace
+
+bool BombManagerControls::IsLast() const { return BombManager::Instance == nullptr || BombManager::Instance->IsLast(); }
+
+glm::vec3 BombManagerControls::BombThrowStartPos() const {
+  return BombManager::Instance != nullptr ? BombManager::Instance->BombThrowStartPos() : glm::vec3(0.0f);
+}
+
+void BombManagerControls::SetBomb(const glm::vec3& direction) {
+  if (BombManager::Instance != nullptr) BombManager::Instance->SetBomb(direction);
+}
+
+void BombManagerControls::ExplodeBombs() {
+  if (BombManager::Instance != nullptr) BombManager::Instance->ExplodeBombs();
+}
 
 void GameStartUp::Start() {
   if (ScenesManager::Instance != nullptr) ScenesManager::Instance->LoadDelayFinished();
@@ -79,6 +94,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   // The player's view: the camera rig, the hands with their detonator, touch input.
   const ControlRig rig = BuildControlRig(scene);
   CameraFollow::ResetCamera();
+  if (rig.control != nullptr) rig.control->bombs = &managers.AddComponent<BombManagerControls>();
   Node& sun = scene.CreateNode("Sun");
   sun.SetRotation(LookRotation(kSunDirection));
   Light& light = sun.AddComponent<Light>();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "control/BombControls.h"
 #include "platform/scene/Component.h"
 
 namespace td {
@@ -24,6 +25,15 @@ struct GameSceneConfig {
 class GameStartUp : public Component {
  public:
   void Start() override;
+};
+
+/// What touch input asks of the round's bombs, answered by the bomb manager of the scene.
+class BombManagerControls : public Component, public BombControls {
+ public:
+  bool IsLast() const override;
+  glm::vec3 BombThrowStartPos() const override;
+  void SetBomb(const glm::vec3& direction) override;
+  void ExplodeBombs() override;
 };
 
 /// Adds the systems the game needs beyond input and rendering (physics, content loading, the

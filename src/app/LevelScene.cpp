@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -19,7 +20,12 @@ namespace {
 constexpr float kFollowDistance = 50.0f;  // the round's camera sits this far behind its path
 constexpr float kFieldOfView = 60.0f;
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 struct LevelSceneState {
   Scene* scene = nullptr;
@@ -83,11 +89,13 @@ void OnWorld(std::shared_ptr<LevelSceneState> state, std::shared_ptr<const Resou
 
 }  // namespace
 
-void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& contentDir, int country, int level) {
+void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& contentDir, int country, int level,
+                     bool repeatable) {
   auto state = std::make_shared<LevelSceneState>();
   state->scene = &scene;
   state->render = &render;
   state->loader = &scene.AddSystem(std::make_unique<ResourceLoader>(contentDir));
+  state->loader->SetWaitInPump(repeatable);
   PhysicsWorld& physics = scene.AddSystem(std::make_unique<PhysicsWorld>());
   state->materials = LevelInstantiator::MakeMaterials();
   state->root = &scene.CreateNode("LevelScene");

@@ -10,6 +10,8 @@ class RenderSystem;
 class Scene;
 
 /// Adds the loader and physics to SCENE and requests the resources; they appear as they arrive.
-void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& contentDir, int country, int level);
+/// REPEATABLE makes each load complete on a fixed frame (headless runs).
+void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& contentDir, int country, int level,
+                     bool repeatable);
 
 }  // namespace td

@@ -81,9 +81,10 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"cells_total", r.cells_total},
                       {"cells_burst", r.cells_burst},
                       {"peak_awake_bodies", r.peak_awake_bodies},
-                      {"bombs_thrown", r.bombs_thrown},
                       {"barrels_exploded", r.barrels_exploded},
                       {"figures_collapsed", r.figures_collapsed},
+                      {"bombs_thrown", r.bombs_thrown},
+                      {"bombs_exploded", r.bombs_exploded},
                       {"finished", r.finished},
                       {"frames", r.frames}});
   }

@@ -21,11 +21,12 @@ struct RoundReport {
   int cells_total = 0;
   int cells_burst = 0;  ///< burst by the rubble budget
   int peak_awake_bodies = 0;
-  int bombs_thrown = 0;   ///< bombs the player's taps threw
   int barrels_exploded = 0;
   int figures_collapsed = 0;
-  bool finished = false;  ///< the round ended (won or timed out) within the run
-  int64_t frames = 0;     ///< frames the round ran
+  int bombs_thrown = 0;    ///< bombs thrown: by the player's taps and by --throw
+  int bombs_exploded = 0;  ///< bombs of the round's stacks that have gone off
+  bool finished = false;   ///< the round ended (won or timed out) within the run
+  int64_t frames = 0;      ///< frames the round ran
 };
 
 struct RunReport {

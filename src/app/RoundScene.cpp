@@ -2,10 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 
 #include "analytics/ServiceManager.h"
+#include "app/BombScript.h"
 #include "app/MediaScene.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
@@ -20,9 +22,9 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/resources/Resource.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
@@ -70,8 +72,9 @@ std::optional<std::pair<int, int>> RoundSceneLevel(const std::string& name) {
   return std::make_pair(country, level);
 }
 
-RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader)
-    : country_(country), level_(level), explosions_(std::move(explosions)), loader_(loader) {}
+RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader,
+                             BombScript* script)
+    : country_(country), level_(level), explosions_(std::move(explosions)), loader_(loader), script_(script) {}
 
 RoundDirector::~RoundDirector() = default;
 
@@ -166,6 +169,8 @@ void RoundDirector::Update() {
     started_ = true;
     startTime_ = Time::time();
     startFrame_ = Time::frameCount();
+    // The level manager returns every bomb to its pool when a stack's level is shown.
+    if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
     IngameLogic::Instance->BeginIngame();
     // Play opens the music's filter, as the menu's play button does.
     if (MusicManager::Instance != nullptr) MusicManager::Instance->LowPassMusic(false);
@@ -176,8 +181,13 @@ void RoundDirector::Update() {
   if (!exploded_ && Time::time() - startTime_ >= kExplodeAfter) {
     exploded_ = true;
     Explode();
-    // No bombs in a scripted round: the end timer runs from the explosion on.
-    IngameLogic::Instance->SetNoBobms();
+    if (script_ != nullptr && !script_->finished()) {
+      // Thrown bombs: the bomb manager starts the end timer once its stacks are done.
+      script_->Begin();
+    } else {
+      // No bombs in a scripted round: the end timer runs from the explosion on.
+      IngameLogic::Instance->SetNoBobms();
+    }
   }
   if (endFrame_ < 0 && IngameLogic::Instance->IsFinished()) endFrame_ = Time::frameCount();
 }
@@ -225,8 +235,17 @@ RoundReport RoundDirector::Report() const {
     }
   }
   if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
+  if (level != nullptr && BombManager::Instance != nullptr) {
+    const auto& stacks = BombManager::Instance->currentBombs;
+    for (size_t i = 0; i < stacks.size() && i < level->LevelBombs.size(); ++i) {
+      // A ball counts every impact; the report counts it once.
+      report.bombs_exploded +=
+          std::min(level->LevelBombs[i].bombCount, level->LevelBombs[i].bombCount - stacks[i].bombLeft);
+    }
+  }
   report.peak_awake_bodies = peakAwake_;
   if (ControlManager::Instance != nullptr) report.bombs_thrown = ControlManager::Instance->bombsThrown;
+  if (script_ != nullptr) report.bombs_thrown += script_->thrown();
   if (started_) report.frames = (endFrame_ >= 0 ? endFrame_ : Time::frameCount()) - startFrame_;
   return report;
 }
@@ -261,7 +280,12 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   Light& light = sun.AddComponent<Light>();
   Node* ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
   AddMediaManagers(scene, &managers, contentDir, MediaSceneParts{ears, &light});
-  return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader);
+  // The scripted throws (--throw, --detonate) go from the hands' throw points like a tap's.
+  BombScript* script = nullptr;
+  if (!options.throws.empty() || options.detonate) {
+    script = &managers.AddComponent<BombScript>(options.throws, options.detonate);
+  }
+  return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader, script);
 }
 
 RoundDirector* BuildRoundScene(Scene& scene, const Options& options, const std::string& dataDir) {

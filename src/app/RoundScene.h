@@ -1,6 +1,7 @@
 // RoundScene: the --scene round:C:L check. Builds a game scene with the managers a round
 // talks to, loads country C's scenery and level L, shows the level, starts the round, fires the
-// scripted explosions once the structure is live and records the outcome for the report.
+// scripted explosions and starts the scripted throws once the structure is live, and records the
+// outcome for the report.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 namespace td {
 
+class BombScript;
 class LevelBuilder;
 class ResourceLoader;
 class Scene;
@@ -30,7 +32,9 @@ class RoundDirector : public Component {
   /// Impulse of a scripted explosion's push, per unit of damage.
   static constexpr float kForcePerDamage = 1.0f;
 
-  RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader);
+  /// SCRIPT (may be null; owned by the scene) throws the --throw bombs once the structure is live.
+  RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader,
+                BombScript* script = nullptr);
   ~RoundDirector() override;
 
   void Start() override;
@@ -49,6 +53,7 @@ class RoundDirector : public Component {
   int level_;
   std::vector<ExplodeOption> explosions_;
   ResourceLoader& loader_;
+  BombScript* script_;
   std::shared_ptr<const Resource> layers_, world_, levelData_, levelMesh_;
   int pending_ = 0;
   bool failed_ = false;
@@ -62,7 +67,8 @@ class RoundDirector : public Component {
   std::unique_ptr<LevelBuilder> builder_;
 };
 
-/// Adds the round's managers, the physics world, a camera and a sun and the director to SCENE.
+/// Adds the physics world, the round's managers (the bomb pools among them), the control rig
+/// (camera, hands and their throw points), a sun, the bomb script and the director to SCENE.
 /// CONTENTDIR is the built content tree. Returns the director (owned by the scene).
 RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Options& options,
                                const std::string& contentDir);

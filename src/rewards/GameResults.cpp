@@ -449,6 +449,7 @@ void GameResults::ResultRewards() {
 void GameResults::AdsInterstitialCallback() {
   UIManager::ShowUI(UIManager::id::Loading, false);
   isLoadingLevel_ = true;
+  if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   Invoke("LoadMenu", &GameResults::LoadMenu, kMenuDelay);
   if (waitForNewLvlID_) Invoke("NewLvlIdTimeout", &GameResults::NewLvlIdTimeout, kMenuDelay + kNewLevelIdTimeout);
 }

@@ -15,6 +15,15 @@ namespace td {
 int Explosion::Blast(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius, float damage,
                      float force) {
   if (radius <= 0.0f) return 0;
+  const int damaged = DamagePass(world, damageMask, centre, radius, damage);
+  // Asked again: the damage has just set pieces falling and released cells, and they fly too.
+  PushPass(world, damageMask, centre, radius, force, ForceMode::impulse);
+  return damaged;
+}
+
+int Explosion::DamagePass(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius,
+                          float damage) {
+  if (radius <= 0.0f) return 0;
   const std::span<Collider*> buffer(colliders_);
   int damaged = 0;
   const int found = world.OverlapSphere(centre, radius, damageMask, buffer);
@@ -26,14 +35,22 @@ int Explosion::Blast(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& 
     target->Damage(damage * (1.0f - std::clamp(d / radius, 0.0f, 1.0f)));
     ++damaged;
   }
-  // Asked again: the damage has just set pieces falling and released cells, and they fly too.
-  const int pushed = world.OverlapSphere(centre, radius, damageMask, buffer);
-  for (int i = 0; i < pushed; ++i) {
-    Rigidbody* body = colliders_[static_cast<size_t>(i)]->node().GetComponentInParent<Rigidbody>();
-    if (body == nullptr || body->isKinematic()) continue;
-    body->AddExplosionForce(force, centre, radius, kUpwardsModifier, ForceMode::impulse);
-  }
   return damaged;
+}
+
+int Explosion::PushPass(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius, float force,
+                        ForceMode mode, bool skipKinematic) {
+  if (radius <= 0.0f) return 0;
+  const std::span<Collider*> buffer(colliders_);
+  int pushed = 0;
+  const int found = world.OverlapSphere(centre, radius, damageMask, buffer);
+  for (int i = 0; i < found; ++i) {
+    Rigidbody* body = colliders_[static_cast<size_t>(i)]->node().GetComponentInParent<Rigidbody>();
+    if (body == nullptr || (skipKinematic && body->isKinematic())) continue;
+    body->AddExplosionForce(force, centre, radius, kUpwardsModifier, mode);
+    ++pushed;
+  }
+  return pushed;
 }
 
 }  // namespace td

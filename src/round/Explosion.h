@@ -1,12 +1,14 @@
 // Explosion: the damage and push passes of a blast, shared by scripted explosions and bombs.
 // Damage falls off linearly from the centre to the radius, measured to each collider's closest
-// point; the push is an explosion impulse on every free body in range. The collider buffer is
-// fixed, so a blast allocates nothing.
+// point; the push is an explosion force on the bodies in range, as an impulse or as a force
+// over one physics step. The collider buffer is fixed, so a blast allocates nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <glm/vec3.hpp>
+
+#include "platform/physics/ForceMode.h"
 
 namespace td {
 
@@ -24,6 +26,15 @@ class Explosion {
   /// once per collider, then pushes every free body in range with an impulse of FORCE.
   /// Returns the number of colliders damaged.
   int Blast(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius, float damage, float force);
+
+  /// The damage pass alone: DAMAGE x (1 - d / RADIUS) to the IDamageable on (or above) each
+  /// collider in range, d the distance to the collider's closest point. Returns colliders damaged.
+  int DamagePass(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius, float damage);
+  /// The push pass alone: an explosion force of FORCE in MODE on the body on (or above) each
+  /// collider in range, once per collider. Kinematic bodies are skipped when SKIPKINEMATIC
+  /// (they would ignore it anyway). Returns the bodies pushed.
+  int PushPass(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius, float force,
+               ForceMode mode, bool skipKinematic = true);
 
  private:
   std::array<Collider*, kMaxColliders> colliders_{};

@@ -14,6 +14,7 @@
 #include "platform/system/Log.h"
 #include "platform/ui/ActionRegistry.h"
 #include "round/IngameLogic.h"
+#include "round/bombs/BombManager.h"
 #include "ui/GameHUD.h"
 #include "ui/UIManager.h"
 
@@ -79,6 +80,7 @@ void MainMenu::ShowMenu() {
 }
 
 void MainMenu::ShowDone() {
+  if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   const GameData* state = GameData::data;
   if (state != nullptr && state->cur_lvl_number.Get() == 0) {
     StartRound();
@@ -119,6 +121,7 @@ void MainMenu::SelectPlay() {
   if (blockStart) return;
   // One press starts one round: a second press before the screens have gone does nothing.
   blockStart = true;
+  if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   HideMenuScreens();
   if (GameHUD::Instance != nullptr) GameHUD::Instance->HideCurrency();
   StartRound();

@@ -1,11 +1,13 @@
 // Runs the game binary: the test scene's screenshot through the render-target read-back,
-// and a headless run of the same scene.
+// a headless run of the same scene, and a scripted round with thrown bombs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/render/Image.h"
@@ -52,6 +54,25 @@ TEST_F(AppRunTest, TestSceneScreenshotShowsTheTowerUnderTheSky) {
 TEST_F(AppRunTest, HeadlessRunOfTheTestSceneEndsCleanly) {
   EXPECT_EQ(RunGame("--headless --scene test --frames 600 --data-dir " + dir_.string()), 0);
   EXPECT_EQ(RunGame("--scene nowhere --headless"), 2);  // a usage error
+}
+
+TEST_F(AppRunTest, ThrownBombsDetonatedOnLevelZeroBreakPartOfIt) {
+  const fs::path report = dir_ / "r.json";
+  ASSERT_EQ(RunGame("--headless --scene round:0:0 --throw gen:0,10,0 --throw gen:0,25,0 --detonate --frames 900"
+                    " --data-dir " +
+                    dir_.string() + " --report " + report.string()),
+            0);
+  std::ifstream in(report);
+  const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(json.is_discarded());
+  const nlohmann::json& round = json.at("rounds").at(0);
+  EXPECT_EQ(round.at("bombs_thrown").get<int>(), 2);
+  EXPECT_EQ(round.at("bombs_exploded").get<int>(), 2);
+  EXPECT_GT(round.at("pieces_broken").get<int>(), 0);
+  EXPECT_GT(round.at("breaks_done").get<float>(), 0.0f);
+  // A throw the level has no bomb for is skipped, not a failure.
+  EXPECT_EQ(RunGame("--headless --scene round:0:0 --throw ball:0,10,0 --frames 300 --data-dir " + dir_.string()), 0);
+  EXPECT_EQ(RunGame("--headless --scene round:0:0 --throw nuke:0,10,0"), 2);  // a usage error
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ TEST(CommandLine, DefaultsAndValues) {
   EXPECT_EQ(none.options->frames, -1);
   EXPECT_FALSE(none.options->headless);
 
-  const ParseResult full = ParseCommandLine({"--fullscreen", "--size", "720x1280", "--data-dir", "/tmp/d",
-                                             "--headless", "--frames", "600", "--seed", "99", "--screenshot",
-                                             "a.png", "--autoplay", "5", "--report", "r.json", "--scene",
-                                             "round:0:12", "--audio-wave", "fx.wav"});
+  const ParseResult full =
+      ParseCommandLine({"--fullscreen", "--size", "720x1280", "--data-dir",   "/tmp/d",       "--headless", "--frames",
+                        "600",          "--seed", "99",       "--screenshot", "a.png",        "--autoplay", "5",
+                        "--report",     "r.json", "--scene",  "round:0:12",   "--audio-wave", "fx.wav"});
   ASSERT_TRUE(full.options) << full.error;
   const Options& o = *full.options;
   EXPECT_EQ(o.windowMode, WindowMode::fullscreen);
@@ -48,6 +48,24 @@ TEST(CommandLine, ExplosionsAreKeptInOrder) {
   EXPECT_EQ(e[1].damage, 0.0f);
 }
 
+TEST(CommandLine, ThrowsAreKeptInOrderWithTheirKinds) {
+  const ParseResult parsed = ParseCommandLine(
+      {"--throw", "gen:0,10,0", "--detonate", "--throw", "rocket:-2.5,25,4", "--throw", "bonus:1,2,3"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const auto& throws = parsed.options->throws;
+  ASSERT_EQ(throws.size(), 3u);
+  EXPECT_EQ(throws[0].kind, 0);
+  EXPECT_FLOAT_EQ(throws[0].y, 10.0f);
+  EXPECT_EQ(throws[1].kind, 4);
+  EXPECT_FLOAT_EQ(throws[1].x, -2.5f);
+  EXPECT_FLOAT_EQ(throws[1].z, 4.0f);
+  EXPECT_EQ(throws[2].kind, 5);
+  EXPECT_TRUE(parsed.options->detonate);
+  EXPECT_FALSE(ParseCommandLine({}).options->detonate);
+  for (const char* name : {"gen", "black", "mul", "ball", "rocket", "bonus"})
+    EXPECT_GE(BombKindByName(name), 0) << name;
+}
+
 TEST(CommandLine, InputScriptIsKept) {
   const ParseResult parsed = ParseCommandLine({"--scene", "round:0:0", "--input", "taps.txt"});
   ASSERT_TRUE(parsed.options) << parsed.error;
@@ -74,6 +92,13 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--scene", "level:a:1"}, "--scene: bad value 'level:a:1'"},
       {{"--data-dir"}, "--data-dir needs a directory"},
       {{"--explode"}, "--explode needs a value"},
+      {{"--throw"}, "--throw needs a value"},
+      {{"--throw", "nuke:0,1,2"}, "--throw: bad value 'nuke:0,1,2'"},
+      {{"--throw", "gen:0,1"}, "--throw: bad value 'gen:0,1'"},
+      {{"--throw", "gen0,1,2"}, "--throw: bad value 'gen0,1,2'"},
+      {{"--throw", "gen:0,1,2:3"}, "--throw: bad value 'gen:0,1,2:3'"},
+      {{"--throw", "gen:0,inf,2"}, "--throw: bad value 'gen:0,inf,2'"},
+      {{"--throw", "Gen:0,1,2"}, "--throw: bad value 'Gen:0,1,2'"},
       {{"--audio-wave"}, "--audio-wave needs a file name"},
       {{"--explode", "0,20,0:30"}, "--explode: bad value '0,20,0:30'"},
       {{"--explode", "0,20:30:60"}, "--explode: bad value '0,20:30:60'"},

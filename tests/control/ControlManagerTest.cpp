@@ -132,7 +132,7 @@ TEST(ControlHold, HoldPullsTheCameraBackAndLiftingReturnsItUnlessTheBombsAreUsed
 TEST(ControlTap, TapOnTheDetonatorFiresAndThrowsNothing) {
   ControlScene t;
   t.bombManager->currentBombs = {{BombManager::BombType::gen, 2, 2}};
-  t.bombManager->bombPlacedCount = 1;
+  t.bombManager->bombsPlaced.assign(1, nullptr);  // a generic bomb waiting (no real one needed)
   t.hands->PrepareHands();
   t.hands->SetHandsType(BombManager::BombType::gen);  // placed bombs waiting: the detonator comes up
   ASSERT_TRUE(t.hands->DetonatorShown());

@@ -101,7 +101,7 @@ TEST(HandsDetonator, PlacedBombsKeepItForABlackBombButNotForTwoHandedOnes) {
     scene.data->CurrentBombStack = 0;
     scene.hands->SetHandsType(BombType::gen);
     scene.hands->HandsThrow();
-    scene.bombManager->bombPlacedCount = 1;
+    scene.bombManager->bombsPlaced.assign(1, nullptr);  // a generic bomb waiting (no real one needed)
     scene.hands->ShowDetonator();
     scene.Simulate(0.6f);
     ASSERT_TRUE(scene.hands->DetonatorShown()) << "up with the idle after a generic bomb is placed";
@@ -121,7 +121,7 @@ TEST_F(Hands, NoBombsLeaveTheDetonatorAndFiringPressesIt) {
   Select(0);
   t.hands->HandsThrow();
   t.bombManager->currentBombs[0].bombCount = 0;
-  t.bombManager->bombPlacedCount = 1;
+  t.bombManager->bombsPlaced.assign(1, nullptr);  // a generic bomb waiting (no real one needed)
   t.hands->ShowDetonator();
   t.hands->SetNoBombs();
   EXPECT_TRUE(t.hands->noBombs);

@@ -29,8 +29,9 @@ Collision ContactAt(float speed) {
 
 TEST(HumanoidTest, APreparedFigureIsAFrozenRandomModelPlayingAnIdle) {
   HazardScene s;
+  const int before = s.world->bodyCount();  // the bomb pools
   Humanoid& figure = s.AddFigure(glm::vec3(5.0f, 0.0f, 0.0f));
-  EXPECT_EQ(s.world->bodyCount(), 1 + kBones);
+  EXPECT_EQ(s.world->bodyCount() - before, 1 + kBones);
   EXPECT_EQ(s.world->constraintCount(), kJoints);
   ASSERT_NE(figure.Player(), nullptr);
   ASSERT_NE(figure.Ragdoll(), nullptr);
@@ -215,6 +216,7 @@ TEST(HumanoidTest, TheHideTimerAccumulatesAcrossRounds) {
 
 TEST(HumanoidTest, PreparationsLeaveNoBodiesJointsOrNodesBehind) {
   HazardScene s;
+  const int pooled = s.world->bodyCount();  // the bomb pools
   constexpr int kFigures = 4;
   for (int i = 0; i < kFigures; ++i) s.AddFigure(glm::vec3(6.0f * static_cast<float>(i), 0.0f, 8.0f));
   s.Live();
@@ -229,7 +231,7 @@ TEST(HumanoidTest, PreparationsLeaveNoBodiesJointsOrNodesBehind) {
     return count;
   };
   const int components = s.scene.liveComponents() - hatRenderers();
-  ASSERT_EQ(bodies, kFigures * (1 + kBones));
+  ASSERT_EQ(bodies - pooled, kFigures * (1 + kBones));
   ASSERT_EQ(constraints, kFigures * kJoints);
   for (int round = 0; round < 200; ++round) {
     if (round % 20 == 0) {

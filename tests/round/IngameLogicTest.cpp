@@ -166,7 +166,8 @@ TEST_F(IngameLogicRound, SelectingAStackThatCannotActIsRefused) {
   EXPECT_EQ(round.ingame->hud().stacks[0].trigger, "on");
   EXPECT_EQ(round.ingame->hud().stacks[1].trigger, "selected");
   stacks[0].bombCount = 0;
-  round.bombManager->bombPlacedCount = 2;
+  // Two generic bombs waiting for the detonator (the scene has no physics, so no real pools).
+  round.bombManager->bombsPlaced.assign(2, nullptr);
   round.ingame->SelectBombID(0);
   EXPECT_EQ(state.CurrentBombStack, 0);
   EXPECT_EQ(round.ingame->hud().stacks[0].trigger, "selected");

@@ -11,6 +11,7 @@
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
 #include "media/ParticleManager.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "rewards/GameResults.h"
 #include "rewards/SkinsManager.h"
@@ -27,7 +28,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class RoundScene {
  public:
-  explicit RoundScene(uint64_t seed = 1) : storage(), scene(MakeConfig(seed)) {
+  /// With PHYSICS the scene gets its physics world before the managers, so the bomb manager
+  /// builds its pools as in the game.
+  explicit RoundScene(uint64_t seed = 1, bool physics = false) : storage(), scene(MakeConfig(seed)) {
+    if (physics) scene.AddSystem(std::make_unique<PhysicsWorld>());
     Node& managers = scene.CreateNode("Managers");
     data = &managers.AddComponent<GameData>();
     levelManager = &managers.AddComponent<LevelManager>();

@@ -17,8 +17,8 @@ namespace td::test {
 
 class StructureScene : public RoundScene {
  public:
-  explicit StructureScene(uint64_t seed = 1) : RoundScene(seed) {
-    world = &scene.AddSystem(std::make_unique<PhysicsWorld>());
+  explicit StructureScene(uint64_t seed = 1) : RoundScene(seed, true) {
+    world = scene.GetSystem<PhysicsWorld>();
     budget = &scene.root(0).AddComponent<RubbleBudget>();
     material = std::make_shared<Material>();
     MakeLevel();

@@ -53,12 +53,13 @@ TEST(StructureBuilder, PiecesOfEveryShapeGetCellsThatFillThem) {
   MaterialTable materials;
   for (auto& look : materials.looks) look.palette = {0xff8080ffu};
   StructureBuilder builder(materials, 7);
+  // Side by side along z, each on the ground.
   builder.Box({0, 0, 0}, {24, 9, 1}, MaterialKind::brick, 0xff2040c0u);   // a wall
-  builder.Box({0, 0, 0}, {6, 6, 6}, MaterialKind::wood, 0xff2040c0u);     // a crate
-  builder.Box({0, 0, 0}, {1.4f, 9, 1.4f}, MaterialKind::concrete, 0xff808080u);  // a column
-  builder.Solid(Poly::Prism({{0, 0}, {0, 10}, {6, 10}}, 0, 0, 24), MaterialKind::brick, 0xff2020a0u, true);  // a roof half
-  builder.Solid(Poly::Prism(Poly::RegularOutline(8, 6, 0, 0, 0.39), 1, 0, 6), MaterialKind::metal, 0xff808080u, false);
-  builder.Solid(Poly::Pyramid({{0, 0, 0}, {14, 0, 0}, {7, 0, 7}}, {7, 11, 7}), MaterialKind::brick, 0xff2020a0u, true);
+  builder.Box({0, 0, 2}, {6, 6, 8}, MaterialKind::wood, 0xff2040c0u);     // a crate
+  builder.Box({0, 0, 9}, {1.4f, 9, 10.4f}, MaterialKind::concrete, 0xff808080u);  // a column
+  builder.Solid(Poly::Prism({{0, 11}, {0, 21}, {6, 21}}, 0, 0, 24), MaterialKind::brick, 0xff2020a0u, true);  // a roof half
+  builder.Solid(Poly::Prism(Poly::RegularOutline(8, 6, 0, 30, 0.39), 1, 0, 6), MaterialKind::metal, 0xff808080u, false);
+  builder.Solid(Poly::Pyramid({{0, 0, 40}, {14, 0, 40}, {7, 0, 47}}, {7, 11, 47}), MaterialKind::brick, 0xff2020a0u, true);
   LevelData level = builder.level();
   ASSERT_EQ(level.pieces.size(), 6u);
   for (const PieceData& piece : level.pieces) {
@@ -74,7 +75,7 @@ TEST(StructureBuilder, PiecesOfEveryShapeGetCellsThatFillThem) {
   EXPECT_EQ(level.pieces[0].flags, 0);
   // The content checker's own rules: inside the piece, filling it to 1 %.
   level.bombs = {{0, 4}};
-  level.cameraPath = {{-60, 4, -60}, {60, 4, -60}, {60, 4, 60}, {-60, 4, 60}};
+  level.cameraPath = {{-80, 4, -80}, {80, 4, -80}, {80, 4, 80}, {-80, 4, 80}};
   level.killZones = {{{0, -40, 0}, {100, 20, 100}}};
   level.boundsMin = builder.boundsMin();
   level.boundsMax = builder.boundsMax();

@@ -9,11 +9,12 @@ namespace {
 constexpr float G = Archetypes::kGroundLevel;
 constexpr float kWall = 1.0f;        // wall thickness
 constexpr float kSlab = 1.0f;        // floor slab thickness
-constexpr float kStorey = 8.5f;      // wall height of a storey
+constexpr float kStorey = 10.0f;     // wall height of a storey
 constexpr float kPane = 0.3f;        // glass thickness, mounted on a wall's outer face
 constexpr float kPaneWidth = 6.0f;
-constexpr float kWallSegment = 15.0f;
-constexpr float kSlabTile = 24.0f;
+constexpr float kWallSegment = 28.0f;  // a storey's wall is one piece or two halves
+constexpr float kSlabTile = 28.0f;
+constexpr float kNeighbourGap = 2.0f * kPane;  // between blocks side by side: both walls' panes fit
 
 using Poly = ConvexPolyhedron;
 
@@ -37,7 +38,7 @@ class Kit {
 
   // Panes along [a, z] of a wall whose outer face is at FACE on axis ACROSS (0 x, 2 z), facing SIDE (-1, +1).
   void Windows(float a, float z, int along, float face, int side, float y, float h, float doorAt) {
-    const float slot = kPaneWidth + 2.5f;
+    const float slot = kPaneWidth + 4.0f;
     const int count = static_cast<int>((z - a - 1.5f) / slot);
     if (count < 1) return;
     const float start = (a + z) * 0.5f - slot * (count - 1) * 0.5f;
@@ -110,18 +111,19 @@ class Kit {
   }
 
   // Two sloped halves meeting at a ridge along the longer side, in segments of at most 24.
-  void GableRoof(float x0, float z0, float w, float d, float y, float overhang) {
+  // OVERHANG reaches past the eaves, ENDOVERHANG past the gable ends (0 where a neighbour stands).
+  void GableRoof(float x0, float z0, float w, float d, float y, float overhang, float endOverhang) {
     const float rise = std::min(0.38f * std::min(w, d), 9.0f);
     if (w >= d) {
       const float zm = z0 + d * 0.5f;
-      Segments(x0 - overhang, x0 + w + overhang, 24.0f, [&](float a, float z) {
+      Segments(x0 - endOverhang, x0 + w + endOverhang, 24.0f, [&](float a, float z) {
         // Axis x: outline coordinates are (y, z).
         b.Solid(Poly::Prism({{y, z0 - overhang}, {y, zm}, {y + rise, zm}}, 0, a, z), s.roof, s.roofColor, true);
         b.Solid(Poly::Prism({{y, zm}, {y, z0 + d + overhang}, {y + rise, zm}}, 0, a, z), s.roof, s.roofColor, true);
       });
     } else {
       const float xm = x0 + w * 0.5f;
-      Segments(z0 - overhang, z0 + d + overhang, 24.0f, [&](float a, float z) {
+      Segments(z0 - endOverhang, z0 + d + endOverhang, 24.0f, [&](float a, float z) {
         // Axis z: outline coordinates are (x, y).
         b.Solid(Poly::Prism({{x0 - overhang, y}, {xm, y}, {xm, y + rise}}, 2, a, z), s.roof, s.roofColor, true);
         b.Solid(Poly::Prism({{xm, y}, {x0 + w + overhang, y}, {xm, y + rise}}, 2, a, z), s.roof, s.roofColor, true);
@@ -167,7 +169,9 @@ class Kit {
   }
 
   // A storeyed house block: walls, windows, slabs, and a gable or a parapet on top.
-  void House(float x0, float z0, float w, float d, int storeys, bool door, uint32_t wallColor) {
+  /// OVERHANG: how far the roof reaches past the walls (0 where neighbours stand close).
+  void House(float x0, float z0, float w, float d, int storeys, bool door, uint32_t wallColor,
+             float overhang = 1.0f) {
     float y = G;
     for (int i = 0; i < storeys; ++i) {
       Walls(x0, z0, w, d, y, kStorey, s.walls, wallColor, true, door && i == 0);
@@ -178,7 +182,7 @@ class Kit {
     if (s.flatRoofs) {
       Parapet(x0, z0, w, d, y);
     } else {
-      GableRoof(x0, z0, w, d, y, 1.0f);
+      GableRoof(x0, z0, w, d, y, overhang, overhang);
     }
   }
 
@@ -236,11 +240,12 @@ void Row(Kit& k, float s) {
     widths.push_back(14.0f + 4.0f * k.rnd().Value());
     total += widths.back();
   }
-  float x = -total * 0.5f;
+  float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
   for (int i = 0; i < count; ++i) {
     const int storeys = std::min(4, 1 + k.rnd().Range(0, 2 + static_cast<int>(s)));
-    k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls));
-    x += widths[static_cast<size_t>(i)];
+    // Neighbours' roofs would meet: the roofs of a row end flush with its walls.
+    k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f);
+    x += widths[static_cast<size_t>(i)] + kNeighbourGap;
   }
 }
 
@@ -283,8 +288,8 @@ void Tower(Kit& k, float s) {
   // A hall at its foot for the bigger towers (a church nave, a station hall).
   if (s > 1.5f) {
     const float length = std::min(20.0f + 12.0f * (s - 1.5f), 60.0f);
-    k.House(a * 0.5f, -a * 0.5f + 1.0f, length, a - 2.0f, std::min(3, 1 + static_cast<int>(s - 1.5f)), true,
-            k.b.Pick(k.s.walls));
+    k.House(a * 0.5f + kNeighbourGap, -a * 0.5f + 1.0f, length, a - 2.0f, std::min(3, 1 + static_cast<int>(s - 1.5f)), true,
+            k.b.Pick(k.s.walls), kNeighbourGap - kPane - 0.05f);
   }
 }
 
@@ -303,8 +308,8 @@ void WaterTower(Kit& k, float s) {
   const int sheds = 1 + static_cast<int>(s * 1.5f);
   for (int i = 0; i < sheds; ++i) {
     // Two rows of sheds beside the tower, so the yard stays compact.
-    k.House(side * 0.5f + 6.0f + (i / 2) * 17.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
-            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls));
+    k.House(side * 0.5f + 6.0f + (i / 2) * 18.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
+            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls), 0.8f);
   }
 }
 
@@ -327,10 +332,11 @@ void Bridge(Kit& k, float s) {
         k.Column(x, side * (width * 0.5f + 1.0f), 1.5f, pierTop, pierTop + height, 10.0f, MaterialKind::metal,
                  k.s.accentColor);
       }
-      for (float y : {pierTop + height * 0.6f, pierTop + height}) {
-        k.b.Box({x - 0.75f, y, -(width * 0.5f + 1.75f)}, {x + 0.75f, y + 1.5f, width * 0.5f + 1.75f},
-                MaterialKind::metal, k.s.accentColor);
-      }
+      const float inner = width * 0.5f + 0.25f, outer = width * 0.5f + 1.75f;
+      k.b.Box({x - 0.75f, pierTop + height * 0.6f, -inner}, {x + 0.75f, pierTop + height * 0.6f + 1.5f, inner},
+              MaterialKind::metal, k.s.accentColor);
+      k.b.Box({x - 0.75f, pierTop + height, -outer}, {x + 0.75f, pierTop + height + 1.5f, outer}, MaterialKind::metal,
+              k.s.accentColor);
     }
   }
   for (int i = 0; i < spans; ++i) {
@@ -357,7 +363,7 @@ void Factory(Kit& k, float s) {
   const float w = 30.0f + 14.0f * hallScale, d = 24.0f + 6.0f * hallScale;
   for (int i = 0; i < halls; ++i) Hall(k, hallScale, -w * 0.5f, -d * 0.5f + i * (d + 12.0f), i == 0);
   // The office block at its side.
-  k.House(-w * 0.5f - 18.0f, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
+  k.House(-w * 0.5f - 18.0f - kNeighbourGap, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
           k.b.Pick(k.s.walls));
 }
 
@@ -369,9 +375,10 @@ void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
   const float bay = w / bays;
   for (int i = 1; i < bays; ++i) {
     const float x = x0 + bay * i;
-    k.Column(x, 0, 1.2f, G, G + h, 12.0f, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, z0}, {x + 0.6f, G + h + 1.2f, 0}, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, 0}, {x + 0.6f, G + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
+    const float zc = z0 + d * 0.5f;
+    k.Column(x, zc, 1.2f, G, G + h, 12.0f, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, G + h, z0}, {x + 0.6f, G + h + 1.2f, zc}, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, G + h, zc}, {x + 0.6f, G + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
   }
   for (int i = 0; i < bays; ++i) {
     const float a = x0 + bay * i + (i == 0 ? 0.0f : 0.6f), z = x0 + bay * (i + 1) - (i + 1 == bays ? 0.0f : 0.6f);
@@ -389,7 +396,7 @@ void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
 
 void Skyscraper(Kit& k, float s) {
   const int tiles = s < 1.6f ? 2 : 3;
-  const float tile = 13.0f + std::min(s, 2.0f), a = tiles * tile, half = a * 0.5f;
+  const float tile = 16.0f + 2.0f * std::min(s, 1.5f), a = tiles * tile, half = a * 0.5f;
   const int storeys = std::min(6 + static_cast<int>(s * 3.0f), 14);
   const float column = 1.4f;
   float y = G;
@@ -414,8 +421,8 @@ void Skyscraper(Kit& k, float s) {
     for (int n = 1; n < tiles; ++n) {
       const float seam = -half + tile * n;
       for (int m = 0; m < tiles; ++m) {
-        const float a0 = -half + tile * m + (m == 0 ? 0.4f : 0.5f);
-        const float a1 = -half + tile * (m + 1) - (m + 1 == tiles ? 0.4f : 0.5f);
+        const float a0 = -half + tile * m + (m == 0 ? column : 0.5f);
+        const float a1 = -half + tile * (m + 1) - (m + 1 == tiles ? column : 0.5f);
         k.b.Box({seam - 0.5f, y, a0}, {seam + 0.5f, y + kStorey, a1}, k.s.walls, k.s.wallColor);
         if (m == 0 || m + 1 == tiles) continue;
         k.b.Box({a0, y, seam - 0.5f}, {a1, y + kStorey, seam + 0.5f}, k.s.walls, k.s.wallColor);
@@ -426,7 +433,9 @@ void Skyscraper(Kit& k, float s) {
     y += kSlab;
   }
   k.Parapet(-half, -half, a, a, y);
-  k.Column(0, 0, 1.0f, y, y + std::min(12.0f, 155.0f - y), 10.0f, MaterialKind::metal, k.s.accentColor);
+  // An antenna where the height allows one of at least 6 units (buildings stay under 160).
+  const float antenna = std::min(12.0f, 155.0f - y);
+  if (antenna >= 6.0f) k.Column(0, 0, 1.0f, y, y + antenna, 12.0f, MaterialKind::metal, k.s.accentColor);
 }
 
 void Castle(Kit& k, float s) {
@@ -478,9 +487,16 @@ void Castle(Kit& k, float s) {
     const float length = std::min(16.0f, side * 0.3f);
     const float along = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
     switch (i % 3) {
-      case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
-      case 1: k.House(-inner, along, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
-      default: k.House(inner - 12.0f, along, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls)); break;
+      case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f); break;
+      case 1:
+      default: {
+        // Side halls run toward the front, short of the back row's depth.
+        const float front = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
+        if (front + length > inner - 13.0f) break;
+        const float x = (i % 3 == 1) ? -inner : inner - 12.0f;
+        k.House(x, front, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f);
+        break;
+      }
     }
   }
 }
@@ -489,7 +505,11 @@ void Crates(Kit& k, float s) {
   const bool containers = k.s.accent == MaterialKind::metal;
   const int levels = std::min(12, (containers ? 3 : 4) + static_cast<int>(s * 2.0f));
   k.CrateStack(0, 0, levels, containers);
-  if (containers) k.CrateStack(0, 22.0f, levels - 1, true);
+  if (containers) {
+    // A second row behind the first, clear of its deepest layer.
+    const float gap = 2.0f, halfDepth = 3.0f;
+    k.CrateStack(0, ((levels + 1) / 2 + levels / 2) * halfDepth + gap, levels - 1, true);
+  }
 }
 
 void Stand(Kit& k, float s, float z0, int facing) {
@@ -504,7 +524,10 @@ void Stand(Kit& k, float s, float z0, int facing) {
   const float back = tiers * depth;
   for (int t = 0; t < tiers; ++t) {
     Kit::Segments(-half, half, 20.0f, [&](float a, float e) {
-      box(a, G + rise * t, depth * t, e, G + rise * (t + 1), back, k.s.frame, k.b.Pick(k.s.frame));
+      // Deep lower tiers are cut front to back as well, so no piece runs past 30 units.
+      Kit::Segments(depth * t, back, 18.0f, [&](float l0, float l1) {
+        box(a, G + rise * t, l0, e, G + rise * (t + 1), l1, k.s.frame, k.b.Pick(k.s.frame));
+      });
     });
   }
   const float wallTop = G + rise * tiers + 8.0f;
@@ -538,7 +561,7 @@ void Stadium(Kit& k, float s) {
 }
 
 void Crane(Kit& k, float s) {
-  const float side = 6.0f;
+  const float side = 8.0f;
   const float top = k.LegTower(0, 0, side, 30.0f + 20.0f * s, MaterialKind::metal, k.s.accentColor);
   k.b.Box({-4.0f, top, -4.0f}, {4.0f, top + 1.0f, 4.0f}, MaterialKind::metal, k.s.frameColor);
   const float jibY = top + 1.0f, jib = 24.0f + 10.0f * s;
@@ -548,9 +571,9 @@ void Crane(Kit& k, float s) {
   });
   k.b.Box({-16.0f, jibY, -0.75f}, {-4.0f, jibY + 1.5f, 0.75f}, MaterialKind::metal, k.s.accentColor);
   k.b.Box({-16.0f, jibY + 1.5f, -2.0f}, {-10.0f, jibY + 5.0f, 2.0f}, MaterialKind::concrete, k.s.frameColor);
-  k.CrateStack(22.0f, 16.0f, 2 + static_cast<int>(s * 1.5f), true);
+  k.CrateStack(22.0f, -24.0f, 2 + static_cast<int>(s * 1.5f), true);
   const int sheds = 1 + static_cast<int>(s);
-  for (int i = 0; i < sheds; ++i) k.House(-30.0f - 17.0f * i, 6.0f, 16.0f, 14.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
+  for (int i = 0; i < sheds; ++i) k.House(-30.0f - 18.0f * i, 6.0f, 16.0f, 14.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
 }
 
 struct Entry {

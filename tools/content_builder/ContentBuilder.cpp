@@ -1,6 +1,8 @@
 #include "content_builder/ContentBuilder.h"
 
 #include <algorithm>
+
+#include <glm/geometric.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr int kCountries = 4;
 constexpr int kLevelsPerCountry = 35;  // the ids 0..34 each country's level list holds
+constexpr int kMinOpenLevels = 4;      // levels open with no bomb kind unlocked: one more than the slots
 constexpr const char* kMaterialNames[kMaterialCount] = {"brick", "concrete", "generic", "glass", "metal", "wood"};
 
 MaterialKind ReadMaterial(const RecipeValue& value) {
@@ -256,6 +259,16 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
     }
     out.levels.push_back(std::move(level));
   }
+  // The level selection skips levels whose bombs are locked and, once every level is done or
+  // skipped, draws at random among the rest: more levels that need nothing locked than the three
+  // slots hold keep that draw from running forever for a player with no kind unlocked.
+  const auto genOnly = std::count_if(out.levels.begin(), out.levels.end(), [](const PlannedLevel& l) {
+    return std::all_of(l.level.bombs.begin(), l.level.bombs.end(), [](const BombStackData& b) { return b.bombType == 0; });
+  });
+  if (!testSet && genOnly < kMinOpenLevels) {
+    levels.Fail("only " + std::to_string(genOnly) + " levels use the generic bomb alone; a country needs " +
+                std::to_string(kMinOpenLevels));
+  }
   return out;
 }
 
@@ -310,6 +323,13 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
       ++report.levels;
       report.pieces += static_cast<long>(level.level.pieces.size());
       report.cells += static_cast<long>(level.level.cells.size());
+      for (const PieceData& piece : level.level.pieces) {
+        const glm::vec3& e = piece.shape.halfExtents;
+        report.bigPieces += glm::length(e) >= 15.0f ? 1 : 0;
+        const float longest = 2.0f * std::max({e.x, e.y, e.z});
+        report.shortestPiece = std::min(report.shortestPiece, longest);
+        report.longestPiece = std::max(report.longestPiece, longest);
+      }
       if (static_cast<int>(level.level.pieces.size()) > report.largestLevelPieces) {
         report.largestLevelPieces = static_cast<int>(level.level.pieces.size());
         report.largestLevel = base;

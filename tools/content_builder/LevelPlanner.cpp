@@ -228,12 +228,17 @@ void LevelPlanner::AssignBombs(LevelData& level, int starsBefore, const BombRule
     while (other == extras.front()) other = open[static_cast<size_t>(random.Range(0, static_cast<int>(open.size())))];
     extras.push_back(other);
   }
-  int genCount = std::max(2, (total + 1) / 2);
-  level.bombs.push_back({0, genCount});
+  // The other kinds take their shares; the generic bomb gets the rest, so the stacks add up to
+  // the total the building asks for.
+  level.bombs.push_back({0, 0});
+  int others = 0;
   for (int kind : extras) {
     const float share = kind == 3 ? 0.15f : kind == 4 ? 0.2f : 0.25f;  // ball and rocket hit hardest
-    level.bombs.push_back({kind, std::max(1, static_cast<int>(std::lround(total * share)))});
+    const int count = std::max(1, static_cast<int>(std::lround(total * share)));
+    level.bombs.push_back({kind, count});
+    others += count;
   }
+  level.bombs.front().bombCount = std::max(2, total - others);
 }
 
 }  // namespace td

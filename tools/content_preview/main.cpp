@@ -80,13 +80,14 @@ int main(int argc, char** argv) {
   const std::string root = argv[1];
   const int country = std::atoi(argv[2]), level = std::atoi(argv[3]);
   const float angle = glm::radians(argc > 5 ? static_cast<float>(std::atof(argv[5])) : 35.0f);
-  const std::string path = std::string("Levels/cntr") + (country < 10 ? "0" : "") + std::to_string(country) + "/lvl" +
-                           std::to_string(level);
+  char path[64];
+  std::snprintf(path, sizeof path, "Levels/cntr%02d/lvl%d", country, level);
   std::string problem;
   auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, path), path, problem);
-  auto meshResource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, path + "_mesh"), path, problem);
+  const std::string meshPath = std::string(path) + "_mesh";
+  auto meshResource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, meshPath), meshPath, problem);
   if (!resource || !meshResource) {
-    std::fprintf(stderr, "content_preview: cannot load %s: %s\n", path.c_str(), problem.c_str());
+    std::fprintf(stderr, "content_preview: cannot load %s: %s\n", path, problem.c_str());
     return 1;
   }
   const td::LevelData& l = *resource->level();

@@ -1,7 +1,6 @@
 #include "platform/physics/BoxCollider.h"
 
 #include <algorithm>
-
 #include <glm/common.hpp>
 
 #include "platform/physics/bullet/ColliderState.h"
@@ -23,22 +22,24 @@ void BoxCollider::SetSize(const glm::vec3& size) {
   ShapeChanged();
 }
 
-glm::vec3 BoxCollider::worldHalfExtents() const {
-  return glm::max(glm::abs(size_) * 0.5f * ShapeScale(), glm::vec3(kMinimumHalfExtent));
+glm::vec3 BoxCollider::worldHalfExtents() const { return HalfExtents(ShapeScale()); }
+
+glm::vec3 BoxCollider::HalfExtents(const glm::vec3& scale) const {
+  return glm::max(glm::abs(size_) * 0.5f * scale, glm::vec3(kMinimumHalfExtent));
 }
 
 void BoxCollider::CreateShape() { state().shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)); }
 
 void BoxCollider::SizeShape(const glm::vec3& scale) {
-  const glm::vec3 half = glm::max(glm::abs(size_) * 0.5f * scale, glm::vec3(kMinimumHalfExtent));
+  const glm::vec3 half = HalfExtents(scale);
   auto& box = static_cast<btBoxShape&>(*state().shape);
   const float margin = std::min(kDefaultMargin, std::min(half.x, std::min(half.y, half.z)) * 0.1f);
   box.setMargin(margin);
   box.setImplicitShapeDimensions(detail::ToBt(half) - btVector3(margin, margin, margin));
 }
 
-glm::vec3 BoxCollider::ClosestPointInFrame(const glm::vec3& local) const {
-  const glm::vec3 half = worldHalfExtents();
+glm::vec3 BoxCollider::ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const {
+  const glm::vec3 half = HalfExtents(scale);
   return glm::clamp(local, -half, half);
 }
 

@@ -18,9 +18,11 @@ class BoxCollider : public Collider {
  protected:
   void CreateShape() override;
   void SizeShape(const glm::vec3& scale) override;
-  glm::vec3 ClosestPointInFrame(const glm::vec3& local) const override;
+  glm::vec3 ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const override;
 
  private:
+  glm::vec3 HalfExtents(const glm::vec3& scale) const;
+
   glm::vec3 size_;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/physics/CapsuleCollider.h"
 
 #include <algorithm>
-
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -39,17 +38,18 @@ void CapsuleCollider::SetDirection(int direction) {
   ShapeChanged();
 }
 
-float CapsuleCollider::worldRadius() const {
-  const glm::vec3 scale = ShapeScale();
-  const float across = direction_ == 0 ? std::max(scale.y, scale.z)
+float CapsuleCollider::worldRadius() const { return RadiusAt(ShapeScale()); }
+float CapsuleCollider::worldHalfSegment() const { return HalfSegmentAt(ShapeScale()); }
+
+float CapsuleCollider::RadiusAt(const glm::vec3& scale) const {
+  const float across = direction_ == 0   ? std::max(scale.y, scale.z)
                        : direction_ == 1 ? std::max(scale.x, scale.z)
                                          : std::max(scale.x, scale.y);
   return std::max(kMinimumRadius, std::abs(radius_) * across);
 }
 
-float CapsuleCollider::worldHalfSegment() const {
-  const float along = ShapeScale()[direction_];
-  return std::max(0.0f, std::abs(height_) * along * 0.5f - worldRadius());
+float CapsuleCollider::HalfSegmentAt(const glm::vec3& scale) const {
+  return std::max(0.0f, std::abs(height_) * scale[direction_] * 0.5f - RadiusAt(scale));
 }
 
 glm::quat CapsuleCollider::FrameRotation() const {
@@ -64,17 +64,17 @@ void CapsuleCollider::CreateShape() {
   state().shape = std::make_unique<btCapsuleShape>(1.0f, 2.0f);
 }
 
-void CapsuleCollider::SizeShape(const glm::vec3&) {
-  const float r = worldRadius();
-  const float half = std::max(kMinimumHalfSegment, worldHalfSegment());
+void CapsuleCollider::SizeShape(const glm::vec3& scale) {
+  const float r = RadiusAt(scale);
+  const float half = std::max(kMinimumHalfSegment, HalfSegmentAt(scale));
   state().shape->setLocalScaling(btVector3(r, half, r));
 }
 
-glm::vec3 CapsuleCollider::ClosestPointInFrame(const glm::vec3& local) const {
-  const float half = worldHalfSegment();
+glm::vec3 CapsuleCollider::ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const {
+  const float half = HalfSegmentAt(scale);
   const glm::vec3 onAxis(0.0f, glm::clamp(local.y, -half, half), 0.0f);
   const glm::vec3 away = local - onAxis;
-  const float r = worldRadius();
+  const float r = RadiusAt(scale);
   const float distance = glm::length(away);
   if (distance <= r) return local;
   return onAxis + away * (r / distance);

@@ -25,10 +25,13 @@ class CapsuleCollider : public Collider {
  protected:
   void CreateShape() override;
   void SizeShape(const glm::vec3& scale) override;
-  glm::vec3 ClosestPointInFrame(const glm::vec3& local) const override;
+  glm::vec3 ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const override;
   glm::quat FrameRotation() const override;
 
  private:
+  float RadiusAt(const glm::vec3& scale) const;
+  float HalfSegmentAt(const glm::vec3& scale) const;
+
   float radius_;
   float height_;
   int direction_;

@@ -19,7 +19,8 @@ namespace {
 /// The nearest body on NODE or above that is not going away.
 Rigidbody* NearestLiveBody(Node& node) {
   for (Node* at = &node; at != nullptr; at = at->parent()) {
-    if (Rigidbody* body = at->GetComponent<Rigidbody>(); body != nullptr && !body->state().info.Has(detail::kObjectGoing)) {
+    if (Rigidbody* body = at->GetComponent<Rigidbody>();
+        body != nullptr && !body->state().info.Has(detail::kObjectGoing)) {
       return body;
     }
   }
@@ -67,7 +68,11 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const {
   const glm::vec3 centre = worldCenter();
   const glm::quat rotation = worldRotation();
   const glm::vec3 local = glm::inverse(rotation) * (point - centre);
-  return centre + rotation * ClosestPointInFrame(local);
+  return centre + rotation * ClosestPointInFrame(local, ShapeScale());
+}
+
+glm::vec3 Collider::ClosestPointInShapeFrame(const glm::vec3& local) const {
+  return ClosestPointInFrame(local, state_->appliedScale);
 }
 
 void Collider::ApplyScale() {
@@ -147,8 +152,10 @@ void Collider::Register() {
   object.setUserPointer(&s.info);
   s.info.collider = this;
   s.info.body = s.body;
-  s.info.layer = node().layer();
+  s.info.object = &object;
+  s.info.bodyId = s.body != nullptr ? s.body->state().info.bodyId : 0;
   s.info.flags = 0;
+  s.info.SetLayer(node().layer());
   s.info.Set(detail::kObjectTrigger, isTrigger_);
   s.info.Set(detail::kObjectHasBody, s.body != nullptr);
   s.info.Set(detail::kObjectEnabled, isActiveAndEnabled());
@@ -213,6 +220,7 @@ void Collider::UpdateEnabledFlag() {
     world.RefindPairs(*s.object);
   } else {
     world.ForgetContacts(*this);
+    world.DropManifolds(*s.object);
   }
 }
 

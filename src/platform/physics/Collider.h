@@ -1,12 +1,11 @@
-// Collider: the shape of a node for contacts and queries. A collider moves with the
-// Rigidbody on its node or nearest ancestor; without one it is static. A trigger collider
-// reports overlaps (OnTriggerEnter/Exit) and pushes nothing. `enabled` switches it on/off.
+// Collider: the shape of a node for contacts and queries; it moves with the Rigidbody on its
+// node or nearest ancestor, else it is static. A trigger reports overlaps and pushes nothing.
+// `enabled` switches it on/off; its node's layer is read when it wakes (as templates set it).
 #pragma once
-
-#include <memory>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
 
 #include "platform/scene/Component.h"
 
@@ -39,6 +38,10 @@ class Collider : public Component {
   /// capsules; for convex hulls by GJK. Works while the collider is switched off.
   glm::vec3 ClosestPoint(const glm::vec3& point) const;
 
+  /// ClosestPoint in the frame Bullet simulates the shape in, at the scale it was last
+  /// sized for (the world's queries use this; game code uses ClosestPoint).
+  glm::vec3 ClosestPointInShapeFrame(const glm::vec3& local) const;
+
   /// World position of the shape's centre and the shape's world rotation.
   glm::vec3 worldCenter() const;
   glm::quat worldRotation() const;
@@ -64,8 +67,8 @@ class Collider : public Component {
   /// Sizes state().shape for SCALE (the node's absolute world scale).
   virtual void SizeShape(const glm::vec3& scale) = 0;
   /// Nearest point to LOCAL on or in the shape, both in the collider's frame (origin at
-  /// the centre, axes of worldRotation(), world units: the node's scale already applied).
-  virtual glm::vec3 ClosestPointInFrame(const glm::vec3& local) const = 0;
+  /// the centre, axes of worldRotation(), world units), for a node of absolute scale SCALE.
+  virtual glm::vec3 ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const = 0;
   /// Extra rotation of the shape's frame relative to the node (capsule axes).
   virtual glm::quat FrameRotation() const { return glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
   /// The shape's size changed: resize it and tell the world.

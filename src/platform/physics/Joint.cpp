@@ -94,8 +94,8 @@ void Joint::Refresh() {
     connected_ = connectedBody;
     if (connected_ != nullptr) connected_->state().joints.push_back(this);
   }
-  const bool wanted = isActiveAndEnabled() && body_ != nullptr && connected_ != nullptr && body_->state().inWorld &&
-                      connected_->state().inWorld;
+  const bool wanted = isActiveAndEnabled() && body_ != nullptr && connected_ != nullptr && body_->state().inBullet &&
+                      connected_->state().inBullet;
   if (!wanted) {
     RemoveFromWorld();
     return;

@@ -1,8 +1,8 @@
 #include "platform/physics/MeshCollider.h"
 
-#include <algorithm>
-
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <algorithm>
 #include <glm/common.hpp>
 
 #include "platform/physics/bullet/ColliderState.h"
@@ -85,7 +85,6 @@ void MeshCollider::CreateShape() {
 }
 
 void MeshCollider::SizeShape(const glm::vec3& scale) {
-  scale_ = scale;
   if (isBox_) {
     const glm::vec3 half = glm::max(boxHalfExtents_ * scale, glm::vec3(0.001f));
     auto& box = static_cast<btBoxShape&>(*state().shape);
@@ -97,9 +96,9 @@ void MeshCollider::SizeShape(const glm::vec3& scale) {
   }
 }
 
-glm::vec3 MeshCollider::ClosestPointInFrame(const glm::vec3& local) const {
+glm::vec3 MeshCollider::ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const {
   if (isBox_ || !state().shape) {
-    const glm::vec3 half = glm::max(boxHalfExtents_ * scale_, glm::vec3(0.001f));
+    const glm::vec3 half = glm::max(boxHalfExtents_ * scale, glm::vec3(0.001f));
     return glm::clamp(local, -half, half);
   }
   const auto& hull = static_cast<const btConvexHullShape&>(*state().shape);

@@ -24,14 +24,13 @@ class MeshCollider : public Collider {
  protected:
   void CreateShape() override;
   void SizeShape(const glm::vec3& scale) override;
-  glm::vec3 ClosestPointInFrame(const glm::vec3& local) const override;
+  glm::vec3 ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const override;
 
  private:
   std::vector<glm::vec3> vertices_;
   bool isBox_ = true;
   glm::vec3 boxCentre_{0.0f};
   glm::vec3 boxHalfExtents_{0.005f};
-  glm::vec3 scale_{1.0f};
 };
 
 }  // namespace td

@@ -1,10 +1,10 @@
 #include "platform/physics/PhysicsAllocator.h"
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-
-#include <LinearMath/btAlignedAllocator.h>
 
 namespace td {
 namespace {
@@ -15,6 +15,11 @@ constexpr int kMinShift = 5;
 constexpr int kMaxShift = 26;
 constexpr int kClassCount = kMaxShift - kMinShift + 1;
 constexpr int kDirectClass = -1;
+// Small blocks come from slabs: the objects of one kind (bodies, shapes) then lie side by
+// side in creation order, as Bullet's loops over them like, instead of scattered between
+// the game's own allocations.
+constexpr size_t kSlabBytes = 64 * 1024;
+constexpr size_t kLargestSlabBlock = 4096;
 // The header keeps the payload 16-byte aligned, as malloc's own blocks are.
 constexpr size_t kHeaderSize = 16;
 
@@ -45,6 +50,19 @@ void* Allocate(size_t size) {
     FreeBlock* head = g_free[sizeClass];
     g_free[sizeClass] = head->next;
     block = reinterpret_cast<char*>(head);
+  } else if (sizeClass != kDirectClass && (size_t{1} << (sizeClass + kMinShift)) <= kLargestSlabBlock) {
+    const size_t blockBytes = size_t{1} << (sizeClass + kMinShift);
+    char* slab = static_cast<char*>(std::malloc(kSlabBytes));
+    if (slab == nullptr) throw std::bad_alloc();
+    ++g_stats.systemAllocations;
+    g_stats.bytesFromSystem += kSlabBytes;
+    // Hand out the first block; the rest go on the list in address order.
+    for (size_t offset = kSlabBytes - blockBytes; offset >= blockBytes; offset -= blockBytes) {
+      FreeBlock* spare = reinterpret_cast<FreeBlock*>(slab + offset);
+      spare->next = g_free[sizeClass];
+      g_free[sizeClass] = spare;
+    }
+    block = slab;
   } else {
     const size_t bytes = sizeClass == kDirectClass ? total : (size_t{1} << (sizeClass + kMinShift));
     block = static_cast<char*>(std::malloc(bytes));

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/vec3.hpp>
 #include <nlohmann/json_fwd.hpp>
 
@@ -22,23 +21,25 @@ struct PhysicsSettings {
   float sleepAngularVelocity = 1.0f;  ///< rad/s
   float deactivationTime = 2.0f;      ///< seconds
 
-  /// A manifold point closer than this (units; negative is penetration) counts as touching.
-  float contactOffset = 0.02f;
   /// Whether ray casts and sphere overlaps report trigger colliders.
   bool queriesHitTriggers = true;
   int solverIterations = 10;
-  /// Spin cap of dynamic bodies (rad/s), so that thrown and blasted things tumble, not whirl.
+  /// A kinematic node that jumps farther than this (units) in one step was placed, not
+  /// moved: its body teleports instead of sweeping everything in the way at that speed.
+  float kinematicTeleportDistance = 10.0f;
+  /// Cap (rad/s) on the spin game code gives a body (set, or changed by a torque), so that
+  /// thrown and blasted things tumble, not whirl.
   float maxAngularVelocity = 7.0f;
 
   // Capacities, fixed when the world is made. Bullet's pools are sized above the peak
   // contact count of the content so that a step never falls back to the heap.
-  int maxBodies = 8192;               ///< rigid bodies in the world at once
-  int maxStandaloneColliders = 16384; ///< static colliders and triggers at once
-  int manifoldPoolSize = 32768;       ///< Bullet's contact manifold pool
-  int algorithmPoolSize = 32768;      ///< Bullet's collision algorithm pool
-  int maxContactPairs = 32768;        ///< touching collider pairs tracked for enter/exit
-  int maxContactEvents = 8192;        ///< callbacks queued in one step (extra ones are dropped)
-  int maxIgnoredPairs = 4096;         ///< IgnoreCollision pairs
+  int maxBodies = 8192;                ///< rigid bodies in the world at once
+  int maxStandaloneColliders = 16384;  ///< static colliders and triggers at once
+  int manifoldPoolSize = 32768;        ///< Bullet's contact manifold pool
+  int algorithmPoolSize = 32768;       ///< Bullet's collision algorithm pool
+  int maxContactPairs = 32768;         ///< touching collider pairs (and Bullet manifolds) tracked for enter/exit
+  int maxContactEvents = 8192;         ///< callbacks queued in one step (extra ones are dropped)
+  int maxIgnoredPairs = 4096;          ///< IgnoreCollision pairs
 
   /// Bit j of layerCollisions[i] says whether layer i collides with layer j (symmetric).
   uint32_t layerCollisions[kLayerCount];

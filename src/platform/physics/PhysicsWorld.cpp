@@ -1,9 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
@@ -48,15 +48,77 @@ void ForEachCollider(const detail::PhysicsObject& object, Visit&& visit) {
   }
 }
 
-/// Velocity of the body of OBJECT at POINT, before the step (PRESTEP) or now.
-glm::vec3 VelocityAt(const detail::PhysicsObject& object, const glm::vec3& point, bool preStep) {
+/// Velocity of the body of OBJECT at POINT (zero for a static collider).
+glm::vec3 VelocityAt(const detail::PhysicsObject& object, const glm::vec3& point) {
   if (object.body == nullptr) return glm::vec3(0.0f);
-  const detail::BodyState& s = object.body->state();
-  if (preStep) return s.preLinearVelocity + glm::cross(s.preAngularVelocity, point - s.preCentre);
-  return detail::ToGlm(s.body->getVelocityInLocalPoint(detail::ToBt(point) - s.body->getCenterOfMassPosition()));
+  const btRigidBody& body = *object.body->state().body;
+  return detail::ToGlm(body.getVelocityInLocalPoint(detail::ToBt(point) - body.getCenterOfMassPosition()));
+}
+
+/// The user data of the Bullet object that carries COLLIDER, or nullptr when it has none.
+const detail::PhysicsObject* CarrierInfo(Collider& collider) {
+  detail::ColliderState& s = collider.state();
+  if (s.partOfBody && s.body != nullptr) return &s.body->state().info;
+  if (s.object != nullptr) return &s.info;
+  return nullptr;
+}
+
+// Bullet calls these from inside its step (and when it frees manifolds). They only keep
+// the books; the game hears about it after the step.
+void OnManifoldStarted(btPersistentManifold* const& manifold) {
+  PhysicsWorld* world = g_current;
+  const auto* a = static_cast<const detail::PhysicsObject*>(manifold->getBody0()->getUserPointer());
+  const auto* b = static_cast<const detail::PhysicsObject*>(manifold->getBody1()->getUserPointer());
+  if (world == nullptr || a == nullptr || b == nullptr) return;  // not one of the layer's objects
+  detail::WorldState& s = world->state();
+  const btManifoldPoint& point = manifold->getContactPoint(0);
+  Collider* ca = ColliderOf(*a, a->Has(detail::kObjectCompound) ? point.m_index0 : -1);
+  Collider* cb = ColliderOf(*b, b->Has(detail::kObjectCompound) ? point.m_index1 : -1);
+  if (ca == nullptr || cb == nullptr || ca == cb) return;
+  if (s.freeRecords.empty() || s.log.size() >= s.log.capacity()) {
+    ++s.droppedEvents;
+    return;
+  }
+  const int index = s.freeRecords.back();
+  s.freeRecords.pop_back();
+  s.records[static_cast<size_t>(index)] = detail::ManifoldRecord{manifold, ca, cb};
+  manifold->m_companionIdA = index + 1;  // a field Bullet leaves alone in a single-threaded world
+  detail::ManifoldLogEntry entry;
+  entry.change = detail::ManifoldChange::started;
+  entry.record = index;
+  entry.point = detail::ToGlm(point.getPositionWorldOnB());
+  entry.normal = detail::ToGlm(point.m_normalWorldOnB);
+  // The narrowphase runs before the solver: these are the velocities the bodies met with.
+  entry.relativeVelocity = VelocityAt(*b, entry.point) - VelocityAt(*a, entry.point);
+  s.log.push_back(entry);
+}
+
+void OnManifoldEnded(btPersistentManifold* const& manifold) {
+  PhysicsWorld* world = g_current;
+  if (world == nullptr) return;
+  detail::WorldState& s = world->state();
+  const int index = manifold->m_companionIdA - 1;
+  // Look-ahead (predictive) manifolds and other worlds' manifolds were never counted.
+  if (index < 0 || index >= static_cast<int>(s.records.size()) ||
+      s.records[static_cast<size_t>(index)].manifold != manifold) {
+    return;
+  }
+  manifold->m_companionIdA = 0;
+  if (s.stepping && s.log.size() < s.log.capacity()) {
+    detail::ManifoldLogEntry entry;
+    entry.change = detail::ManifoldChange::ended;
+    entry.record = index;
+    s.log.push_back(entry);
+  } else {
+    // Outside the step a manifold ends because an object left or stopped qualifying: no
+    // callback for that, as for a collider switched off.
+    s.EndRecord(index, false);
+  }
 }
 
 bool LayerInMask(uint32_t mask, int layer) { return ((mask >> layer) & 1u) != 0; }
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -81,37 +143,31 @@ bool Ignored(const WorldState& world, const PhysicsObject& a, const PhysicsObjec
   return ignored;
 }
 
-bool PairAllowed(const WorldState& world, const PhysicsObject& a, const PhysicsObject& b) {
-  const uint8_t both = a.flags & b.flags;
-  const uint8_t either = a.flags | b.flags;
+bool PairAllowed(const WorldState& world, const btCollisionObject& a, const btCollisionObject& b) {
+  // Only the objects' own user indices are read on this path; it runs for every pair, every step.
+  const int packedA = a.getUserIndex();
+  const int packedB = b.getUserIndex();
+  const uint8_t both = PackedFlags(packedA) & PackedFlags(packedB);
+  const uint8_t either = PackedFlags(packedA) | PackedFlags(packedB);
   if ((both & kObjectEnabled) == 0) return false;
   const bool moving = (either & kObjectDynamic) != 0;
   const bool sensed = (either & kObjectTrigger) != 0 && (either & kObjectHasBody) != 0;
   if (!moving && !sensed) return false;
-  // A kinematic body and its own collider (or a static one) never meet, nor do a body's parts.
-  if (a.body != nullptr && a.body == b.body) return false;
-  if (!world.settings.LayersCollide(a.layer, b.layer)) return false;
-  if ((both & kObjectIgnores) != 0 && Ignored(world, a, b)) return false;
+  // A body never meets the triggers it carries, nor do a body's parts meet each other.
+  const int bodyA = a.getUserIndex2();
+  if (bodyA != 0 && bodyA == b.getUserIndex2()) return false;
+  if (!world.settings.LayersCollide(PackedLayer(packedA), PackedLayer(packedB))) return false;
+  if ((both & kObjectIgnores) != 0 && Ignored(world, *InfoOf(&a), *InfoOf(&b))) return false;
   return true;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
-  const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
-  const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-  return PairAllowed(world_, *InfoOf(a), *InfoOf(b));
+  return PairAllowed(world_, *static_cast<const btCollisionObject*>(proxy0->m_clientObject),
+                     *static_cast<const btCollisionObject*>(proxy1->m_clientObject));
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
-  return btCollisionDispatcher::needsCollision(body0, body1) && PairAllowed(world_, *InfoOf(body0), *InfoOf(body1));
-}
-
-bool Dispatcher::needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) {
-  return btCollisionDispatcher::needsResponse(body0, body1) && PairAllowed(world_, *InfoOf(body0), *InfoOf(body1));
-}
-
-bool DynamicsWorld::IsPredictive(const btPersistentManifold* manifold) const {
-  auto* key = const_cast<btPersistentManifold*>(manifold);
-  return m_predictiveManifolds.findLinearSearch(key) < m_predictiveManifolds.size();
+  return btCollisionDispatcher::needsCollision(body0, body1) && PairAllowed(world_, *body0, *body1);
 }
 
 void DynamicsWorld::MakeKinematic(btRigidBody& body) { m_nonStaticRigidBodies.remove(&body); }
@@ -144,11 +200,21 @@ WorldState::WorldState(const PhysicsSettings& initial)
   standalone.reserve(static_cast<size_t>(settings.maxStandaloneColliders));
   events.reserve(static_cast<size_t>(settings.maxContactEvents));
   ignored.reserve(static_cast<size_t>(settings.maxIgnoredPairs));
+  records.resize(static_cast<size_t>(std::max(16, settings.maxContactPairs)));
+  freeRecords.reserve(records.size());
+  for (int i = static_cast<int>(records.size()) - 1; i >= 0; --i) freeRecords.push_back(i);
+  log.reserve(records.size() * 2);
+  previousStarted = gContactStartedCallback;
+  previousEnded = gContactEndedCallback;
+  gContactStartedCallback = &OnManifoldStarted;
+  gContactEndedCallback = &OnManifoldEnded;
 }
 
 WorldState::~WorldState() {
   // Every component has left already (the scene destroys its nodes before its systems).
   TD_ASSERT(bodies.empty() && standalone.empty());
+  gContactStartedCallback = previousStarted;
+  gContactEndedCallback = previousEnded;
   world.reset();
   solver.reset();
   broadphase.reset();
@@ -164,6 +230,49 @@ void WorldState::RefindPairs(btCollisionObject& object) {
   const btVector3 far(kParkingDistance, kParkingDistance, kParkingDistance);
   broadphase->setAabb(proxy, far, far + btVector3(1.0f, 1.0f, 1.0f), dispatcher.get());
   world->updateSingleAabb(&object);
+}
+
+void WorldState::DropManifolds(btCollisionObject& object) {
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  if (proxy != nullptr) broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+}
+
+void WorldState::QueueExit(ContactPair& pair) {
+  if (static_cast<int>(events.size()) >= settings.maxContactEvents) {
+    ++droppedEvents;
+    return;
+  }
+  ContactEvent event;
+  event.kind = pair.trigger ? ContactEventKind::triggerExit : ContactEventKind::exit;
+  event.a = pair.a;
+  event.b = pair.b;
+  const glm::vec3 ca = pair.a->worldCenter();
+  const glm::vec3 cb = pair.b->worldCenter();
+  event.point = (ca + cb) * 0.5f;
+  const glm::vec3 apart = ca - cb;
+  event.normal = glm::dot(apart, apart) > 0.0f ? glm::normalize(apart) : glm::vec3(0.0f, 1.0f, 0.0f);
+  const PhysicsObject* infoA = CarrierInfo(*pair.a);
+  const PhysicsObject* infoB = CarrierInfo(*pair.b);
+  if (infoA != nullptr && infoB != nullptr) {
+    event.relativeVelocity = VelocityAt(*infoB, event.point) - VelocityAt(*infoA, event.point);
+  }
+  events.push_back(event);
+}
+
+void WorldState::EndRecord(int index, bool report) {
+  ManifoldRecord& record = records[static_cast<size_t>(index)];
+  const int found = pairs.Find(record.a, record.b);
+  if (found >= 0) {
+    ContactPair& pair = pairs.at(found);
+    if (--pair.manifolds <= 0) {
+      if (report) QueueExit(pair);
+      --pair.a->state().contactPairs;
+      --pair.b->state().contactPairs;
+      pairs.RemoveAt(found);
+    }
+  }
+  record = ManifoldRecord{};
+  freeRecords.push_back(index);
 }
 
 void WorldState::ForgetContacts(Collider& collider) {
@@ -210,18 +319,39 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 bool PhysicsWorld::LoadLayerMatrix(const nlohmann::json& json, const char* source) {
   detail::WorldState& s = *state_;
   const bool ok = s.settings.LoadLayerMatrix(json, source);
-  // Pairs now refused are dropped by the narrowphase; pairs now allowed must be found.
-  for (Rigidbody* body : s.bodies) s.RefindPairs(*body->state().body);
-  for (Collider* collider : s.standalone) s.RefindPairs(*collider->state().object);
+  // Pairs now refused lose their points (the narrowphase skips them); pairs now allowed
+  // must be found.
+  for (Rigidbody* body : s.bodies) {
+    if (body->state().inBullet) {
+      s.DropManifolds(*body->state().body);
+      s.RefindPairs(*body->state().body);
+    }
+  }
+  for (Collider* collider : s.standalone) {
+    s.DropManifolds(*collider->state().object);
+    s.RefindPairs(*collider->state().object);
+  }
   return ok;
 }
 
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   detail::WorldState& s = *state_;
   s.settings.SetLayersCollide(a, b, collide);
-  if (!collide) return;
-  for (Rigidbody* body : s.bodies) s.RefindPairs(*body->state().body);
-  for (Collider* collider : s.standalone) s.RefindPairs(*collider->state().object);
+  for (Rigidbody* body : s.bodies) {
+    if (!body->state().inBullet) continue;
+    if (collide) {
+      s.RefindPairs(*body->state().body);
+    } else {
+      s.DropManifolds(*body->state().body);
+    }
+  }
+  for (Collider* collider : s.standalone) {
+    if (collide) {
+      s.RefindPairs(*collider->state().object);
+    } else {
+      s.DropManifolds(*collider->state().object);
+    }
+  }
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
@@ -250,8 +380,8 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   if (ignore) {
     if (found != list.end()) return;
     if (static_cast<int>(list.size()) >= s.settings.maxIgnoredPairs) {
-      Log::Warning("physics: more than %d ignored collider pairs; '%s' and '%s' keep meeting", s.settings.maxIgnoredPairs,
-                   a.node().name().c_str(), b.node().name().c_str());
+      Log::Warning("physics: more than %d ignored collider pairs; '%s' and '%s' keep meeting",
+                   s.settings.maxIgnoredPairs, a.node().name().c_str(), b.node().name().c_str());
       return;
     }
     list.emplace_back(&a, &b);
@@ -273,7 +403,11 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
       }
     }
     info->Set(detail::kObjectIgnores, any);
-    if (!ignore) s.RefindPairs(*object);
+    if (ignore) {
+      s.DropManifolds(*object);
+    } else {
+      s.RefindPairs(*object);
+    }
   }
 }
 
@@ -297,11 +431,12 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (count >= static_cast<int>(hits_.size())) return false;
-    const auto* info = detail::InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!info->Has(detail::kObjectEnabled)) return false;
-    if (info->Has(detail::kObjectTrigger) && !hitTriggers_) return false;
+    const int packed = static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
+    const uint8_t flags = detail::PackedFlags(packed);
+    if ((flags & detail::kObjectEnabled) == 0) return false;
+    if ((flags & detail::kObjectTrigger) != 0 && !hitTriggers_) return false;
     // A compound's parts are checked one by one as they are hit.
-    return info->Has(detail::kObjectCompound) || LayerInMask(mask_, info->layer);
+    return (flags & detail::kObjectCompound) != 0 || LayerInMask(mask_, detail::PackedLayer(packed));
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
@@ -309,9 +444,10 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
     const auto* info = detail::InfoOf(result.m_collisionObject);
     const int part = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
     Collider* collider = ColliderOf(*info, part);
-    if (collider == nullptr || !collider->isActiveAndEnabled() || !LayerInMask(mask_, collider->node().layer())) {
+    if (collider == nullptr) return m_closestHitFraction;
+    // A compound holds only enabled colliders, but each on its own node's layer.
+    if (info->Has(detail::kObjectCompound) && !LayerInMask(mask_, collider->node().layer()))
       return m_closestHitFraction;
-    }
     const float fraction = result.m_hitFraction;
     // A ray that starts inside a collider does not hit it.
     if (fraction <= 0.0f && collider->ClosestPoint(from_) == from_) return m_closestHitFraction;
@@ -340,7 +476,8 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
   float length_;
 };
 
-/// Broadphase boxes overlapping the sphere's bounds, then the exact distance per collider.
+/// Broadphase boxes overlapping the sphere's bounds, then the exact distance per collider,
+/// measured in the frame Bullet has the shape in (no walk up the node tree).
 class OverlapCollector final : public btBroadphaseAabbCallback {
  public:
   OverlapCollector(std::span<Collider*> out, const glm::vec3& centre, float radius, uint32_t mask, bool hitTriggers)
@@ -348,21 +485,32 @@ class OverlapCollector final : public btBroadphaseAabbCallback {
 
   bool process(const btBroadphaseProxy* proxy) override {
     if (count >= static_cast<int>(out_.size())) return false;
-    const auto* info = detail::InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!info->Has(detail::kObjectEnabled)) return true;
-    if (info->Has(detail::kObjectTrigger) && !hitTriggers_) return true;
-    ForEachCollider(*info, [this](Collider& collider) { Test(collider); });
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const int packed = object->getUserIndex();
+    const uint8_t flags = detail::PackedFlags(packed);
+    if ((flags & detail::kObjectEnabled) == 0) return true;
+    if ((flags & detail::kObjectTrigger) != 0 && !hitTriggers_) return true;
+    const auto& info = *detail::InfoOf(object);
+    if ((flags & detail::kObjectCompound) == 0) {
+      if (LayerInMask(mask_, detail::PackedLayer(packed))) Test(*info.collider, object->getWorldTransform());
+      return true;
+    }
+    const detail::BodyState& body = info.body->state();
+    for (size_t i = 0; i < body.children.size(); ++i) {
+      Collider& collider = *body.children[i];
+      if (!LayerInMask(mask_, collider.node().layer())) continue;
+      Test(collider, object->getWorldTransform() * body.compound->getChildTransform(static_cast<int>(i)));
+    }
     return true;
   }
 
   int count = 0;
 
  private:
-  void Test(Collider& collider) {
+  void Test(Collider& collider, const btTransform& frame) {
     if (count >= static_cast<int>(out_.size())) return;
-    if (!collider.isActiveAndEnabled() || !LayerInMask(mask_, collider.node().layer())) return;
-    const glm::vec3 closest = collider.ClosestPoint(centre_);
-    const glm::vec3 offset = closest - centre_;
+    const btVector3 local = frame.invXform(detail::ToBt(centre_));
+    const glm::vec3 offset = collider.ClosestPointInShapeFrame(detail::ToGlm(local)) - detail::ToGlm(local);
     if (glm::dot(offset, offset) > radius_ * radius_) return;
     out_[static_cast<size_t>(count++)] = &collider;
   }
@@ -378,7 +526,7 @@ class OverlapCollector final : public btBroadphaseAabbCallback {
 
 int PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                           std::span<RaycastHit> hits) const {
-  if (hits.empty() || !(maxDistance > 0.0f)) return 0;
+  if (hits.empty() || !(maxDistance > 0.0f) || !Finite(origin)) return 0;
   const float length = glm::length(direction);
   if (!(length > 1e-12f)) return 0;
   const float distance = std::min(maxDistance, kMaxRayDistance);
@@ -390,7 +538,7 @@ int PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
 
 int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask,
                                 std::span<Collider*> out) const {
-  if (out.empty() || !(radius >= 0.0f)) return 0;
+  if (out.empty() || !(radius >= 0.0f) || !Finite(centre)) return 0;
   const btVector3 extent(radius, radius, radius);
   OverlapCollector collector(out, centre, radius, layerMask, state_->settings.queriesHitTriggers);
   state_->broadphase->aabbTest(detail::ToBt(centre) - extent, detail::ToBt(centre) + extent, collector);
@@ -399,33 +547,75 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t 
 
 // ---- Stepping ----------------------------------------------------------------------------
 
+void PhysicsWorld::WarmUp(int bodies) {
+  // Unit boxes in one sheet, each overlapping its 8 neighbours (up to 4 points each): one
+  // island, and more contact per body than a pile of rubble has, without the memory a
+  // solid block (26 neighbours) would take.
+  constexpr float kSpacing = 0.9f;
+  constexpr int kBoxesPerBody = 4;  // four boxes a body: a stack of boxes has up to 13 pairs a box
+  constexpr float kFarAway = -40000.0f;
+  constexpr int kSteps = 3;
+  detail::WorldState& s = *state_;
+  if (bodies <= 0) return;
+  const int count = bodies * kBoxesPerBody;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+  btVector3 inertia;
+  shape.calculateLocalInertia(1.0f, inertia);
+  std::vector<std::unique_ptr<btRigidBody>> sheet;
+  sheet.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
+    info.m_startWorldTransform.setIdentity();
+    info.m_startWorldTransform.setOrigin(btVector3(kFarAway + static_cast<float>(i % side) * kSpacing, kFarAway,
+                                                   kFarAway + static_cast<float>(i / side) * kSpacing));
+    auto body = std::make_unique<btRigidBody>(info);
+    // A plain enabled dynamic object to the pair rule; it never reaches the contact books.
+    body->setUserIndex(detail::kObjectEnabled | detail::kObjectDynamic);
+    body->setUserIndex2(0);
+    s.world->addRigidBody(body.get(), 1, -1);
+    sheet.push_back(std::move(body));
+  }
+  for (int i = 0; i < kSteps; ++i) s.world->stepSimulation(s.settings.fixedDeltaTime, 0, s.settings.fixedDeltaTime);
+  for (auto& body : sheet) s.world->removeRigidBody(body.get());
+}
+
 void PhysicsWorld::FixedStep(float fixedDeltaTime) {
   detail::WorldState& s = *state_;
   ++s.step;
   int maxDepth = 0;
+  bool interpolating = false;
   for (Rigidbody* body : s.bodies) {
     body->SyncFromNode();
-    maxDepth = std::max(maxDepth, body->state().depth);
+    const detail::BodyState& b = body->state();
+    maxDepth = std::max(maxDepth, b.depth);
+    interpolating |= b.interpolate;
   }
+  s.maxDepth = maxDepth;
+  s.interpolating = interpolating;
   for (Collider* collider : s.standalone) collider->SyncFromNode();
 
+  s.stepping = true;
   s.world->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+  s.stepping = false;
 
-  // Parents before children: a body's write moves the nodes below it.
-  for (int depth = 0; depth <= maxDepth; ++depth) {
+  // Parents before children: a body's write moves the nodes below it. Nested bodies are
+  // rare (ragdolls), so the usual case is a single pass.
+  int awake = 0;
+  for (Rigidbody* body : s.bodies) {
+    const detail::BodyState& b = body->state();
+    if (b.depth == 0) body->WriteToNode();
+    if (!b.kinematic && b.body->isActive()) ++awake;
+  }
+  for (int depth = 1; depth <= maxDepth; ++depth) {
     for (Rigidbody* body : s.bodies) {
       if (body->state().depth == depth) body->WriteToNode();
     }
   }
-  int awake = 0;
-  for (Rigidbody* body : s.bodies) {
-    const detail::BodyState& b = body->state();
-    if (!b.kinematic && b.body->isActive()) ++awake;
-  }
   s.awakeBodies = awake;
   s.peakAwakeBodies = std::max(s.peakAwakeBodies, awake);
 
-  SweepContacts();
+  ApplyManifoldLog();
   DispatchEvents();
 }
 
@@ -433,99 +623,51 @@ void PhysicsWorld::Render() {
   detail::WorldState& s = *state_;
   const TimeState& time = Time::State();
   const float dt = time.fixedDeltaTime;
+  if (!s.interpolating) return;
   const float alpha = dt > 0.0f ? std::clamp(static_cast<float>((time.time - time.fixedTime) / dt), 0.0f, 1.0f) : 1.0f;
-  int maxDepth = 0;
-  for (Rigidbody* body : s.bodies) maxDepth = std::max(maxDepth, body->state().depth);
-  for (int depth = 0; depth <= maxDepth; ++depth) {
+  for (int depth = 0; depth <= s.maxDepth; ++depth) {
     for (Rigidbody* body : s.bodies) {
       if (body->state().depth == depth && body->state().interpolate) body->WriteInterpolated(alpha);
     }
   }
 }
 
-void PhysicsWorld::SweepContacts() {
+void PhysicsWorld::ApplyManifoldLog() {
   detail::WorldState& s = *state_;
-  btCollisionDispatcher& dispatcher = *s.dispatcher;
-  const float offset = s.settings.contactOffset;
-  const int manifolds = dispatcher.getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-    const int points = manifold->getNumContacts();
-    if (points == 0) continue;
-    const auto& a = *detail::InfoOf(manifold->getBody0());
-    const auto& b = *detail::InfoOf(manifold->getBody1());
-    if (!detail::PairAllowed(s, a, b)) continue;
-    if (((a.flags | b.flags) & detail::kObjectCcd) != 0 && s.world->IsPredictive(manifold)) continue;
-    int deepest = -1;
-    float depth = offset;
-    for (int p = 0; p < points; ++p) {
-      const float distance = manifold->getContactPoint(p).getDistance();
-      if (distance <= depth) {
-        depth = distance;
-        deepest = p;
-      }
+  // In the order Bullet reported them: a contact may begin and end within one step.
+  for (const detail::ManifoldLogEntry& entry : s.log) {
+    if (entry.change == detail::ManifoldChange::ended) {
+      s.EndRecord(entry.record, true);
+      continue;
     }
-    if (deepest < 0) continue;
-    const btManifoldPoint& point = manifold->getContactPoint(deepest);
-    Collider* ca = ColliderOf(a, point.m_index0);
-    Collider* cb = ColliderOf(b, point.m_index1);
-    if (ca == nullptr || cb == nullptr || ca == cb) continue;
-    int index = s.pairs.Find(ca, cb);
+    const detail::ManifoldRecord& record = s.records[static_cast<size_t>(entry.record)];
+    int index = s.pairs.Find(record.a, record.b);
     if (index < 0) {
-      index = s.pairs.Insert(ca, cb);
+      index = s.pairs.Insert(record.a, record.b);
       if (index < 0) {
         ++s.droppedEvents;
         continue;
       }
-      detail::ContactPair& pair = s.pairs.at(index);
-      pair.trigger = ca->isTrigger() || cb->isTrigger();
-      ++ca->state().contactPairs;
-      ++cb->state().contactPairs;
-      if (static_cast<int>(s.events.size()) < s.settings.maxContactEvents) {
-        detail::ContactEvent event;
-        event.kind = pair.trigger ? detail::ContactEventKind::triggerEnter : detail::ContactEventKind::enter;
-        event.a = ca;
-        event.b = cb;
-        event.point = detail::ToGlm(point.getPositionWorldOnB());
-        event.normal = detail::ToGlm(point.m_normalWorldOnB);
-        event.relativeVelocity = VelocityAt(b, event.point, true) - VelocityAt(a, event.point, true);
-        s.events.push_back(event);
-      } else {
-        ++s.droppedEvents;
-      }
     }
-    s.pairs.at(index).lastSeenStep = s.step;
-  }
-
-  // Pairs not seen this step have come apart.
-  for (int i = s.pairs.size() - 1; i >= 0; --i) {
-    detail::ContactPair& pair = s.pairs.at(i);
-    if (pair.lastSeenStep == s.step) continue;
-    if (static_cast<int>(s.events.size()) < s.settings.maxContactEvents) {
-      detail::ContactEvent event;
-      event.kind = pair.trigger ? detail::ContactEventKind::triggerExit : detail::ContactEventKind::exit;
-      event.a = pair.a;
-      event.b = pair.b;
-      const glm::vec3 ca = pair.a->worldCenter();
-      const glm::vec3 cb = pair.b->worldCenter();
-      event.point = (ca + cb) * 0.5f;
-      const glm::vec3 apart = ca - cb;
-      event.normal = glm::dot(apart, apart) > 0.0f ? glm::normalize(apart) : glm::vec3(0.0f, 1.0f, 0.0f);
-      const auto [objectA, infoA] = CarrierOf(*pair.a);
-      const auto [objectB, infoB] = CarrierOf(*pair.b);
-      (void)objectA;
-      (void)objectB;
-      if (infoA != nullptr && infoB != nullptr) {
-        event.relativeVelocity = VelocityAt(*infoB, event.point, false) - VelocityAt(*infoA, event.point, false);
-      }
-      s.events.push_back(event);
-    } else {
+    detail::ContactPair& pair = s.pairs.at(index);
+    if (++pair.manifolds > 1) continue;  // another part of a pair already touching
+    pair.trigger = record.a->isTrigger() || record.b->isTrigger();
+    ++record.a->state().contactPairs;
+    ++record.b->state().contactPairs;
+    if (static_cast<int>(s.events.size()) >= s.settings.maxContactEvents) {
       ++s.droppedEvents;
+      continue;
     }
-    --pair.a->state().contactPairs;
-    --pair.b->state().contactPairs;
-    s.pairs.RemoveAt(i);
+    detail::ContactEvent event;
+    event.kind = pair.trigger ? detail::ContactEventKind::triggerEnter : detail::ContactEventKind::enter;
+    event.a = record.a;
+    event.b = record.b;
+    event.point = entry.point;
+    event.normal = entry.normal;
+    event.relativeVelocity = entry.relativeVelocity;
+    s.events.push_back(event);
   }
+  s.log.clear();
 }
 
 namespace {
@@ -535,18 +677,10 @@ void Deliver(Node& node, detail::ContactEventKind kind, const Collision& collisi
   for (int i = 0; i < node.componentCount(); ++i) {
     Component& component = node.component(i);
     switch (kind) {
-      case detail::ContactEventKind::enter:
-        component.OnCollisionEnter(collision);
-        break;
-      case detail::ContactEventKind::exit:
-        component.OnCollisionExit(collision);
-        break;
-      case detail::ContactEventKind::triggerEnter:
-        component.OnTriggerEnter(*collision.collider);
-        break;
-      case detail::ContactEventKind::triggerExit:
-        component.OnTriggerExit(*collision.collider);
-        break;
+      case detail::ContactEventKind::enter: component.OnCollisionEnter(collision); break;
+      case detail::ContactEventKind::exit: component.OnCollisionExit(collision); break;
+      case detail::ContactEventKind::triggerEnter: component.OnTriggerEnter(*collision.collider); break;
+      case detail::ContactEventKind::triggerExit: component.OnTriggerExit(*collision.collider); break;
     }
   }
 }
@@ -563,7 +697,6 @@ void DeliverSide(Collider& self, detail::ContactEventKind kind, const Collision&
 
 void PhysicsWorld::DispatchEvents() {
   detail::WorldState& s = *state_;
-  s.dispatching = true;
   // By index and by copy: callbacks run game code that may switch colliders off.
   for (size_t i = 0; i < s.events.size(); ++i) {
     const detail::ContactEvent event = s.events[i];
@@ -583,7 +716,6 @@ void PhysicsWorld::DispatchEvents() {
     DeliverSide(*event.b, event.kind, forB);
   }
   s.events.clear();
-  s.dispatching = false;
 }
 
 // ---- Counters ----------------------------------------------------------------------------

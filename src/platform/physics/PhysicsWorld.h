@@ -7,11 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <span>
-
 #include <glm/vec3.hpp>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <span>
 
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/RaycastHit.h"
@@ -61,25 +60,31 @@ class PhysicsWorld : public SceneSystem {
   /// collider exactly RADIUS away counts). Writes up to out.size(), in no guaranteed order.
   int OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, std::span<Collider*> out) const;
 
+  /// Grows Bullet's contact and solver buffers before play, so that steps allocate nothing:
+  /// a packed sheet of 4 x BODIES boxes (far from any level, touching nothing else) is
+  /// stepped a few times and removed; its contacts exceed a collapsing pile of BODIES. Call
+  /// at level load with the most bodies the level may have awake.
+  void WarmUp(int bodies);
+
   void FixedStep(float fixedDeltaTime) override;
   void Render() override;
 
   // Counters for benchmarks and reports.
-  int bodyCount() const;        ///< rigid bodies in the world (dynamic and kinematic)
-  int awakeBodyCount() const;   ///< dynamic bodies awake after the last step
+  int bodyCount() const;       ///< rigid bodies in the world (dynamic and kinematic)
+  int awakeBodyCount() const;  ///< dynamic bodies awake after the last step
   int peakAwakeBodyCount() const;
   int standaloneColliderCount() const;
-  int constraintCount() const;  ///< joints in the world
-  int contactPairCount() const; ///< collider pairs touching after the last step
-  int manifoldCount() const;    ///< Bullet contact manifolds alive
-  int droppedEventCount() const;///< callbacks lost because a step had more than maxContactEvents
+  int constraintCount() const;    ///< joints in the world
+  int contactPairCount() const;   ///< collider pairs touching after the last step
+  int manifoldCount() const;      ///< Bullet contact manifolds alive
+  int droppedEventCount() const;  ///< callbacks lost because a step had more than maxContactEvents
   uint64_t stepCount() const;
 
   /// The Bullet side (implementation files only).
   detail::WorldState& state() const { return *state_; }
 
  private:
-  void SweepContacts();
+  void ApplyManifoldLog();
   void DispatchEvents();
 
   std::unique_ptr<detail::WorldState> state_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "platform/physics/Collider.h"
@@ -68,6 +67,8 @@ Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {
   btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, &s.emptyShape, btVector3(0.1f, 0.1f, 0.1f));
   s.body = std::make_unique<btRigidBody>(info);
   s.body->setUserPointer(&s.info);
+  s.info.object = s.body.get();
+  s.info.bodyId = detail::PhysicsObject::NextBodyId();
   s.info.body = this;
   s.info.Set(detail::kObjectHasBody, true);
   s.info.Set(detail::kObjectDynamic, true);
@@ -131,28 +132,47 @@ void Rigidbody::AddToWorld() {
   if (s.inWorld || s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
   detail::WorldState& world = s.world->state();
   if (static_cast<int>(world.bodies.size()) >= world.settings.maxBodies) {
-    Log::Warning("physics: more than %d rigid bodies; '%s' is left out", world.settings.maxBodies, node().name().c_str());
+    Log::Warning("physics: more than %d rigid bodies; '%s' is left out", world.settings.maxBodies,
+                 node().name().c_str());
     return;
-  }
-  btRigidBody& body = *s.body;
-  const btTransform transform = detail::ToBt(node().position() + node().rotation() * s.offsetPosition,
-                                             node().rotation() * s.offsetRotation);
-  body.setWorldTransform(transform);
-  body.setInterpolationWorldTransform(transform);
-  s.previousPosition = s.currentPosition = node().position();
-  s.previousRotation = s.currentRotation = node().rotation();
-  s.syncedVersion = node().poseVersion();
-  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) c->state().syncedVersion = c->node().poseVersion();
-  world.world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
-  if (!s.kinematic) {
-    body.activate(true);
-    if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
   }
   s.inWorld = true;
   s.depth = BodyDepth(node());
   s.index = static_cast<int>(world.bodies.size());
   world.bodies.push_back(this);
+  PlaceAtNode();
+  // Flags first: the broadphase filters the pairs it finds when the body joins.
   CollidersEnabledChanged();
+  // A body whose colliders have not woken yet joins Bullet with its first collider (or at
+  // the next step): adding it twice would cost a re-pairing each time.
+  if (s.colliders != nullptr) AddToBullet();
+}
+
+void Rigidbody::PlaceAtNode() {
+  detail::BodyState& s = *state_;
+  btRigidBody& body = *s.body;
+  const btTransform transform =
+      detail::ToBt(node().position() + node().rotation() * s.offsetPosition, node().rotation() * s.offsetRotation);
+  body.setWorldTransform(transform);
+  body.setInterpolationWorldTransform(transform);
+  s.previousPosition = s.currentPosition = node().position();
+  s.previousRotation = s.currentRotation = node().rotation();
+  s.syncedVersion = node().poseVersion();
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
+    c->state().syncedVersion = c->node().poseVersion();
+}
+
+void Rigidbody::AddToBullet() {
+  detail::BodyState& s = *state_;
+  if (s.inBullet || !s.inWorld) return;
+  btRigidBody& body = *s.body;
+  s.world->state().world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
+  if (!s.kinematic) {
+    body.activate(true);
+    if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+  }
+  s.inBullet = true;
+  // Its joints come back with it (a constraint needs both bodies in Bullet).
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyEntered();
 }
 
@@ -163,7 +183,8 @@ void Rigidbody::RemoveFromWorld() {
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
   detail::WorldState& world = s.world->state();
   for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) world.ForgetContacts(*c);
-  world.world->removeRigidBody(s.body.get());
+  if (s.inBullet) world.world->removeRigidBody(s.body.get());
+  s.inBullet = false;
   Rigidbody* last = world.bodies.back();
   world.bodies[static_cast<size_t>(s.index)] = last;
   last->state_->index = s.index;
@@ -197,9 +218,13 @@ void Rigidbody::RebuildShape() {
   if (s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
   btRigidBody& body = *s.body;
   // Bullet's pair algorithms are made for the shapes they meet: a new shape needs new pairs.
-  const bool wasInWorld = s.inWorld;
   detail::WorldState& world = s.world->state();
-  if (wasInWorld) world.world->removeRigidBody(&body);
+  if (s.inBullet) {
+    // Joints leave with it and come back when it does (AddToBullet).
+    for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
+    world.world->removeRigidBody(&body);
+    s.inBullet = false;
+  }
 
   int attached = 0;
   int enabled = 0;
@@ -213,7 +238,10 @@ void Rigidbody::RebuildShape() {
   s.children.clear();
   s.info.Set(detail::kObjectCompound, false);
   s.info.collider = nullptr;
-  s.info.layer = node().layer();
+  s.info.SetLayer(node().layer());
+  s.collidersElsewhere = false;
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
+    s.collidersElsewhere |= &c->node() != &node();
   if (attached == 0) {
     body.setCollisionShape(&s.emptyShape);
     s.offsetPosition = glm::vec3(0.0f);
@@ -226,11 +254,12 @@ void Rigidbody::RebuildShape() {
     s.offsetPosition = toNode * (collider.worldCenter() - nodePosition);
     s.offsetRotation = toNode * collider.worldRotation();
     s.info.collider = &collider;
-    s.info.layer = collider.node().layer();
+    s.info.SetLayer(collider.node().layer());
     collider.state().childIndex = -1;
   } else {
     if (!s.compound) s.compound = std::make_unique<btCompoundShape>(false, attached);
-    while (s.compound->getNumChildShapes() > 0) s.compound->removeChildShapeByIndex(s.compound->getNumChildShapes() - 1);
+    while (s.compound->getNumChildShapes() > 0)
+      s.compound->removeChildShapeByIndex(s.compound->getNumChildShapes() - 1);
     glm::vec3 centre(0.0f);
     for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
       if (c->isActiveAndEnabled()) centre += c->worldCenter();
@@ -252,19 +281,14 @@ void Rigidbody::RebuildShape() {
     s.info.Set(detail::kObjectCompound, true);
   }
   ApplyMassProperties();
-  const btTransform transform = detail::ToBt(nodePosition + nodeRotation * s.offsetPosition, nodeRotation * s.offsetRotation);
+  const btTransform transform =
+      detail::ToBt(nodePosition + nodeRotation * s.offsetPosition, nodeRotation * s.offsetRotation);
   body.setWorldTransform(transform);
   body.setInterpolationWorldTransform(transform);
-  if (wasInWorld) {
-    world.world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
-    if (!s.kinematic) {
-      body.activate(true);
-      if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
-    }
-  }
   CollidersEnabledChanged();
   // The body's frame may have moved against its node: joints re-seat their frames.
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyReshaped();
+  if (attached > 0) AddToBullet();
 }
 
 void Rigidbody::RefreshShapeInPlace() {
@@ -290,7 +314,7 @@ void Rigidbody::RefreshShapeInPlace() {
   const btTransform transform =
       detail::ToBt(basePosition + baseRotation * s.offsetPosition, baseRotation * s.offsetRotation);
   body.setWorldTransform(transform);
-  if (s.inWorld) {
+  if (s.inBullet) {
     s.world->state().world->updateSingleAabb(&body);
     if (!s.kinematic) body.activate(true);
   }
@@ -320,8 +344,14 @@ void Rigidbody::CollidersEnabledChanged() {
   const bool enabled = s.inWorld && anyEnabled;
   if (s.info.Has(detail::kObjectEnabled) == enabled) return;
   s.info.Set(detail::kObjectEnabled, enabled);
-  // Switched on: the broadphase turned its neighbours away while it was off.
-  if (enabled) s.world->state().RefindPairs(*s.body);
+  if (!s.inBullet) return;
+  // Switched on: the broadphase turned its neighbours away while it was off. Switched off:
+  // its contact points must not hold anything up any more.
+  if (enabled) {
+    s.world->state().RefindPairs(*s.body);
+  } else {
+    s.world->state().DropManifolds(*s.body);
+  }
 }
 
 void Rigidbody::ApplyMassProperties() {
@@ -430,12 +460,14 @@ void Rigidbody::SetKinematic(bool kinematic) {
     body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
   }
   ApplyMassProperties();
-  if (!s.inWorld) return;
+  if (!s.inBullet) return;
   detail::WorldState& world = s.world->state();
   body.setInterpolationWorldTransform(body.getWorldTransform());
   if (kinematic) {
     world.world->MakeKinematic(body);
     body.forceActivationState(ISLAND_SLEEPING);
+    // Its contacts with static and kinematic neighbours stop here.
+    world.DropManifolds(body);
   } else {
     world.world->MakeDynamic(body);
     if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
@@ -455,6 +487,7 @@ void Rigidbody::SetInterpolate(bool interpolate) {
   s.interpolate = interpolate;
   s.previousPosition = s.currentPosition;
   s.previousRotation = s.currentRotation;
+  if (interpolate && s.world != nullptr) s.world->state().interpolating = true;
 }
 
 bool Rigidbody::freezeRotation() const { return state_->freezeRotation; }
@@ -511,18 +544,13 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   switch (mode) {
-    case ForceMode::force:
-      body.applyCentralForce(detail::ToBt(force));
-      break;
+    case ForceMode::force: body.applyCentralForce(detail::ToBt(force)); break;
     case ForceMode::acceleration:
-      s.pendingAcceleration += force;
+      // As a force of m * a: the step then changes the velocity by a * dt.
+      body.applyCentralForce(detail::ToBt(force) * s.mass);
       break;
-    case ForceMode::impulse:
-      body.applyCentralImpulse(detail::ToBt(force));
-      break;
-    case ForceMode::velocityChange:
-      body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(force));
-      break;
+    case ForceMode::impulse: body.applyCentralImpulse(detail::ToBt(force)); break;
+    case ForceMode::velocityChange: body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(force)); break;
   }
   body.activate(true);
 }
@@ -532,19 +560,20 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   switch (mode) {
-    case ForceMode::force:
-      body.applyTorque(detail::ToBt(torque));
+    case ForceMode::force: body.applyTorque(detail::ToBt(torque)); break;
+    case ForceMode::acceleration: {
+      // As the torque that gives this angular acceleration: I * alpha, I in world axes.
+      btMatrix3x3 inverseInertia = body.getInvInertiaTensorWorld();
+      if (std::abs(inverseInertia.determinant()) > 1e-12f) {
+        body.applyTorque(inverseInertia.inverse() * detail::ToBt(torque));
+      }
       break;
-    case ForceMode::acceleration:
-      s.pendingAngularAcceleration += torque;
-      break;
+    }
     case ForceMode::impulse:
       body.applyTorqueImpulse(detail::ToBt(torque));
       SetAngularVelocity(angularVelocity());  // clamps
       break;
-    case ForceMode::velocityChange:
-      SetAngularVelocity(angularVelocity() + torque);
-      break;
+    case ForceMode::velocityChange: SetAngularVelocity(angularVelocity() + torque); break;
   }
   body.activate(true);
 }
@@ -589,14 +618,17 @@ void Rigidbody::SyncFromNode() {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   detail::WorldState& world = s.world->state();
+  if (!s.inBullet) AddToBullet();  // still without a collider: simulate it bare
   const Node& self = node();
   bool moved = self.poseVersion() != s.syncedVersion;
   bool reshaped = false;
-  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
-    // A collider on a child node that moved or scaled on its own changes the shape.
-    if (&c->node() != &self && c->node().poseVersion() != c->state().syncedVersion) {
-      moved = true;
-      reshaped = true;
+  if (s.collidersElsewhere) {
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) {
+      // A collider on a child node that moved or scaled on its own changes the shape.
+      if (&c->node() != &self && c->node().poseVersion() != c->state().syncedVersion) {
+        moved = true;
+        reshaped = true;
+      }
     }
   }
   if (moved) {
@@ -616,13 +648,16 @@ void Rigidbody::SyncFromNode() {
         RefreshShapeInPlace();
       }
     }
-    const btTransform transform = detail::ToBt(self.position() + self.rotation() * s.offsetPosition,
-                                               self.rotation() * s.offsetRotation);
+    const btTransform transform =
+        detail::ToBt(self.position() + self.rotation() * s.offsetPosition, self.rotation() * s.offsetRotation);
     if (untouched) {
       // Nothing to move.
     } else if (s.kinematic) {
+      const float jump = (transform.getOrigin() - body.getWorldTransform().getOrigin()).length();
       body.setWorldTransform(transform);
-      // Bullet works out the kinematic velocity from the last step's pose to this one.
+      // Bullet works out the kinematic velocity from the last step's pose to this one, so
+      // what it carries or pushes moves along; a placement is a teleport with no velocity.
+      if (jump > world.settings.kinematicTeleportDistance) body.setInterpolationWorldTransform(transform);
       body.activate(true);
       s.lastMovedStep = world.step;
     } else {
@@ -633,31 +668,12 @@ void Rigidbody::SyncFromNode() {
       s.previousRotation = s.currentRotation = self.rotation();
     }
     s.syncedVersion = self.poseVersion();
-    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) c->state().syncedVersion = c->node().poseVersion();
+    for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
+      c->state().syncedVersion = c->node().poseVersion();
     s.depth = BodyDepth(self);  // it may have been moved under another parent
   } else if (s.kinematic && body.getActivationState() == ACTIVE_TAG && s.lastMovedStep + 1 < world.step) {
     // At rest again: a sleeping kinematic body costs no bounding-box update.
     body.forceActivationState(ISLAND_SLEEPING);
-  }
-
-  s.wasActive = body.isActive();
-  s.preLinearVelocity = detail::ToGlm(body.getLinearVelocity());
-  s.preAngularVelocity = detail::ToGlm(body.getAngularVelocity());
-  s.preCentre = detail::ToGlm(body.getCenterOfMassPosition());
-  if (!s.kinematic && s.wasActive) {
-    const float dt = world.settings.fixedDeltaTime;
-    if (s.pendingAcceleration != glm::vec3(0.0f)) {
-      body.setLinearVelocity(body.getLinearVelocity() + detail::ToBt(s.pendingAcceleration * dt));
-      s.pendingAcceleration = glm::vec3(0.0f);
-    }
-    if (s.pendingAngularAcceleration != glm::vec3(0.0f)) {
-      body.setAngularVelocity(body.getAngularVelocity() + detail::ToBt(s.pendingAngularAcceleration * dt));
-      s.pendingAngularAcceleration = glm::vec3(0.0f);
-    }
-    // Spin is capped as the game expects (contacts can push it past the cap too).
-    const float limit = world.settings.maxAngularVelocity;
-    const btVector3 spin = body.getAngularVelocity();
-    if (spin.length2() > limit * limit) body.setAngularVelocity(spin * (limit / spin.length()));
   }
 }
 
@@ -666,11 +682,22 @@ void Rigidbody::WriteToNode() {
   if (s.kinematic) return;
   btRigidBody& body = *s.body;
   const bool active = body.isActive();
-  if (!active && !s.wasActive) return;
-  s.previousPosition = active ? s.currentPosition : position();
-  s.previousRotation = active ? s.currentRotation : rotation();
-  s.currentPosition = position();
-  s.currentRotation = rotation();
+  // A body that fell asleep is written once more, at the pose it came to rest in.
+  if (!active) {
+    if (s.restWritten) return;
+    s.restWritten = true;
+  } else {
+    s.restWritten = false;
+  }
+  const btTransform& transform = body.getWorldTransform();
+  glm::quat rotation = detail::ToGlm(transform.getRotation());
+  if (s.offsetRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) rotation = rotation * glm::conjugate(s.offsetRotation);
+  glm::vec3 position = detail::ToGlm(transform.getOrigin());
+  if (s.offsetPosition != glm::vec3(0.0f)) position -= rotation * s.offsetPosition;
+  s.previousPosition = active ? s.currentPosition : position;
+  s.previousRotation = active ? s.currentRotation : rotation;
+  s.currentPosition = position;
+  s.currentRotation = rotation;
   if (!s.interpolate) {
     node().SetPose(s.currentPosition, s.currentRotation);
     s.syncedVersion = node().poseVersion();

@@ -4,10 +4,9 @@
 // node and push dynamic ones. Main thread only, as the whole physics layer.
 #pragma once
 
-#include <memory>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
 
 #include "platform/physics/ForceMode.h"
 #include "platform/scene/Component.h"
@@ -105,6 +104,8 @@ class Rigidbody : public Component {
 
  private:
   void AddToWorld();
+  void AddToBullet();
+  void PlaceAtNode();
   void RemoveFromWorld();
   void ApplyMassProperties();
   void ApplyDamping();

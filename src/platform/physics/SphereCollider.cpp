@@ -1,7 +1,6 @@
 #include "platform/physics/SphereCollider.h"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 
 #include "platform/physics/bullet/ColliderState.h"
@@ -23,16 +22,20 @@ void SphereCollider::SetRadius(float radius) {
   ShapeChanged();
 }
 
-float SphereCollider::worldRadius() const { return std::max(kMinimumRadius, std::abs(radius_) * LargestAxis(ShapeScale())); }
+float SphereCollider::worldRadius() const { return RadiusAt(ShapeScale()); }
+
+float SphereCollider::RadiusAt(const glm::vec3& scale) const {
+  return std::max(kMinimumRadius, std::abs(radius_) * LargestAxis(scale));
+}
 
 void SphereCollider::CreateShape() { state().shape = std::make_unique<btSphereShape>(0.5f); }
 
 void SphereCollider::SizeShape(const glm::vec3& scale) {
-  static_cast<btSphereShape&>(*state().shape).setUnscaledRadius(std::max(kMinimumRadius, std::abs(radius_) * LargestAxis(scale)));
+  static_cast<btSphereShape&>(*state().shape).setUnscaledRadius(RadiusAt(scale));
 }
 
-glm::vec3 SphereCollider::ClosestPointInFrame(const glm::vec3& local) const {
-  const float r = worldRadius();
+glm::vec3 SphereCollider::ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const {
+  const float r = RadiusAt(scale);
   const float distance = glm::length(local);
   if (distance <= r) return local;
   return local * (r / distance);

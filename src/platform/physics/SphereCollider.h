@@ -18,9 +18,11 @@ class SphereCollider : public Collider {
  protected:
   void CreateShape() override;
   void SizeShape(const glm::vec3& scale) override;
-  glm::vec3 ClosestPointInFrame(const glm::vec3& local) const override;
+  glm::vec3 ClosestPointInFrame(const glm::vec3& local, const glm::vec3& scale) const override;
 
  private:
+  float RadiusAt(const glm::vec3& scale) const;
+
   float radius_;
 };
 

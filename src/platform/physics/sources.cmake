@@ -1,2 +1,3 @@
-td_add_sources(td_platform BoxCollider.cpp CapsuleCollider.cpp Collider.cpp ConeTwistJoint.cpp ContactPairTable.cpp HingeJoint.cpp Joint.cpp MeshCollider.cpp
-  PhysicsAllocator.cpp PhysicsComponents.cpp PhysicsSettings.cpp PhysicsWorld.cpp Rigidbody.cpp SphereCollider.cpp)
+td_add_sources(td_platform BoxCollider.cpp CapsuleCollider.cpp Collider.cpp ConeTwistJoint.cpp HingeJoint.cpp Joint.cpp
+  MeshCollider.cpp PhysicsAllocator.cpp PhysicsComponents.cpp PhysicsSettings.cpp PhysicsWorld.cpp Rigidbody.cpp
+  SphereCollider.cpp bullet/ContactPairTable.cpp bullet/PhysicsObject.cpp)

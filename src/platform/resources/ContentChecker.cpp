@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include <glm/geometric.hpp>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr float kInsideTolerance = 0.02f;   // units a cell corner may stand out of its piece (float noise)
 constexpr double kVolumeTolerance = 0.01;   // cells must fill their piece to 1 %
+constexpr float kOverlapTolerance = 0.05f;  // units two pieces may share (float noise at shared faces)
+constexpr float kTouchGap = 0.1f;  // pieces this close count as touching (the support rays start 0.1 below a base)
 constexpr float kPathMargin = 4.0f;         // the path passes at least this far outside the building
 constexpr float kFollowDistance = 50.0f;    // the round's follow offset puts the camera this far behind the path
 constexpr float kGroundTop = 0.0f;          // the ground's surface is y = 0 in every country
@@ -56,6 +59,75 @@ bool Inside(const LevelData& level, const ShapeData& shape, const glm::vec3& p) 
     const float length = glm::length(n);
     if (length < 1e-6f) continue;  // a sliver triangle has no plane worth testing
     if (glm::dot(n / length, p - a) > kInsideTolerance) return false;
+  }
+  return true;
+}
+
+// A piece as a convex solid in level coordinates: its corners, its face normals and its edges.
+struct PieceSolid {
+  std::vector<glm::vec3> points;
+  std::vector<glm::vec3> normals;
+  std::vector<glm::vec3> edges;
+  glm::vec3 lo{1e30f}, hi{-1e30f};
+};
+
+PieceSolid SolidOf(const LevelData& level, const PieceData& piece) {
+  PieceSolid solid;
+  const glm::mat3 r = glm::mat3_cast(piece.rotation);
+  for (const glm::vec3& p : ShapePoints(level, piece.shape)) {
+    solid.points.push_back(piece.position + r * p);
+    solid.lo = glm::min(solid.lo, solid.points.back());
+    solid.hi = glm::max(solid.hi, solid.points.back());
+  }
+  if (piece.shape.kind == ShapeKind::box) {
+    for (int k = 0; k < 3; ++k) {
+      solid.normals.push_back(r[k]);
+      solid.edges.push_back(r[k]);
+    }
+    return solid;
+  }
+  const HullData& hull = level.hulls[piece.shape.hull];
+  for (uint32_t t = 0; t + 2 < hull.indexCount; t += 3) {
+    const glm::vec3 a = solid.points[level.hullIndices[hull.firstIndex + t]];
+    const glm::vec3 b = solid.points[level.hullIndices[hull.firstIndex + t + 1]];
+    const glm::vec3 c = solid.points[level.hullIndices[hull.firstIndex + t + 2]];
+    const glm::vec3 n = glm::cross(b - a, c - a);
+    if (glm::length(n) > 1e-6f) solid.normals.push_back(glm::normalize(n));
+    for (const glm::vec3& e : {b - a, c - b, a - c}) {
+      if (glm::length(e) > 1e-6f) solid.edges.push_back(glm::normalize(e));
+    }
+  }
+  return solid;
+}
+
+// Separating axes of two convex solids: the face normals of each and the cross products of
+// their edges. They overlap when every axis shows them sharing more than the tolerance.
+bool SolidsOverlap(const PieceSolid& a, const PieceSolid& b, float tolerance = kOverlapTolerance) {
+  auto separated = [&](const glm::vec3& axis) {
+    const float length = glm::length(axis);
+    if (length < 1e-6f) return false;
+    const glm::vec3 unit = axis / length;
+    float amin = 1e30f, amax = -1e30f, bmin = 1e30f, bmax = -1e30f;
+    for (const glm::vec3& p : a.points) {
+      const float d = glm::dot(unit, p);
+      amin = std::min(amin, d), amax = std::max(amax, d);
+    }
+    for (const glm::vec3& p : b.points) {
+      const float d = glm::dot(unit, p);
+      bmin = std::min(bmin, d), bmax = std::max(bmax, d);
+    }
+    return amax - bmin <= tolerance || bmax - amin <= tolerance;
+  };
+  for (const glm::vec3& n : a.normals) {
+    if (separated(n)) return false;
+  }
+  for (const glm::vec3& n : b.normals) {
+    if (separated(n)) return false;
+  }
+  for (const glm::vec3& ea : a.edges) {
+    for (const glm::vec3& eb : b.edges) {
+      if (separated(glm::cross(ea, eb))) return false;
+    }
   }
   return true;
 }
@@ -221,6 +293,79 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
     }
     if (piece.position.y - piece.shape.halfExtents.y < kGroundTop - kInsideTolerance) {
       Problem(problems, where, who + " reaches below the ground");
+    }
+  }
+  // Pieces must not cut into one another: overlapping bodies fly apart the moment they fall.
+  std::vector<PieceSolid> solids;
+  solids.reserve(level.pieces.size());
+  for (const PieceData& piece : level.pieces) solids.push_back(SolidOf(level, piece));
+  std::vector<size_t> order(solids.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return solids[a].lo.x < solids[b].lo.x; });
+  bool overlapFound = false;
+  for (size_t m = 0; m < order.size() && !overlapFound; ++m) {
+    const PieceSolid& a = solids[order[m]];
+    for (size_t n = m + 1; n < order.size(); ++n) {
+      const PieceSolid& b = solids[order[n]];
+      if (b.lo.x >= a.hi.x - kOverlapTolerance) break;  // sorted by low x: no later piece reaches into A
+      if (b.lo.y >= a.hi.y - kOverlapTolerance || a.lo.y >= b.hi.y - kOverlapTolerance ||
+          b.lo.z >= a.hi.z - kOverlapTolerance || a.lo.z >= b.hi.z - kOverlapTolerance) {
+        continue;
+      }
+      if (SolidsOverlap(a, b)) {
+        auto box = [](const PieceSolid& p) {
+          char text[128];
+          std::snprintf(text, sizeof text, "(%.1f %.1f %.1f .. %.1f %.1f %.1f)", p.lo.x, p.lo.y, p.lo.z, p.hi.x, p.hi.y,
+                        p.hi.z);
+          return std::string(text);
+        };
+        Problem(problems, where,
+                "pieces " + std::to_string(order[m]) + " " + box(a) + " and " + std::to_string(order[n]) + " " + box(b) +
+                    " overlap");
+        overlapFound = true;
+        break;
+      }
+    }
+  }
+  // Every piece connects to the building's base through pieces that touch: nothing floats.
+  std::vector<std::vector<size_t>> touching(solids.size());
+  for (size_t m = 0; m < order.size(); ++m) {
+    const PieceSolid& a = solids[order[m]];
+    for (size_t n = m + 1; n < order.size(); ++n) {
+      const PieceSolid& b = solids[order[n]];
+      if (b.lo.x > a.hi.x + kTouchGap) break;
+      if (b.lo.y > a.hi.y + kTouchGap || a.lo.y > b.hi.y + kTouchGap || b.lo.z > a.hi.z + kTouchGap ||
+          a.lo.z > b.hi.z + kTouchGap) {
+        continue;
+      }
+      if (SolidsOverlap(a, b, -kTouchGap)) {
+        touching[order[m]].push_back(order[n]);
+        touching[order[n]].push_back(order[m]);
+      }
+    }
+  }
+  std::vector<bool> grounded(solids.size(), false);
+  std::vector<size_t> frontier;
+  for (size_t i = 0; i < solids.size(); ++i) {
+    if (solids[i].lo.y <= level.boundsMin.y + kInsideTolerance) {
+      grounded[i] = true;
+      frontier.push_back(i);
+    }
+  }
+  while (!frontier.empty()) {
+    const size_t i = frontier.back();
+    frontier.pop_back();
+    for (size_t j : touching[i]) {
+      if (!grounded[j]) {
+        grounded[j] = true;
+        frontier.push_back(j);
+      }
+    }
+  }
+  for (size_t i = 0; i < grounded.size(); ++i) {
+    if (!grounded[i]) {
+      Problem(problems, where, "piece " + std::to_string(i) + " floats: nothing joins it to the ground");
+      break;
     }
   }
   for (size_t c = 0; c < owner.size(); ++c) {

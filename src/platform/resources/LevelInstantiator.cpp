@@ -1,6 +1,7 @@
 #include "platform/resources/LevelInstantiator.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/physics/BoxCollider.h"
@@ -261,7 +262,9 @@ Node& LevelInstantiator::InstantiateLevelMesh(Scene& scene, const LevelMeshData&
 
 Node& LevelInstantiator::InstantiateWorld(Scene& scene, const WorldData& world, const ContentMaterials& materials,
                                           Node* parent) {
-  Node& root = scene.CreateNode("world" + std::string(world.country < 10 ? "0" : "") + std::to_string(world.country), parent);
+  char name[32];
+  std::snprintf(name, sizeof name, "world%02d", world.country);
+  Node& root = scene.CreateNode(name, parent);
   MeshRenderer& renderer =
       root.AddComponent<MeshRenderer>(FromMeshData(world.mesh), materials[static_cast<size_t>(MaterialKind::generic)]);
   renderer.castShadows = false;  // the scenery is far away; the shadow map is kept for the level

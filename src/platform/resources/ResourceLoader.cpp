@@ -124,6 +124,7 @@ void ResourceLoader::Request(const std::string& path, Callback done) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(job));
+    ++decoding_;
   }
   wake_.notify_one();
 }
@@ -143,17 +144,25 @@ void ResourceLoader::WorkerMain() {
     } else {
       job->problem = "not a valid resource path";
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_.push_back(std::move(job));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.push_back(std::move(job));
+      --decoding_;
+    }
+    finished_.notify_all();
   }
 }
 
 void ResourceLoader::Pump() {
-  std::deque<std::shared_ptr<Job>> finished;
+  // Called every frame: with nothing finished it takes the lock and returns, allocating nothing.
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished.swap(done_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (waitInPump_) finished_.wait(lock, [this] { return decoding_ == 0; });
+    if (done_.empty()) return;
+    pumping_.swap(done_);
   }
+  std::vector<std::shared_ptr<Job>> finished;
+  finished.swap(pumping_);
   for (const std::shared_ptr<Job>& job : finished) {
     inFlight_.erase(job->path);
     if (job->result) {

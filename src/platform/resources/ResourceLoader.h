@@ -38,6 +38,10 @@ class ResourceLoader : public SceneSystem {
 
   /// Runs the callbacks of finished requests, in the order they finished. Main thread only.
   void Pump();
+  /// With WAIT, each Pump first waits for the requests made before it to finish decoding, so a
+  /// load completes on the same frame every run (headless runs repeat exactly). Off by default:
+  /// a windowed frame never blocks on a load.
+  void SetWaitInPump(bool wait) { waitInPump_ = wait; }
   /// Pumps until nothing is pending or TIMEOUTSECONDS passed; true when idle. For tools and tests.
   bool Finish(double timeoutSeconds = 30.0);
 
@@ -76,7 +80,11 @@ class ResourceLoader : public SceneSystem {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Job>> queue_;  ///< guarded by mutex_
-  std::deque<std::shared_ptr<Job>> done_;   ///< guarded by mutex_
+  std::vector<std::shared_ptr<Job>> done_;  ///< guarded by mutex_
+  std::vector<std::shared_ptr<Job>> pumping_;  ///< main thread: the batch a Pump is delivering
+  int decoding_ = 0;                        ///< queued or being decoded; guarded by mutex_
+  std::condition_variable finished_;        ///< signalled when decoding_ drops
+  bool waitInPump_ = false;
   bool stop_ = false;                       ///< guarded by mutex_
   std::thread worker_;
 };

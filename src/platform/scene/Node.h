@@ -36,6 +36,9 @@ class Node {
   void SetParent(Node* parent, bool worldStays = true);
   /// Direct child by name, or a path "a/b/c" of children; nullptr when absent.
   Node* Find(std::string_view path) const;
+  /// Room for EXTRA more children than it has, so that parenting them here later (a bomb
+  /// sticking to a piece) allocates nothing. Call at load.
+  void ReserveChildren(int extra) { children_.reserve(children_.size() + static_cast<size_t>(extra > 0 ? extra : 0)); }
   bool IsChildOf(const Node& ancestor) const;
   int siblingIndex() const;
 

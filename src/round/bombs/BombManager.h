@@ -1,14 +1,25 @@
-// BombManager: the round's bomb stacks. This holds the stack records the level content and the
-// round controller share, and the round's copy of the level's stacks; throwing, the pools and
-// detonation belong to the bomb kinds and grow here with them.
+// BombManager: everything about bombs in a round: the pools of ready bombs (70 of each kind,
+// built once), the round's copy of the level's stacks, the throw of the current stack's next
+// bomb, the generic bombs placed and waiting for the detonator, the detonation sequence that
+// fires them one every 0.2 s, and the report that nothing is left to throw or detonate.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
 #include <vector>
 
 #include "platform/scene/Component.h"
 
 namespace td {
+
+class BombFactory;
+class IBomb;
+class IPlaceble;
+class Node;
+struct BombTemplate;
 
 class BombManager : public Component {
  public:
@@ -25,27 +36,96 @@ class BombManager : public Component {
 
   /// Stacks a level may bring; the round's copy is reserved for this many.
   static constexpr int kMaxStacks = 8;
+  /// Bombs of one kind ready in the pool.
+  static constexpr int bombInstanceCount = 70;
+  /// Placed generic bombs the list holds without growing: far more than one kind's pool, as a
+  /// reused slot is entered again.
+  static constexpr int kPlacedCapacity = bombInstanceCount * kMaxStacks;
+  /// Bombs each sticky surface of a level can hold before parenting one more would allocate.
+  static constexpr int kStuckBombsPerSurface = 4;
+  /// Seconds between two bombs of a detonation sequence.
+  static constexpr float kExplosionInterval = 0.2f;
+  static constexpr int kRefusalSound = 2;
+  static constexpr int kDetonateSound = 3;
 
   /// The live bomb manager of the game scene, or nullptr. Main thread only.
   static BombManager* Instance;
 
+  /// Pools from the game's own bomb templates.
+  BombManager();
+  /// Pools from TEMPLATES (one per kind, in BombType order); they must outlive the manager.
+  explicit BombManager(const std::array<BombTemplate, kBombTypeCount>& templates);
+  ~BombManager() override;
+
+  /// Sets Instance and builds the pools (needs the scene's PhysicsWorld; without one the pools
+  /// stay empty, with a warning, and throws do nothing).
   void Awake() override;
   void OnDestroy() override;
+  /// The detonation sequence and the end-of-bombs check.
+  void Update() override;
 
-  /// Copies the current level's stacks into currentBombs, bombLeft = bombCount.
+  /// Every pooled bomb returns to the pool; the placed list empties.
+  void ResetBombs();
+  /// Copies the current level's stacks into currentBombs, bombLeft = bombCount, and makes room
+  /// on the level's sticky surfaces for the bombs that will stick to them (before play).
   void PrepareBombs();
+  /// Throws the current stack's next bomb along THROW_DIRECTION, the vector from the throw
+  /// start to the aimed point (not normalised). Nothing when the stack is empty.
+  void SetBomb(const glm::vec3& throw_direction);
+  /// Starts firing the placed generic bombs; refused with interface sound 2 while a sequence
+  /// runs or with nothing placed.
+  void ExplodeBombs();
+  /// One bomb of kind BOMBTYPE has finished: the first stack of that kind with bombs left counts
+  /// it (the first of the kind when none has: the ball counts every impact).
+  void DeductBombLeft(int bombType);
+  /// Advances the pool cursor of bomb kind KIND, wrapping after the last slot.
+  void IncreaseBombID(int kind);
+  void DeductBombs(int id);
+  /// Makes the first stack that can still act current, or reports that none can.
+  void VerifyNoBombs();
 
+  bool IsExplosion() const { return isExplosion; }
+  bool IsLast() const { return isLast; }
+  bool IsNoBombs() const { return isNoBombs; }
+  int BombPlacedCount() const { return static_cast<int>(bombsPlaced.size()); }
+  /// World pose of the hands' bomb anchor for the held kind (the main camera's, or this
+  /// manager's, when the scene has none).
+  glm::vec3 BombThrowStartPos() const;
+  glm::quat BombThrowStartRot() const;
+  /// Pool slot the next throw of a bomb of KIND uses.
+  int NextSlot(int kind) const { return bombID[static_cast<size_t>(kind)]; }
+  /// The pooled bomb of KIND in SLOT (nullptr when the pools were not built).
+  IBomb* PoolBomb(int kind, int slot) const;
+
+  /// Own transform: every pooled bomb is parented here while not in use; not owned.
+  Node* thisTransform = nullptr;
+  /// Templates by kind; not owned.
+  const std::array<BombTemplate, kBombTypeCount>* obj_bombs;
+  /// The pools: bombExplosions[t] holds the bombs of kind t in creation order; not owned
+  /// (they are nodes under thisTransform).
+  std::array<std::vector<IBomb*>, kBombTypeCount> bombExplosions;
+  /// Per bomb kind: the pool slot of its next throw. One cursor a kind, not a stack: two
+  /// stacks of one kind with their own cursors would relaunch each other's bombs in flight.
+  std::array<int, kBombTypeCount> bombID{};
   /// The round's stacks (a copy of the level's; at most kMaxStacks are kept).
   std::vector<BombInfo> currentBombs;
-
-  /// Number of generic bombs stuck in place and waiting for the detonator.
-  int BombPlacedCount() const { return bombPlacedCount; }
-  /// A detonation sequence is running.
-  bool IsExplosion() const { return isExplosion; }
-
-  // Set by the bomb kinds as they place and detonate; public so tests can stage a round.
-  int bombPlacedCount = 0;
+  /// Generic bombs thrown and not yet detonated, in throw order; not owned.
+  std::vector<IBomb*> bombsPlaced;
   bool isExplosion = false;
+  bool isLast = false;
+  bool isNoBombs = false;
+  float timer = 0.0f;
+  float timer_exp = kExplosionInterval;
+
+  /// A pooled bomb is being destroyed with a surface it stuck to: its slot is left empty.
+  void ForgetBomb(IBomb* bomb);
+
+ private:
+  int CurrentStack() const;
+  void BuildPools();
+
+  std::unique_ptr<BombFactory> factory_;
+  std::vector<IPlaceble*> surfaces_;  ///< scratch of PrepareBombs
 };
 
 }  // namespace td

@@ -1,9 +1,9 @@
 // Rigid bodies: forces and explosions, kinematic following, poses written back,
 // interpolation, sleeping and continuous collision.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
-
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
 #include "PhysicsTestContext.h"
@@ -122,6 +122,12 @@ TEST(KinematicTest, FollowsItsParentsMovesAndScale) {
     context.Step();
   }
   EXPECT_NEAR(crate.node().position().y, 4.0f + 1.5f, 0.15f);
+  // Following its node it has the node's velocity; a placement far away is a teleport.
+  EXPECT_NEAR(piece.velocity().y, 0.05f * 60.0f, 0.05f);
+  level.SetPosition({-200, 0, 0});
+  context.Step();
+  EXPECT_EQ(piece.velocity(), glm::vec3(0.0f));
+  EXPECT_NEAR(piece.position().x, -200.0f, 1e-3f);
 }
 
 TEST(DynamicTest, WritesPosesBackAndInterpolatesBetweenSteps) {

@@ -1,8 +1,8 @@
 // Contact and trigger callbacks: who receives them, what they carry, and what game code
 // may do from them; layers and ignored pairs.
-#include <array>
-
 #include <gtest/gtest.h>
+
+#include <array>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // The same scene and inputs twice give the same state: a hash of every pose and velocity.
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "PhysicsTestContext.h"
 #include "platform/system/Random.h"
@@ -38,8 +38,9 @@ RunResult RunScene() {
   // A wall of boxes with random sizes and masses, then a blast and a thrown ball.
   for (int i = 0; i < 60; ++i) {
     const float size = Random::Current().Range(1.5f, 2.5f);
-    Rigidbody& box = context.CreateDynamicBox({static_cast<float>(i % 6) * 2.6f, 1.3f + static_cast<float>(i / 6) * 2.6f, 0},
-                                              glm::vec3(size), Random::Current().Range(1.0f, 5.0f));
+    Rigidbody& box =
+        context.CreateDynamicBox({static_cast<float>(i % 6) * 2.6f, 1.3f + static_cast<float>(i / 6) * 2.6f, 0},
+                                 glm::vec3(size), Random::Current().Range(1.0f, 5.0f));
     box.node().AddComponent<HitCounter>(result.contacts);
     bodies.push_back(&box);
   }

@@ -33,7 +33,8 @@ Node& PhysicsTestContext::CreateStaticBox(const glm::vec3& position, const glm::
   return node;
 }
 
-Rigidbody& PhysicsTestContext::CreateDynamicBox(const glm::vec3& position, const glm::vec3& size, float mass, int layer) {
+Rigidbody& PhysicsTestContext::CreateDynamicBox(const glm::vec3& position, const glm::vec3& size, float mass,
+                                                int layer) {
   Node& node = scene_->CreateNode("box");
   node.SetLayer(layer);
   node.SetPosition(position);

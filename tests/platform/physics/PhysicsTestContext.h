@@ -1,10 +1,9 @@
 // A scene with a physics world and helpers to build bodies and step it frame by frame.
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
@@ -24,8 +23,12 @@ class ContactRecorder : public Component {
     glm::vec3 relativeVelocity;
     glm::vec3 normal;
   };
-  void OnCollisionEnter(const Collision& c) override { enters.push_back({c.collider, c.rigidbody, c.relativeVelocity, c.normal}); }
-  void OnCollisionExit(const Collision& c) override { exits.push_back({c.collider, c.rigidbody, c.relativeVelocity, c.normal}); }
+  void OnCollisionEnter(const Collision& c) override {
+    enters.push_back({c.collider, c.rigidbody, c.relativeVelocity, c.normal});
+  }
+  void OnCollisionExit(const Collision& c) override {
+    exits.push_back({c.collider, c.rigidbody, c.relativeVelocity, c.normal});
+  }
   void OnTriggerEnter(Collider& other) override { triggerEnters.push_back(&other); }
   void OnTriggerExit(Collider& other) override { triggerExits.push_back(&other); }
 

@@ -1,7 +1,7 @@
 // Ray casts, sphere overlaps and closest points against real Bullet worlds.
-#include <array>
-
 #include <gtest/gtest.h>
+
+#include <array>
 #include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsTestContext.h"
@@ -23,7 +23,8 @@ class RaycastTest : public testing::Test {
     context.Step();
   }
   int Cast(const glm::vec3& origin, const glm::vec3& direction, float distance, uint32_t mask, int capacity) {
-    return context.world().Raycast(origin, direction, distance, mask, std::span(hits.data(), static_cast<size_t>(capacity)));
+    return context.world().Raycast(origin, direction, distance, mask,
+                                   std::span(hits.data(), static_cast<size_t>(capacity)));
   }
 
   PhysicsTestContext context;
@@ -75,7 +76,8 @@ TEST_F(RaycastTest, ReportsColliderPointNormalAndDistance) {
   ASSERT_EQ(Cast({0, 0, 0}, {1, 0, 0}, 100, PhysicsWorld::kAllLayers, 8), 3);
   std::array<bool, 3> seen{};
   for (int i = 0; i < 3; ++i) {
-    for (int b = 0; b < 3; ++b) seen[static_cast<size_t>(b)] |= &hits[static_cast<size_t>(i)].collider->node() == boxes[static_cast<size_t>(b)];
+    for (int b = 0; b < 3; ++b)
+      seen[static_cast<size_t>(b)] |= &hits[static_cast<size_t>(i)].collider->node() == boxes[static_cast<size_t>(b)];
   }
   EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
 }
@@ -105,9 +107,15 @@ TEST(OverlapSphereTest, CountsCollidersAtTheRadiusBoundary) {
     int expected;
   };
   const Case cases[] = {
-      {3.99f, PhysicsWorld::kAllLayers, 0}, {4.0f, PhysicsWorld::kAllLayers, 1}, {4.01f, PhysicsWorld::kAllLayers, 1},
-      {7.49f, PhysicsWorld::kAllLayers, 1}, {7.5f, PhysicsWorld::kAllLayers, 2}, {7.5f, Layer(3), 1},
-      {7.5f, Layer(0), 1},                  {7.5f, Layer(4), 0},                 {0.0f, PhysicsWorld::kAllLayers, 0},
+      {3.99f, PhysicsWorld::kAllLayers, 0},
+      {4.0f, PhysicsWorld::kAllLayers, 1},
+      {4.01f, PhysicsWorld::kAllLayers, 1},
+      {7.49f, PhysicsWorld::kAllLayers, 1},
+      {7.5f, PhysicsWorld::kAllLayers, 2},
+      {7.5f, Layer(3), 1},
+      {7.5f, Layer(0), 1},
+      {7.5f, Layer(4), 0},
+      {0.0f, PhysicsWorld::kAllLayers, 0},
   };
   std::array<Collider*, 4> out{};
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // Physics settings from content and physics components from templates.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "PhysicsTestContext.h"
@@ -98,7 +99,8 @@ TEST(TemplateTest, BadFieldsAreWarnedAndSkipped) {
       R"({"type": "MeshCollider"})",
   };
   for (const char* component : bad) {
-    nlohmann::json json = {{"name", "thing"}, {"components", nlohmann::json::array({nlohmann::json::parse(component)})}};
+    nlohmann::json json = {{"name", "thing"},
+                           {"components", nlohmann::json::array({nlohmann::json::parse(component)})}};
     std::vector<std::string> errors;
     NodeTemplate tmpl = NodeTemplate::FromJson(json, errors);
     LogCapture log;

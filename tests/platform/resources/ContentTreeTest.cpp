@@ -18,7 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
+std::string Two(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
 
 std::shared_ptr<const Resource> Load(ResourceLoader& loader, const std::string& path) {
   std::shared_ptr<const Resource> out;
@@ -50,8 +55,9 @@ TEST(ContentTree, EveryLevelOfEveryCountryLoadsAndPassesItsChecks) {
       checker.CheckLevel(*level->level(), world->world(), path, problems);
       checker.CheckLevelMesh(*mesh->levelMesh(), level->level(), *layers->layers(), path, problems);
       counts.push_back(static_cast<int>(level->level()->pieces.size()));
-      // Early levels teach with the generic bomb alone.
-      if (k < 3) {
+      // Early levels teach with the generic bomb alone, and more of them than the three slots
+      // hold, so a player with no kind unlocked always has a level to be offered.
+      if (k < 4) {
         ASSERT_EQ(level->level()->bombs.size(), 1u) << path;
         EXPECT_EQ(level->level()->bombs[0].bombType, 0) << path;
       }
@@ -88,6 +94,8 @@ TEST(ContentTree, TheChecksCatchBrokenLevels) {
       {"kind twice", [](LevelData& l) { l.bombs = {{0, 3}, {0, 2}}; }, "listed twice"},
       {"no kill zone", [](LevelData& l) { l.killZones.clear(); }, "no kill zone"},
       {"under ground", [](LevelData& l) { l.pieces[0].position.y = -5.0f; }, "below the ground"},
+      {"overlap", [](LevelData& l) { l.pieces[1].position = l.pieces[0].position + glm::vec3(0.3f, 0, 0); }, "overlap"},
+      {"floating", [](LevelData& l) { l.pieces[0].position.y += 100.0f; }, "floats"},
   };
   for (const Case& c : cases) {
     LevelData level = good;

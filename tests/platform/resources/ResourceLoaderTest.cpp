@@ -123,5 +123,24 @@ TEST(ResourceLoader, CallbacksMayRequestTheNextResource) {
   EXPECT_EQ(order, (std::vector<std::string>{"Worlds/world00", "Levels/cntr00/lvl0", "Levels/cntr00/lvl0_mesh"}));
 }
 
+TEST(ResourceLoader, WaitingPumpsCompleteEachLoadOnAFixedPump) {
+  // A chain of three loads, one a pump: with waiting it lands on pumps 1, 2 and 3 every time.
+  for (int run = 0; run < 3; ++run) {
+    ResourceLoader loader(TD_TEST_CONTENT);
+    loader.SetWaitInPump(true);
+    std::vector<int> arrivals;
+    int pump = 0;
+    loader.Request("Worlds/world00", [&](std::shared_ptr<const Resource>) {
+      arrivals.push_back(pump);
+      loader.Request("Levels/cntr00/lvl2", [&](std::shared_ptr<const Resource>) {
+        arrivals.push_back(pump);
+        loader.Request("Levels/cntr00/lvl2_mesh", [&](std::shared_ptr<const Resource>) { arrivals.push_back(pump); });
+      });
+    });
+    for (pump = 1; pump <= 4; ++pump) loader.Pump();
+    EXPECT_EQ(arrivals, (std::vector<int>{1, 2, 3})) << "run " << run;
+  }
+}
+
 }  // namespace
 }  // namespace td

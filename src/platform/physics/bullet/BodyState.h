@@ -5,13 +5,13 @@
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
-#include <memory>
-#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
+#include <vector>
 
-#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/bullet/PhysicsObject.h"
 
 namespace td {
 
@@ -28,7 +28,7 @@ struct BodyState {
   std::unique_ptr<btRigidBody> body;
   PhysicsObject info;
 
-  Collider* colliders = nullptr;  ///< attached solid colliders (intrusive list)
+  Collider* colliders = nullptr;    ///< attached solid colliders (intrusive list)
   std::vector<Collider*> children;  ///< compound child index -> collider
   std::vector<Joint*> joints;       ///< joints naming this body (on its node or connected to it)
 
@@ -44,17 +44,15 @@ struct BodyState {
   bool useGravity = true;
   bool continuous = true;
   bool freezeRotation = false;
-  bool inWorld = false;
-  int index = -1;  ///< slot in the world's body list
-  int depth = 0;   ///< bodies above it in the hierarchy: poses are written parents first
+  bool inWorld = false;             ///< a member of the world (in its body list)
+  bool inBullet = false;            ///< added to Bullet: a body without colliders waits for one or the next step
+  int index = -1;                   ///< slot in the world's body list
+  int depth = 0;                    ///< bodies above it in the hierarchy: poses are written parents first
+  bool collidersElsewhere = false;  ///< an attached collider sits on another node than the body
   uint32_t syncedVersion = 0xffffffffu;
   uint64_t lastMovedStep = 0;
 
-  // Snapshot taken before each step: what contacts that begin in it report.
-  bool wasActive = false;
-  glm::vec3 preLinearVelocity{0.0f};
-  glm::vec3 preAngularVelocity{0.0f};
-  glm::vec3 preCentre{0.0f};
+  bool restWritten = false;  ///< asleep, and its resting pose is on the node
 
   // Node poses at the last two steps, for interpolation.
   glm::vec3 previousPosition{0.0f};
@@ -67,10 +65,6 @@ struct BodyState {
   glm::vec3 writtenPosition{0.0f};
   glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
   bool written = false;
-
-  // Mass-independent continuous changes, applied at the next step.
-  glm::vec3 pendingAcceleration{0.0f};
-  glm::vec3 pendingAngularAcceleration{0.0f};
 };
 
 }  // namespace detail

@@ -2,12 +2,12 @@
 // trigger), its own collision object. Included by physics implementation files only.
 #pragma once
 
+#include <btBulletDynamicsCommon.h>
+
+#include <glm/vec3.hpp>
 #include <memory>
 
-#include <btBulletDynamicsCommon.h>
-#include <glm/vec3.hpp>
-
-#include "platform/physics/PhysicsObject.h"
+#include "platform/physics/bullet/PhysicsObject.h"
 
 namespace td {
 
@@ -23,10 +23,10 @@ struct ColliderState {
   std::unique_ptr<btCollisionObject> object;  ///< made when the collider first stands alone
   PhysicsObject info;                         ///< the standalone object's user data
 
-  Rigidbody* body = nullptr;      ///< the body it moves with (solid: part of its shape)
-  bool partOfBody = false;        ///< a solid collider attached to BODY
-  Collider* nextOnBody = nullptr; ///< intrusive list of BODY's solid colliders
-  int childIndex = -1;            ///< index in BODY's compound shape, or -1
+  Rigidbody* body = nullptr;       ///< the body it moves with (solid: part of its shape)
+  bool partOfBody = false;         ///< a solid collider attached to BODY
+  Collider* nextOnBody = nullptr;  ///< intrusive list of BODY's solid colliders
+  int childIndex = -1;             ///< index in BODY's compound shape, or -1
 
   bool inWorld = false;  ///< standalone object added to the world
   int standaloneIndex = -1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 

@@ -3,16 +3,16 @@
 // and the fixed buffers of contacts and events. Included by physics implementation files only.
 #pragma once
 
+#include <btBulletDynamicsCommon.h>
+
+#include <glm/vec3.hpp>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
-#include <glm/vec3.hpp>
-
-#include "platform/physics/ContactPairTable.h"
-#include "platform/physics/PhysicsObject.h"
 #include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/bullet/ContactPairTable.h"
+#include "platform/physics/bullet/PhysicsObject.h"
 
 namespace td {
 
@@ -27,7 +27,7 @@ struct WorldState;
 /// something with a body; enabled on both sides; not the same body; layers that collide;
 /// not ignored. Static and kinematic objects never pair with each other, which keeps a
 /// resting structure free of pairs.
-bool PairAllowed(const WorldState& world, const PhysicsObject& a, const PhysicsObject& b);
+bool PairAllowed(const WorldState& world, const btCollisionObject& a, const btCollisionObject& b);
 
 inline const PhysicsObject* InfoOf(const btCollisionObject* object) {
   return static_cast<const PhysicsObject*>(object->getUserPointer());
@@ -44,24 +44,24 @@ class PairFilter final : public btOverlapFilterCallback {
 };
 
 /// The narrowphase asks again each step: a pair kept by the broadphase may have stopped
-/// qualifying (a body turned kinematic, a collider switched off, an ignored pair).
+/// qualifying (a body turned kinematic, a collider switched off, an ignored pair). The
+/// contact points such a pair already had are dropped when it stops (DropManifolds), so
+/// the solver needs no second check.
 class Dispatcher final : public btCollisionDispatcher {
  public:
   Dispatcher(btCollisionConfiguration* configuration, const WorldState& world)
       : btCollisionDispatcher(configuration), world_(world) {}
   bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
-  bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override;
 
  private:
   const WorldState& world_;
 };
 
-/// Bullet's world with the few internals the layer needs: predictive manifolds (not real
-/// contacts) and switching a body between kinematic and dynamic without re-adding it.
+/// Bullet's world with the few internals the layer needs: switching a body between
+/// kinematic and dynamic without re-adding it.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  bool IsPredictive(const btPersistentManifold* manifold) const;
   void MakeKinematic(btRigidBody& body);
   void MakeDynamic(btRigidBody& body);
 };
@@ -77,6 +77,25 @@ struct ContactEvent {
   glm::vec3 relativeVelocity{0.0f};  ///< B's velocity minus A's at the point
 };
 
+/// A Bullet manifold with contact points, counted as a contact of two colliders. Bullet's
+/// own started/ended callbacks keep these, so a step costs nothing per resting contact.
+struct ManifoldRecord {
+  const btPersistentManifold* manifold = nullptr;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+};
+
+enum class ManifoldChange : uint8_t { started, ended };
+
+/// What happened to a manifold during a step, in order; applied after the step.
+struct ManifoldLogEntry {
+  ManifoldChange change = ManifoldChange::started;
+  int record = -1;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};            ///< from B toward A
+  glm::vec3 relativeVelocity{0.0f};  ///< B's minus A's at the point, before the solver
+};
+
 struct WorldState {
   explicit WorldState(const PhysicsSettings& settings);
   ~WorldState();
@@ -89,23 +108,38 @@ struct WorldState {
   std::unique_ptr<DynamicsWorld> world;
   PairFilter filter;
 
-  std::vector<Rigidbody*> bodies;       ///< bodies in the world
-  std::vector<Collider*> standalone;    ///< standalone collider objects in the world
+  std::vector<Rigidbody*> bodies;     ///< bodies in the world
+  std::vector<Collider*> standalone;  ///< standalone collider objects in the world
+  std::vector<Joint*> joints;         ///< registered joints (their constraints may be out)
   ContactPairTable pairs;
   std::vector<ContactEvent> events;
   std::vector<std::pair<Collider*, Collider*>> ignored;
+  std::vector<ManifoldRecord> records;  ///< slot per counted manifold (its m_companionIdA is slot + 1)
+  std::vector<int> freeRecords;
+  std::vector<ManifoldLogEntry> log;
+  bool stepping = false;                             ///< inside Bullet's step: manifold changes wait in the log
+  ContactStartedCallback previousStarted = nullptr;  ///< Bullet's global hooks, restored when the world goes
+  ContactEndedCallback previousEnded = nullptr;
 
   uint64_t step = 0;
   int awakeBodies = 0;
   int peakAwakeBodies = 0;
   int droppedEvents = 0;
-  bool dispatching = false;
+  int maxDepth = 0;            ///< deepest body nesting at the last step
+  bool interpolating = false;  ///< some body interpolates (else Render has nothing to do)
 
   /// Finds the pairs OBJECT should now have with its neighbours, after it started to
   /// qualify for pairs it did not have (turned dynamic, collider switched on).
   void RefindPairs(btCollisionObject& object);
+  /// Frees the contact points (and pair algorithms) OBJECT has: after it stopped qualifying
+  /// for some pairs, so that stale points hold nothing up. Costs a pass over all pairs.
+  void DropManifolds(btCollisionObject& object);
   /// Forgets the contacts of COLLIDER (switched off or going), without exit callbacks.
   void ForgetContacts(Collider& collider);
+  /// A counted manifold lost its last point or went: one contact of its pair fewer.
+  /// REPORT queues the exit callbacks when it was the pair's last.
+  void EndRecord(int record, bool report);
+  void QueueExit(ContactPair& pair);
 };
 
 }  // namespace detail

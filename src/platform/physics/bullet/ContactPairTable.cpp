@@ -1,4 +1,4 @@
-#include "platform/physics/ContactPairTable.h"
+#include "platform/physics/bullet/ContactPairTable.h"
 
 #include <bit>
 #include <utility>

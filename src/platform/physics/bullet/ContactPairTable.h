@@ -16,7 +16,7 @@ namespace detail {
 struct ContactPair {
   Collider* a = nullptr;  ///< the lower address of the two
   Collider* b = nullptr;
-  uint64_t lastSeenStep = 0;
+  int manifolds = 0;  ///< Bullet manifolds with points between the two (compounds may have several)
   bool trigger = false;
 };
 
