@@ -127,9 +127,16 @@ void Autoplay::Update() {
   }
 }
 
+const Camera* Autoplay::RoundCamera() const {
+  // The camera touch input casts its rays from.
+  const ControlManager* control = ControlManager::Instance;
+  if (control != nullptr && control->cameraMain != nullptr) return control->cameraMain;
+  return Camera::Main(scene());
+}
+
 glm::vec2 Autoplay::AimPoint() {
   const LevelInfo* level = LevelManager::Instance->CurLvlInfo;
-  const Camera* camera = Camera::Main(scene());
+  const Camera* camera = RoundCamera();
   const float height = level->LevelHeight() > 0.0f ? level->LevelHeight() : 20.0f;
   // Bombs spread over the structure's middle, a little left and right of its axis.
   Random& random = scene().random();
@@ -166,7 +173,7 @@ void Autoplay::PlayRound() {
   const BombManager* bombs = BombManager::Instance;
   if (bombs == nullptr || bombs->BombPlacedCount() == 0 || bombs->IsExplosion()) return;
   const Node* detonator = FindDetonator();
-  const Camera* camera = Camera::Main(scene());
+  const Camera* camera = RoundCamera();
   if (detonator == nullptr || camera == nullptr) {
     if (!warnedDetonator_) Log::Warning("autoplay: bombs wait for a detonator the bot cannot find");
     warnedDetonator_ = true;

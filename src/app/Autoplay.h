@@ -11,6 +11,7 @@
 
 namespace td {
 
+class Camera;
 class Node;
 class TouchInput;
 
@@ -40,6 +41,7 @@ class Autoplay : public Component {
   void PlayRound();
   glm::vec2 AimPoint();
   const Node* FindDetonator() const;
+  const Camera* RoundCamera() const;
 
   int rounds_;
   TouchInput& input_;
