@@ -114,7 +114,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   screens.AddComponent<IngameScreen>();
   screens.AddComponent<ScenesManager>();
   scene.CreateNode("RewardIcons").AddComponent<RewardAnimationHUD>();
-  screens.AddComponent<GameStartUp>();
+  if (config.startUp) screens.AddComponent<GameStartUp>();
   return managers;
 }
 

@@ -18,6 +18,8 @@ struct GameSceneConfig {
   std::string contentDir;    ///< the built content tree (levels, worlds, sounds)
   std::string uiContentDir;  ///< where ui/ (layouts, clips, tables) is read from
   std::string language = "en";
+  /// Start up into the menu on the first frame (tests of single screens leave it out).
+  bool startUp = true;
 };
 
 /// Start-up, once the scene is built: until skin snapshots exist there is nothing to render

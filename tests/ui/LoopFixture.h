@@ -2,7 +2,9 @@
 // the results tests play on. A level root with a given break total stands in for a loaded level.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "analytics/ServiceManager.h"
@@ -33,13 +35,15 @@ class LoopGame {
  public:
   static constexpr float kFrame = 1.0f / 60.0f;
 
-  explicit LoopGame(const std::string& dataDir = "") : scene(SceneConfig{}) {
+  /// STARTUP: the game starts into the menu (else the test drives the screens itself).
+  explicit LoopGame(const std::string& dataDir = "", bool startUp = false) : scene(SceneConfig{}) {
     GameData::SetStorageDirectory(dataDir.empty() ? storage.path() : dataDir);
     scene.AddSystem(std::make_unique<TouchInput>());
     scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), 540, 960));
     GameSceneConfig config;
     config.contentDir = TD_TEST_CONTENT;
     config.uiContentDir = TD_CONTENT_DIR;
+    config.startUp = startUp;
     BuildGameScene(scene, config);
     data = GameData::data;
     results = GameResults::Instance;
@@ -92,6 +96,19 @@ class LoopGame {
       Step();
     }
     return done() ? seconds : -1.0f;
+  }
+
+  /// Steps frames, giving the loader's thread a moment between them, until DONE holds; false
+  /// when it still does not after 10 s of real time.
+  template <class Done>
+  bool StepUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
   }
 
   static float Alpha(UIManager::id screen) {

@@ -13,7 +13,7 @@ using test::LoopGame;
 using id = UIManager::id;
 
 TEST(MainMenuFlow, StartUpPutsTheLoadingScreenUpAndAsksForTheCountry) {
-  LoopGame game;
+  LoopGame game("", true);
   game.Step();
   EXPECT_FLOAT_EQ(LoopGame::Alpha(id::Loading), 1.0f) << "in its final pose at once";
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
@@ -35,7 +35,7 @@ TEST(MainMenuFlow, TheFirstRunGoesStraightIntoLevelZeroWithTheCurrencyBarHidden)
     LoopGame game;
     game.MakeLevel(100.0f, {{BombManager::BombType::gen, 2, 0}});
     game.data->cur_lvl_number = c.levelNumber;
-    game.Step();
+    game.menu->ShowMenu();
     game.menu->ShowDone();  // level loading reports back
     game.hud->ShowCurrency();
     game.Simulate(0.5f);
@@ -51,7 +51,7 @@ TEST(MainMenuFlow, PlayBetweenShowMenuAndShowMenuHudDoesNothing) {
   LoopGame game;
   game.MakeLevel(100.0f, {{BombManager::BombType::gen, 2, 0}});
   game.data->cur_lvl_number = 3;
-  game.Step();
+  game.menu->ShowMenu();
   const int sounds = game.audio->interfacePlays[MainMenu::kSelectSound];
   game.menu->SelectPlay();
   EXPECT_EQ(game.service->gameStarts, 0);
@@ -86,7 +86,7 @@ TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenu) {
 TEST(MainMenuFlow, QuittingSavesEveryValueChangedOrNot) {
   TempDir dir;
   {
-    LoopGame game(dir.path());
+    LoopGame game(dir.path(), true);
     game.data->coins = 777;
     game.data->cur_lvl_number = 9;
     game.data->daily_tasks[4] = 2;
