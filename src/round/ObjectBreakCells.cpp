@@ -29,6 +29,10 @@ constexpr float kSleepRayLength = 3.0f;
 
 void ObjectBreakCells::Awake() { Create(); }
 
+void ObjectBreakCells::OnDestroy() {
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Remove(*this);
+}
+
 void ObjectBreakCells::Create() {
   if (created_) return;
   created_ = true;

@@ -38,6 +38,8 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   explicit ObjectBreakCells(float initialHealth) : health(initialHealth) {}
 
   void Awake() override;
+  /// A free cell destroyed with its level leaves the rubble budget's list.
+  void OnDestroy() override;
   void Update() override;
   void OnCollisionEnter(const Collision& collision) override;
   void OnCollisionExit(const Collision& collision) override;

@@ -19,7 +19,7 @@ void RubbleBudget::OnDestroy() {
 }
 
 void RubbleBudget::Reserve(int cells) {
-  reserved_ += cells;
+  reserved_ = std::max(reserved_, static_cast<int>(freeCells_.size()) + cells);
   freeCells_.reserve(static_cast<size_t>(reserved_));
   awake_.reserve(static_cast<size_t>(reserved_));
 }

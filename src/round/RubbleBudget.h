@@ -31,8 +31,11 @@ class RubbleBudget : public Component {
   void OnDestroy() override;
   void LateUpdate() override;
 
-  /// Room for CELLS more free cells (called as a level is prepared).
+  /// Room for CELLS more free cells than are listed now (called as a level is prepared). Only
+  /// one level stands at a time, so the room grows to the largest level's, not their sum.
   void Reserve(int cells);
+  /// Free cells the lists have room for.
+  int reserved() const { return reserved_; }
   /// A cell was released as a free body; it must stay alive while listed.
   void Add(ObjectBreakCells& cell);
   /// A cell went back to its hidden place.

@@ -177,7 +177,9 @@ TEST(GameResultsLevels, TheMenuComesAtTheLaterOfTheNewIdAndOneSecond) {
     game.MakeLevel(kTotal, {});
     game.data->cur_lvl_number = 1;
     game.PlayTo(100.0f);
+    game.WithoutLevelLoading();
     game.FinishRound();
+    ASSERT_TRUE(game.results->waitForNewLvlID());
     if (c.idAfterContinue < 0.0f) game.results->NewLvlIdReceived();
     ASSERT_GE(game.Until([&] { return game.results->isReadyToNext(); }, kSequenceTimeout), 0.0f);
     const int finishes = game.service->gameFinishes;
@@ -194,7 +196,6 @@ TEST(GameResultsLevels, TheMenuComesAtTheLaterOfTheNewIdAndOneSecond) {
       elapsed += LoopGame::kFrame;
     }
     EXPECT_NEAR(elapsed, c.menuAfter, 2.5f * LoopGame::kFrame) << c.idAfterContinue;
-    EXPECT_TRUE(game.menu->blockStart) << "the menu is returning and loading";
     game.Simulate(2.0f);
     EXPECT_EQ(game.service->gameFinishes, finishes + 1) << "entered once";
   }
@@ -205,6 +206,7 @@ TEST(GameResultsLevels, AMissingLevelIdEntersTheMenuAfterTheTimeout) {
   game.MakeLevel(kTotal, {});
   game.data->cur_lvl_number = 1;
   game.PlayTo(100.0f);
+  game.WithoutLevelLoading();
   game.FinishRound();
   ASSERT_GE(game.Until([&] { return game.results->isReadyToNext(); }, kSequenceTimeout), 0.0f);
   game.results->SkipOffer();

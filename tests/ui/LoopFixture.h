@@ -76,6 +76,14 @@ class LoopGame {
     ingame->RefreshProgress();
   }
 
+  /// Level loading leaves the scene (after the round has started): new level ids then come only
+  /// when the test hands them over with NewLvlIdReceived.
+  void WithoutLevelLoading() {
+    scene.Destroy(*levels);
+    Step();
+    levels = nullptr;
+  }
+
   /// Ends the round as the round controller does (a win after its short pause) and steps until
   /// the results have opened.
   void FinishRound() {

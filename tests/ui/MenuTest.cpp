@@ -12,75 +12,70 @@ namespace {
 using test::LoopGame;
 using id = UIManager::id;
 
-TEST(MainMenuFlow, StartUpPutsTheLoadingScreenUpAndAsksForTheCountry) {
+TEST(MainMenuFlow, StartUpLoadsBehindTheLoadingScreenAndTheFirstRunPlaysLevelZero) {
   LoopGame game("", true);
   game.Step();
   EXPECT_FLOAT_EQ(LoopGame::Alpha(id::Loading), 1.0f) << "in its final pose at once";
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
   EXPECT_TRUE(game.menu->blockStart);
-  EXPECT_EQ(game.levels->prepareGameRequests, 1);
-  EXPECT_TRUE(game.levels->saveOnceLoaded);
+  game.menu->SelectPlay();
+  EXPECT_EQ(game.service->gameStarts, 0) << "play is ignored while the level loads";
+  ASSERT_TRUE(game.StepUntil([&] { return game.service->gameStarts == 1; }));
+  EXPECT_NE(game.levels->CurLvlInfo, nullptr);
+  EXPECT_EQ(game.data->cur_lvl_ids(0, game.data->cur_stack_id[0]), 0) << "the very first level";
+  game.Simulate(0.5f);
+  EXPECT_LT(LoopGame::Alpha(id::MenuMain), 0.01f) << "the first run never shows the menu";
+  EXPECT_LT(LoopGame::Alpha(id::GameCurrency), 0.01f);
+  EXPECT_LT(LoopGame::Alpha(id::Loading), 0.01f);
+  EXPECT_GT(LoopGame::Alpha(id::IngameHUD), 0.99f);
 }
 
-struct FirstRunCase {
+struct ReturnCase {
   int levelNumber;
-  bool roundStarted;
-  bool menuShown;
-  bool currencyShown;
 };
 
-TEST(MainMenuFlow, TheFirstRunGoesStraightIntoLevelZeroWithTheCurrencyBarHidden) {
-  const FirstRunCase cases[] = {{0, true, false, false}, {1, false, true, true}, {12, false, true, true}};
-  for (const FirstRunCase& c : cases) {
-    LoopGame game;
-    game.MakeLevel(100.0f, {{BombManager::BombType::gen, 2, 0}});
-    game.data->cur_lvl_number = c.levelNumber;
-    game.menu->ShowMenu();
-    game.menu->ShowDone();  // level loading reports back
-    game.hud->ShowCurrency();
+TEST(MainMenuFlow, APlayerPastTheFirstLevelGetsTheMenuOnceTheLevelHasLoaded) {
+  for (const int played : {1, 12}) {
+    LoopGame game("", true);
+    game.data->cur_lvl_number = played;
+    game.Step();
+    const int sounds = game.audio->interfacePlays[MainMenu::kSelectSound];
+    game.menu->SelectPlay();
+    EXPECT_EQ(game.service->gameStarts, 0) << "a press between ShowMenu and ShowMenuHud does nothing";
+    EXPECT_EQ(game.audio->interfacePlays[MainMenu::kSelectSound], sounds + 1) << "the press is heard";
+    ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; })) << played;
     game.Simulate(0.5f);
-    EXPECT_EQ(game.service->gameStarts, c.roundStarted ? 1 : 0) << c.levelNumber;
-    EXPECT_EQ(LoopGame::Alpha(id::MenuMain) > 0.99f, c.menuShown) << c.levelNumber;
-    EXPECT_EQ(LoopGame::Alpha(id::MenuPlay) > 0.99f, c.menuShown) << c.levelNumber;
-    EXPECT_EQ(LoopGame::Alpha(id::GameCurrency) > 0.99f, c.currencyShown) << c.levelNumber;
-    EXPECT_EQ(game.menu->blockStart, c.roundStarted) << "the menu's play is open once it shows";
+    EXPECT_EQ(game.service->gameStarts, 0);
+    EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);
+    EXPECT_GT(LoopGame::Alpha(id::MenuPlay), 0.99f);
+    EXPECT_GT(LoopGame::Alpha(id::GameCurrency), 0.99f);
+    EXPECT_EQ(game.hud->current_lvl, played + 1);
+    game.menu->SelectPlay();
+    game.menu->SelectPlay();
+    EXPECT_EQ(game.service->gameStarts, 1) << "one press, one round";
+    game.Simulate(0.5f);
+    EXPECT_LT(LoopGame::Alpha(id::MenuMain), 0.01f);
+    EXPECT_LT(LoopGame::Alpha(id::GameCurrency), 0.01f);
   }
 }
 
-TEST(MainMenuFlow, PlayBetweenShowMenuAndShowMenuHudDoesNothing) {
-  LoopGame game;
-  game.MakeLevel(100.0f, {{BombManager::BombType::gen, 2, 0}});
+TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChangeSlot) {
+  LoopGame game("", true);
   game.data->cur_lvl_number = 3;
-  game.menu->ShowMenu();
-  const int sounds = game.audio->interfacePlays[MainMenu::kSelectSound];
-  game.menu->SelectPlay();
-  EXPECT_EQ(game.service->gameStarts, 0);
-  EXPECT_EQ(game.audio->interfacePlays[MainMenu::kSelectSound], sounds + 1) << "the press is heard";
-  game.menu->ShowDone();
-  game.menu->SelectPlay();
-  EXPECT_EQ(game.service->gameStarts, 1);
-  game.menu->SelectPlay();
-  EXPECT_EQ(game.service->gameStarts, 1) << "a second press does not start a second round";
-  game.Simulate(0.5f);
-  EXPECT_LT(LoopGame::Alpha(id::MenuMain), 0.01f);
-  EXPECT_LT(LoopGame::Alpha(id::GameCurrency), 0.01f);
-}
-
-TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenu) {
-  LoopGame game;
-  game.MakeLevel(100.0f, {});
-  game.data->cur_lvl_number = 3;
-  game.Step();
-  game.menu->ShowDone();
+  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
   game.Simulate(0.5f);
   for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectSkins, &MainMenu::SelectUpgrades,
-                                     &MainMenu::SelectMap, &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
+                                      &MainMenu::SelectMap, &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
     (game.menu->*action)();
     game.Simulate(0.3f);
     EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);
   }
+  const int slot = game.data->cur_stack_id[0];
   game.menu->NextStack();
-  EXPECT_EQ(game.levels->stackRequests, 1);
+  EXPECT_EQ(game.data->cur_stack_id[0], (slot + 1) % 3);
+  ASSERT_TRUE(game.StepUntil([&] { return LoopGame::Alpha(id::Overlay) < 0.01f && game.levels->CurLvlInfo != nullptr; }));
+  game.menu->PrevStack();
+  EXPECT_EQ(game.data->cur_stack_id[0], slot);
 }
 
 TEST(MainMenuFlow, QuittingSavesEveryValueChangedOrNot) {

@@ -144,6 +144,14 @@ void Scene::Destroy(Component& component) {
   destroyComponents_.push_back(&component);
 }
 
+void Scene::DestroyImmediate(Node& node) {
+  // Deferred destroys inside the subtree would point at freed nodes at the frame's end.
+  const auto inside = [&node](const Node* n) { return n == &node || n->IsChildOf(node); };
+  std::erase_if(destroyNodes_, inside);
+  std::erase_if(destroyComponents_, [&inside](const Component* c) { return inside(c->node_); });
+  DestroyNow(node);
+}
+
 void Scene::RunStarts() {
   // Index loop: a Start may wake more components, which start in this same pass.
   size_t kept = 0;

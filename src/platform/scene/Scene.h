@@ -43,6 +43,10 @@ class Scene {
   /// Destruction takes effect at the end of the frame (children go with their parent).
   void Destroy(Node& node);
   void Destroy(Component& component);
+  /// Destroys NODE with its subtree now (OnDisable and OnDestroy run before this returns), for
+  /// content that must be gone before its replacement is built. Not from inside an Update,
+  /// FixedUpdate or LateUpdate of a component in that subtree, nor from an OnDestroy.
+  void DestroyImmediate(Node& node);
 
   /// Runs one frame of DELTASECONDS of real time.
   void Frame(float deltaSeconds);
