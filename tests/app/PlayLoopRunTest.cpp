@@ -80,7 +80,9 @@ TEST(PlayLoopRun, TheBotPlaysThreeRoundsAndARestartCarriesOn) {
   EXPECT_EQ(next["level_number"], 4) << "the HUD's number goes on from the save";
   EXPECT_EQ(next["slot"], saved.slot);
   EXPECT_EQ(next["level"], saved.slotLevel);
-  if (last["grade"] != "won") EXPECT_EQ(next["level"], last["level"]) << "a level not won is played again";
+  if (last["grade"] != "won") {
+    EXPECT_EQ(next["level"], last["level"]) << "a level not won is played again";
+  }
   EXPECT_EQ(ReadSave(dir).levelNumber, 4);
   EXPECT_EQ(ReadSave(dir).coins, coins + next["coins"].get<int>());
   fs::remove_all(dir);
