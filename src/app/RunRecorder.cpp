@@ -112,7 +112,11 @@ void RunRecorder::ResultsDone() {
   report_.rounds.push_back(current_);
 }
 
-bool RunRecorder::InSettledRound() const { return inRound_ && Time::time() - startTime_ > kSettleSeconds; }
+bool RunRecorder::InSettledRound() const {
+  // The round's frames end with the frame that finished it: the results are no part of them.
+  const bool playing = IngameLogic::Instance != nullptr && !IngameLogic::Instance->IsFinished();
+  return inRound_ && playing && Time::time() - startTime_ > kSettleSeconds;
+}
 
 void RunRecorder::EndFrame(double frameMs, double physicsMs, uint64_t allocations) {
   if (frameMs_.size() < frameMs_.capacity()) frameMs_.push_back(frameMs);
