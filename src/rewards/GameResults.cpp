@@ -207,6 +207,7 @@ void GameResults::ShowResults() {
   if (text_result != nullptr) text_result->SetText(Term(resultTerm));
   if (text_reward_coins != nullptr) text_reward_coins->SetText("0<sprite=0>");
   if (text_reward_gems != nullptr) text_reward_gems->SetText("0<sprite=1>");
+  if (text_offer_skip != nullptr) text_offer_skip->SetText("");  // the button's word comes when it acts
   if (CameraManager::Instance != nullptr) CameraManager::Instance->Impulse(kResultShake);
   Invoke("ShowAnimFinish", &GameResults::ShowAnimFinish, kOpenDelay);
 }

@@ -9,6 +9,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UIImage.h"
+#include "levels/LevelManager.h"
+#include "round/LevelInfo.h"
 #include "ui/GameHUD.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
@@ -75,6 +77,11 @@ void IngameScreen::LateUpdate() {
       w.node->SetActive(s.active);
       w.trigger = {};
       w.count_shown[0] = '\0';
+      // The stack's kind by its colour (the worn skin's icon once skins draw icons).
+      const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
+      if (w.icon != nullptr && level != nullptr && i < level->LevelBombs.size()) {
+        w.icon->color = GameHUD::BombColor(static_cast<int>(level->LevelBombs[i].bombType));
+      }
     }
     if (!s.active) continue;
     if (w.count != nullptr && std::strcmp(w.count_shown.data(), s.count.data()) != 0) {
