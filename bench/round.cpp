@@ -25,6 +25,8 @@
 #include "platform/resources/ResourceCodec.h"
 #include "platform/resources/ResourceData.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/TouchPointerSource.h"
+#include "platform/ui/UISystem.h"
 #include "support/AllocCounter.h"
 
 namespace td {
@@ -110,9 +112,13 @@ int main(int argc, char** argv) {
   {
     Scene scene(SceneConfig{.seed = kSeed});
     TouchInput& input = scene.AddSystem(std::make_unique<TouchInput>());
-    (void)input;
     scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), 540, 960));
     GameRun run(scene, options, dataDir.string(), content, TD_UI_CONTENT);
+    // The screens follow the touches, as the game's shell connects them.
+    TouchPointerSource pointer(input);
+    UISystem& ui = *scene.GetSystem<UISystem>();
+    ui.SetPointerSource(&pointer);
+    ui.SetScreenSize({540.0f, 960.0f});
     // A player past the first level, in front of the largest level.
     GameData& state = *GameData::data;
     state.cur_lvl_number = 1;
@@ -127,7 +133,8 @@ int main(int argc, char** argv) {
     report = run.recorder().Report();
     settled = run.recorder().settledRoundFrames();
     if (run.recorder().settledFrameMs() > 0.0) {
-      logicShare = (run.recorder().settledFrameMs() - run.recorder().settledPhysicsMs()) / run.recorder().settledFrameMs();
+      logicShare =
+          (run.recorder().settledFrameMs() - run.recorder().settledPhysicsMs()) / run.recorder().settledFrameMs();
     }
     run.End();
   }
@@ -152,8 +159,9 @@ int main(int argc, char** argv) {
               static_cast<long long>(round.frames), resting, naive);
   const double allocsPerFrame =
       settled > 0 ? static_cast<double>(report.round_frame_allocations) / static_cast<double>(settled) : 0.0;
-  std::printf("round frame_p99_ms=%.3f logic_share=%.3f allocs_per_round_frame=%.3f ratio_vs_bare=%.2f naive_speedup=%.2f\n",
-              report.frame_ms.p99, logicShare, allocsPerFrame, resting > 0.0 ? gameMs / resting : 0.0,
-              gameMs > 0.0 ? naive / gameMs : 0.0);
+  std::printf(
+      "round frame_p99_ms=%.3f logic_share=%.3f allocs_per_round_frame=%.3f ratio_vs_bare=%.2f naive_speedup=%.2f\n",
+      report.frame_ms.p99, logicShare, allocsPerFrame, resting > 0.0 ? gameMs / resting : 0.0,
+      gameMs > 0.0 ? naive / gameMs : 0.0);
   return 0;
 }

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "levels/LevelManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/ActionRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UIImage.h"
-#include "levels/LevelManager.h"
 #include "round/LevelInfo.h"
 #include "ui/GameHUD.h"
 #include "ui/UIAnimation.h"

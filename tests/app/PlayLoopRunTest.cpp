@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 int RunGame(const std::string& arguments) {
-  const int status = std::system((std::string(TD_GAME_BINARY) + " --headless --content " + TD_TEST_CONTENT + " " +
-                                  arguments + " 2>/dev/null")
-                                     .c_str());
+  const int status = std::system(
+      (std::string(TD_GAME_BINARY) + " --headless --content " + TD_TEST_CONTENT + " " + arguments + " 2>/dev/null")
+          .c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

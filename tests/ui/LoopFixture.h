@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "analytics/ServiceManager.h"
 #include "app/GameScene.h"

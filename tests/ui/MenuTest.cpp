@@ -65,7 +65,7 @@ TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChange
   ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
   game.Simulate(0.5f);
   for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectSkins, &MainMenu::SelectUpgrades,
-                                      &MainMenu::SelectMap, &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
+                                     &MainMenu::SelectMap, &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
     (game.menu->*action)();
     game.Simulate(0.3f);
     EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);
@@ -73,7 +73,8 @@ TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChange
   const int slot = game.data->cur_stack_id[0];
   game.menu->NextStack();
   EXPECT_EQ(game.data->cur_stack_id[0], (slot + 1) % 3);
-  ASSERT_TRUE(game.StepUntil([&] { return LoopGame::Alpha(id::Overlay) < 0.01f && game.levels->CurLvlInfo != nullptr; }));
+  ASSERT_TRUE(
+      game.StepUntil([&] { return LoopGame::Alpha(id::Overlay) < 0.01f && game.levels->CurLvlInfo != nullptr; }));
   game.menu->PrevStack();
   EXPECT_EQ(game.data->cur_stack_id[0], slot);
 }
