@@ -1,6 +1,7 @@
-// level_load: decode and instantiate the largest level of the content tree (by piece count),
-// the way a level load does: read and check the file, then build its scene nodes with meshes,
-// kinematic bodies and colliders (on real Bullet, headless renderer), and its static mesh.
+// level_load: decode and build the largest level of the content tree (by piece count), the way
+// the game's level load does: read and check the file, then build it with the round's level
+// builder (pieces, woken cells, hazards, figures, kill zones; real Bullet, headless renderer) in a
+// scene holding the managers a game scene holds for it, and its static mesh.
 // Prints the median of the runs, the heap it takes and the cell count.
 //   level_load [CONTENT_DIR]
 #include <algorithm>
@@ -13,9 +14,13 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderer.h"
-#include "platform/resources/LevelInstantiator.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
+#include "round/HumanoidSkins.h"
+#include "round/LevelBuilder.h"
+#include "round/LevelInfo.h"
+#include "round/RubbleBudget.h"
 #include "support/AllocCounter.h"
 
 namespace {
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
   }
   auto layersResource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, "Config/layers"), "Config/layers", problem);
   const td::LayerTable layers = layersResource ? *layersResource->layers() : td::LayerTable{};
+  td::LevelBuilder builder(layers);  // the game makes one for its layer table and keeps it
 
   std::vector<double> decode, instantiate, total;
   uint64_t bytes = 0;
@@ -65,23 +71,25 @@ int main(int argc, char** argv) {
     td::Scene scene;
     scene.AddSystem(std::make_unique<td::RenderSystem>(std::make_unique<td::NullRenderer>(), 540, 960));
     td::PhysicsWorld& physics = scene.AddSystem(std::make_unique<td::PhysicsWorld>());
-    td::LevelInstantiator::ApplyLayers(layers, physics);
-    const td::ContentMaterials materials = td::LevelInstantiator::MakeMaterials();
+    td::ContentScene::ApplyLayers(layers, physics);
+    td::Node& managers = scene.CreateNode("Managers");
+    managers.AddComponent<td::RubbleBudget>();
+    managers.AddComponent<td::HumanoidSkins>();
     const uint64_t before = td::bench::AllocatedBytes();
     const auto start = std::chrono::steady_clock::now();
     auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest), largest, problem);
     const double decoded = Milliseconds(start);
     const auto built = std::chrono::steady_clock::now();
-    const td::LevelNodes nodes = td::LevelInstantiator::InstantiateLevel(scene, *resource->level(), layers, materials, nullptr);
+    td::LevelInfo& info = builder.Build(scene, *resource->level(), nullptr);
     auto mesh = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest + "_mesh"), largest, problem);
-    td::LevelInstantiator::InstantiateLevelMesh(scene, *mesh->levelMesh(), materials, nodes.root);
+    builder.BuildStatic(scene, mesh->levelMesh()->mesh, mesh->levelMesh()->colliders, &info.node(), "LevelMesh");
     scene.Frame(1.0f / 60.0f);  // components wake and bodies enter the world on the first frame
     instantiate.push_back(Milliseconds(built));
     decode.push_back(decoded);
     total.push_back(Milliseconds(start));
     bytes = td::bench::AllocatedBytes() - before;
-    pieces = nodes.pieces.size();
-    cells = nodes.cells.size();
+    pieces = info.breaks.size();
+    cells = static_cast<size_t>(info.cellCount);
   }
   // A loader is pumped every frame of a round: with nothing arriving it must not allocate.
   uint64_t idleAllocations = 0;

@@ -9,10 +9,13 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/resources/LevelInstantiator.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "round/HumanoidSkins.h"
+#include "round/LevelBuilder.h"
+#include "round/LevelInfo.h"
 
 namespace td {
 namespace {
@@ -34,7 +37,7 @@ struct LevelSceneState {
   Node* root = nullptr;
   Node* camera = nullptr;
   Light* sun = nullptr;
-  ContentMaterials materials;
+  std::unique_ptr<LevelBuilder> builder;  ///< made on the content's layer table once it is read
   std::shared_ptr<const Resource> layers, world, level;
   std::string levelPath;
 };
@@ -56,7 +59,8 @@ void OnMesh(LevelSceneState& state, std::shared_ptr<const Resource> mesh, Node& 
     Log::Warning("LEVEL MESH IS EMPTY: %s", state.levelPath.c_str());
     return;
   }
-  LevelInstantiator::InstantiateLevelMesh(*state.scene, *mesh->levelMesh(), state.materials, &levelRoot);
+  const LevelMeshData& data = *mesh->levelMesh();
+  state.builder->BuildStatic(*state.scene, data.mesh, data.colliders, &levelRoot, "LevelMesh");
   state.loader->ReleaseUnused();
 }
 
@@ -66,11 +70,10 @@ void OnLevel(std::shared_ptr<LevelSceneState> state, std::shared_ptr<const Resou
     return;
   }
   state->level = level;
-  const LayerTable layers = state->layers ? *state->layers->layers() : LayerTable{};
-  const LevelNodes nodes =
-      LevelInstantiator::InstantiateLevel(*state->scene, *level->level(), layers, state->materials, state->root);
-  FrameLevel(*state, *level->level());
-  Node* levelRoot = nodes.root;
+  FrameLevel(*state, *level->level());  // first: the level slides in from the framing camera's right
+  LevelInfo& info = state->builder->Build(*state->scene, *level->level(), state->root);
+  info.Show(true);  // as the game shows a level
+  Node* levelRoot = &info.node();
   state->loader->Request(state->levelPath + "_mesh", [state, levelRoot](std::shared_ptr<const Resource> mesh) {
     OnMesh(*state, std::move(mesh), *levelRoot);
   });
@@ -79,8 +82,9 @@ void OnLevel(std::shared_ptr<LevelSceneState> state, std::shared_ptr<const Resou
 void OnWorld(std::shared_ptr<LevelSceneState> state, std::shared_ptr<const Resource> world) {
   if (world && world->world()) {
     state->world = world;
-    LevelInstantiator::InstantiateWorld(*state->scene, *world->world(), state->materials, state->root);
-    LevelInstantiator::ApplyWorldLook(*world->world(), state->render->settings());
+    const WorldData& data = *world->world();
+    state->builder->BuildStatic(*state->scene, data.mesh, data.colliders, state->root, "World");
+    ContentScene::ApplyWorldLook(data, state->render->settings());
     state->sun->node().SetLocalRotation(LookRotation(world->world()->sunDirection));
   }
   state->loader->Request(state->levelPath,
@@ -97,8 +101,9 @@ void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& cont
   state->loader = &scene.AddSystem(std::make_unique<ResourceLoader>(contentDir));
   state->loader->SetWaitInPump(repeatable);
   PhysicsWorld& physics = scene.AddSystem(std::make_unique<PhysicsWorld>());
-  state->materials = LevelInstantiator::MakeMaterials();
   state->root = &scene.CreateNode("LevelScene");
+  // The figures' models come from the catalogue the game scene holds.
+  scene.CreateNode("Managers", state->root).AddComponent<HumanoidSkins>();
   state->camera = &scene.CreateNode("Camera", state->root);
   Camera& camera = state->camera->AddComponent<Camera>();
   camera.fieldOfView = kFieldOfView;
@@ -111,10 +116,11 @@ void BuildLevelScene(Scene& scene, RenderSystem& render, const std::string& cont
   state->loader->Request("Config/layers", [state, &physics, worldPath](std::shared_ptr<const Resource> layers) {
     if (layers && layers->layers()) {
       state->layers = layers;
-      LevelInstantiator::ApplyLayers(*layers->layers(), physics);
+      ContentScene::ApplyLayers(*layers->layers(), physics);
     } else {
       Log::Warning("content has no layer table (Config/layers); using the default matrix");
     }
+    state->builder = std::make_unique<LevelBuilder>(state->layers ? *state->layers->layers() : LayerTable{});
     state->loader->Request(worldPath, [state, worldPath](std::shared_ptr<const Resource> world) {
       if (!world) Log::Warning("COUNTRY IS EMPTY: %s", worldPath.c_str());
       OnWorld(state, std::move(world));

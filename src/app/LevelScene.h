@@ -1,5 +1,6 @@
 // The "level:C:L" start scene: country C's scenery with its level L standing on its plinth,
-// loaded through the resource loader as the game loads them, framed by the camera from its path.
+// loaded through the resource loader and built by the round's level builder as the game builds
+// them (sliding in as a shown level does), framed by the camera from its path.
 #pragma once
 
 #include <string>

@@ -25,6 +25,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/resources/Resource.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
@@ -127,13 +128,7 @@ void RoundDirector::OnLoaded() {
     manager->layerMenuItem = table.layerMenuItem;
     manager->layerDetonator = table.layerDetonator;
   }
-  if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>()) {
-    for (int a = 0; a < kLayerCount; ++a) {
-      for (int b = 0; b < kLayerCount; ++b) {
-        world->SetLayersCollide(a, b, ((table.collides[static_cast<size_t>(a)] >> b) & 1u) != 0);
-      }
-    }
-  }
+  if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(table, *world);
   builder_ = std::make_unique<LevelBuilder>(table);
   if (const WorldData* world = world_ != nullptr ? world_->world() : nullptr) {
     builder_->BuildStatic(scene(), world->mesh, world->colliders, nullptr, "World");

@@ -8,7 +8,7 @@
 #include "core/StaticValues.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/resources/LevelInstantiator.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/resources/Resource.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Node.h"
@@ -147,7 +147,7 @@ void LevelManager::OnLayers(std::shared_ptr<const Resource> resource, const std:
     layerMaskDamage = layers_.layerMaskDamage;
     layerMenuItem = layers_.layerMenuItem;
     layerDetonator = layers_.layerDetonator;
-    if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) LevelInstantiator::ApplyLayers(layers_, *physics);
+    if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(layers_, *physics);
   } else {
     Log::Warning("LevelManager: no layer table at %s; the masks stay as the scene set them", path.c_str());
   }
@@ -205,7 +205,7 @@ void LevelManager::OnCountry(std::shared_ptr<const Resource> resource, const std
   if (world != nullptr) {
     obj_cur_country = &builder_->BuildStatic(scene(), world->mesh, world->colliders, &node(), "World");
     if (RenderSystem* render = scene().GetSystem<RenderSystem>()) {
-      LevelInstantiator::ApplyWorldLook(*world, render->settings());
+      ContentScene::ApplyWorldLook(*world, render->settings());
     }
   }
   loaded_country = data->cur_country;

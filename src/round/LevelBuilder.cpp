@@ -5,7 +5,6 @@
 #include "control/SplinePath.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
@@ -26,18 +25,12 @@ constexpr int kPropLayer = 11;
 constexpr int kBarrelLayer = 12;
 constexpr int kFigureLayer = 13;
 constexpr int kZoneLayer = 17;
-constexpr float kGlassOpacity = 0.6f;
 
 int LayerOr(const LayerTable& table, const char* name, int fallback) {
   const int index = table.Find(name);
   if (index >= 0) return index;
   Log::Warning("LevelBuilder: layer table has no '%s'; using layer %d", name, fallback);
   return fallback;
-}
-
-glm::vec4 ToColor4(uint32_t rgba) {
-  const Color32 c = LevelBuilder::ToColor(rgba);
-  return glm::vec4(c.r, c.g, c.b, c.a) / 255.0f;
 }
 
 ShapeSpec ToShape(const LevelData& level, const ShapeData& shape, const char* owner) {
@@ -74,30 +67,10 @@ LevelBuilder::LevelBuilder(const LayerTable& layers)
       zoneLayer_(LayerOr(layers, "zones", kZoneLayer)),
       propLayer_(LayerOr(layers, "props", kPropLayer)),
       barrelLayer_(LayerOr(layers, "barrels", kBarrelLayer)),
-      figureLayer_(LayerOr(layers, "figures", kFigureLayer)) {
-  for (int i = 0; i < kMaterialCount; ++i) {
-    const bool glass = static_cast<MaterialKind>(i) == MaterialKind::glass;
-    materials_[static_cast<size_t>(i)] =
-        std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, glass ? kGlassOpacity : 1.0f), "piece");
-  }
+      figureLayer_(LayerOr(layers, "figures", kFigureLayer)),
+      materials_(ContentScene::MakeMaterials()) {
   sceneryMaterial_ = std::make_shared<Material>(glm::vec4(1.0f), "scenery");
   hazardMaterial_ = std::make_shared<Material>(glm::vec4(1.0f), "hazard");
-}
-
-Color32 LevelBuilder::ToColor(uint32_t rgba) {
-  return Color32(rgba & 0xffu, (rgba >> 8) & 0xffu, (rgba >> 16) & 0xffu, (rgba >> 24) & 0xffu);
-}
-
-std::shared_ptr<Mesh> LevelBuilder::ToMesh(const MeshData& data) {
-  auto mesh = std::make_shared<Mesh>();
-  std::vector<Color32> colors;
-  colors.reserve(data.colors.size());
-  for (uint32_t c : data.colors) colors.push_back(ToColor(c));
-  mesh->SetVertices(data.positions);
-  mesh->SetNormals(data.normals);
-  mesh->SetColors(std::move(colors));
-  mesh->SetIndices(data.indices);
-  return mesh;
 }
 
 LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* parent) {
@@ -126,7 +99,7 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
     spec.shape = ToShape(level, piece.shape, "a piece");
     spec.meshCollider = !spec.shape.triangles.empty() && (piece.flags & (kPieceMeshCollider | kPieceSlope)) != 0;
     spec.sndType = static_cast<AudioManager::BreakSndType>(piece.material);
-    spec.color = ToColor(piece.color);
+    spec.color = ContentScene::ToColor32(piece.color);
     spec.health = piece.health;
     spec.mass = piece.mass;
     spec.layer = objectLayer_;
@@ -139,8 +112,8 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
       spec.cells.reserve(piece.cellCount);
       for (uint32_t c = piece.firstCell; c < end; ++c) {
         const CellData& cell = level.cells[c];
-        spec.cells.push_back(
-            {cell.position, ToShape(level, cell.shape, "a cell"), ToColor(cell.color), cell.health, cell.mass});
+        spec.cells.push_back({cell.position, ToShape(level, cell.shape, "a cell"), ContentScene::ToColor32(cell.color),
+                              cell.health, cell.mass});
       }
     }
     PieceFactory::CreatePiece(scene, &structure, spec,
@@ -149,8 +122,8 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
   for (const PropData& prop : level.props) {
     Node& node =
         PieceFactory::CreateStaticBox(scene, &root, prop.position, prop.halfExtents, propLayer_, prop.rotation);
-    node.AddComponent<MeshRenderer>(PieceFactory::MakeMesh(ShapeSpec{prop.halfExtents, {}}, ToColor(prop.color)),
-                                    sceneryMaterial_);
+    node.AddComponent<MeshRenderer>(
+        PieceFactory::MakeMesh(ShapeSpec{prop.halfExtents, {}}, ContentScene::ToColor32(prop.color)), sceneryMaterial_);
     node.AddComponent<ObjectPlaceble>();
   }
   // Hazards and figures stand in the moved structure, so they slide in and out with it.
@@ -163,7 +136,7 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
     spec.blastRadius = barrel.blastRadius;
     spec.blastDamage = barrel.blastDamage;
     spec.blastForce = barrel.blastForce;
-    spec.color = ToColor4(barrel.color);
+    spec.color = ContentScene::ToColor(barrel.color);
     spec.layer = barrelLayer_;
     HazardFactory::CreateBarrel(scene, &structure, spec, hazardMaterial_);
   }
@@ -171,7 +144,7 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
     LiquidSpec spec;
     spec.position = liquid.position;
     spec.radius = liquid.radius;
-    spec.color = ToColor4(liquid.color);
+    spec.color = ContentScene::ToColor(liquid.color);
     spec.layer = propLayer_;
     HazardFactory::CreateLiquid(scene, &structure, spec, hazardMaterial_);
   }
@@ -191,12 +164,7 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
 
 Node& LevelBuilder::BuildStatic(Scene& scene, const MeshData& mesh, const std::vector<StaticBoxData>& colliders,
                                 Node* parent, const char* name) {
-  Node& root = scene.CreateNode(name, parent);
-  if (!mesh.positions.empty()) root.AddComponent<MeshRenderer>(ToMesh(mesh), sceneryMaterial_);
-  for (const StaticBoxData& box : colliders) {
-    PieceFactory::CreateStaticBox(scene, &root, box.center, box.halfExtents, box.layer, box.rotation);
-  }
-  return root;
+  return ContentScene::BuildStatic(scene, mesh, colliders, sceneryMaterial_, parent, name);
 }
 
 }  // namespace td

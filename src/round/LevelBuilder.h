@@ -1,21 +1,20 @@
 // LevelBuilder: turns a level's content (LevelData) into its scene: the level root with its
 // bomb list and camera path, the moved structure node with every breakable piece and its
 // cells, the props bombs can stick to, the gas barrels, liquid blobs and bystander figures,
-// and the kill zones. Also builds the static scenery of
-// a level mesh or a country. Everything is made at load; nothing later allocates.
+// and the kill zones. Also builds the static scenery of a level mesh or a country. It is the one
+// path from content to a level's nodes: the game, the round and the level scenes all build
+// through it. Everything is made at load; nothing later allocates.
 #pragma once
 
-#include <array>
 #include <memory>
 
-#include "platform/render/Image.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceData.h"
 
 namespace td {
 
 class LevelInfo;
 class Material;
-class Mesh;
 class Node;
 class Scene;
 
@@ -31,10 +30,6 @@ class LevelBuilder {
   Node& BuildStatic(Scene& scene, const MeshData& mesh, const std::vector<StaticBoxData>& colliders, Node* parent,
                     const char* name);
 
-  static Color32 ToColor(uint32_t rgba);
-  /// A renderable mesh of content MESH (flat-shaded triangles).
-  static std::shared_ptr<Mesh> ToMesh(const MeshData& mesh);
-
   int objectLayer() const { return objectLayer_; }
   int fragmentLayer() const { return fragmentLayer_; }
   int zoneLayer() const { return zoneLayer_; }
@@ -49,7 +44,7 @@ class LevelBuilder {
   int propLayer_;
   int barrelLayer_;
   int figureLayer_;
-  std::array<std::shared_ptr<Material>, kMaterialCount> materials_;
+  ContentMaterials materials_;
   std::shared_ptr<Material> sceneryMaterial_;
   std::shared_ptr<Material> hazardMaterial_;  ///< barrels and blobs keep their vertex colours
 };

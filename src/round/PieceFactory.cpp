@@ -9,6 +9,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/scene/Scene.h"
 #include "round/BreakZone.h"
 #include "round/ObjectBreak.h"
@@ -136,11 +137,7 @@ Node& PieceFactory::CreateKillZone(Scene& scene, Node* parent, const glm::vec3& 
 
 Node& PieceFactory::CreateStaticBox(Scene& scene, Node* parent, const glm::vec3& center, const glm::vec3& halfExtents,
                                     int layer, const glm::quat& rotation) {
-  Node& box = scene.CreateNode("static", parent);
-  box.SetLocalPose(center, rotation);
-  box.SetLayer(layer);
-  box.AddComponent<BoxCollider>(halfExtents * 2.0f);
-  return box;
+  return ContentScene::CreateStaticBox(scene, parent, center, halfExtents, layer, rotation);
 }
 
 }  // namespace td

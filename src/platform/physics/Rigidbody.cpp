@@ -359,6 +359,10 @@ void Rigidbody::ApplyMassProperties() {
   btRigidBody& body = *s.body;
   if (s.kinematic) {
     body.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+    // setMassProps leaves the world-space inverse inertia as it was: without this the
+    // solver lets a kinematic body (made dynamic with a default inertia) turn away from
+    // a hit, takes almost none of the impulse, and whatever strikes it passes through.
+    body.updateInertiaTensor();
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     body.setCcdMotionThreshold(0.0f);
     s.info.Set(detail::kObjectCcd, false);

@@ -1,5 +1,5 @@
 // Rigid bodies: forces and explosions, kinematic following, poses written back,
-// interpolation, sleeping and continuous collision.
+// interpolation, sleeping, continuous collision and kinematic bodies stopping what hits them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -203,6 +203,60 @@ TEST(ContinuousCollisionTest, FastSmallBodiesStopAtAThinWall) {
       farthest = std::max(farthest, bomb.position().x);
     }
     EXPECT_LT(farthest, 10.5f) << "speed " << speed;
+  }
+}
+
+TEST(KinematicTest, StopsABodyThrownOrRolledIntoItWhileItStandsOnTheGround) {
+  // A structure's piece is a kinematic body standing on static ground (or just above it); a
+  // bomb thrown or rolled into it must be stopped or sent back, never let through, with
+  // continuous collision (the usual case) and without it (the solver alone).
+  struct Case {
+    float speed;
+    float lift;        // gap under the piece
+    bool rolling;      // along the ground, else thrown through the air
+    bool continuous;
+    bool madeKinematic;  // a body switched to kinematic, else created kinematic
+  };
+  const Case cases[] = {
+      {30, 0.0f, false, true, false},  {30, 0.0f, true, true, false},   {150, 0.0f, false, true, false},
+      {150, 0.0f, true, true, false},  {30, 0.01f, false, true, false}, {30, 0.01f, true, true, false},
+      {150, 0.01f, false, true, false}, {150, 0.01f, true, true, false}, {30, 0.0f, false, false, false},
+      {30, 0.01f, true, false, false}, {30, 0.0f, true, true, true},    {30, 0.0f, false, false, true},
+  };
+  constexpr float kRadius = 0.5f;
+  constexpr float kFace = 9.0f;  // the piece spans x in [9, 11]
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " lift " << c.lift << " rolling " << c.rolling
+                                    << " continuous " << c.continuous << " made kinematic " << c.madeKinematic);
+    PhysicsTestContext context;
+    context.CreateStaticBox({0, -1, 0}, {200, 2, 200});
+    const glm::vec3 pieceAt(10.0f, 2.5f + c.lift, 0.0f);
+    Rigidbody* piece = nullptr;
+    if (c.madeKinematic) {
+      piece = &context.CreateDynamicBox(pieceAt, {2, 5, 6}, 40.0f);
+      context.Step();
+      piece->SetKinematic(true);
+      piece->node().SetPosition(pieceAt);
+    } else {
+      piece = &context.CreateKinematicBox(pieceAt, {2, 5, 6});
+    }
+    context.Step(5);  // at rest: the piece has gone to sleep
+    Rigidbody& bomb = context.CreateDynamicSphere({0, c.rolling ? kRadius : 1.5f, 0}, kRadius, 1.0f);
+    bomb.SetContinuousCollision(c.continuous);
+    bomb.SetVelocity({c.speed, 0, 0});
+    float farthest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+      context.Step();
+      farthest = std::max(farthest, bomb.position().x);
+    }
+    // A step may end with the sphere sunk into the face (by up to the part the swept sphere
+    // of continuous collision leaves out, or a step's travel without it), but never past its
+    // centre; then it is pushed out with its speed spent, not held in the face by motion
+    // clamping with its speed still on.
+    EXPECT_LT(farthest, kFace);
+    EXPECT_LT(bomb.position().x + kRadius, kFace + 0.05f);
+    EXPECT_LT(bomb.velocity().x, 1.0f);
+    EXPECT_NEAR(glm::length(piece->position() - pieceAt), 0.0f, 1e-4f);
   }
 }
 

@@ -17,6 +17,7 @@
 namespace td {
 
 class Collider;
+class Joint;
 class Rigidbody;
 
 namespace detail {
