@@ -25,6 +25,7 @@
 #include "rewards/GameResults.h"
 #include "rewards/RewardManager.h"
 #include "rewards/SkinsManager.h"
+#include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
@@ -82,6 +83,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   managers.AddComponent<CurrencyManager>();
+  // The bystander figures' models, before any level is built with figure spots.
+  managers.AddComponent<HumanoidSkins>();
   // Level loading: its three slot anchors below it, where the slots' levels are put.
   Node& levels = scene.CreateNode("Levels");
   for (int slot = 0; slot < GameData::kLevelSlots; ++slot) {
