@@ -65,6 +65,7 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   config.contentDir = contentDir;
   config.uiContentDir = uiContentDir;
   config.language = Localization::SystemLanguage();
+  config.repeatableLoads = options.headless;
   Node& managers = BuildGameScene(scene, config);
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
   if (options.autoplayRounds > 0) {

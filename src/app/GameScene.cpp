@@ -67,6 +67,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   if (scene.GetSystem<PhysicsWorld>() == nullptr) scene.AddSystem(std::make_unique<PhysicsWorld>());
   if (scene.GetSystem<ResourceLoader>() == nullptr)
     scene.AddSystem(std::make_unique<ResourceLoader>(config.contentDir));
+  scene.GetSystem<ResourceLoader>()->SetWaitInPump(config.repeatableLoads);
   if (scene.GetSystem<Localization>() == nullptr) {
     scene.AddSystem(std::make_unique<Localization>()).Load(config.uiContentDir + "/ui/loc", config.language);
   }

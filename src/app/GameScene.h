@@ -20,6 +20,9 @@ struct GameSceneConfig {
   std::string language = "en";
   /// Start up into the menu on the first frame (tests of single screens leave it out).
   bool startUp = true;
+  /// Each content load completes on the same frame every run, however busy the machine:
+  /// headless runs and tests repeat exactly. Windowed play leaves it off and never blocks.
+  bool repeatableLoads = false;
 };
 
 /// Start-up, once the scene is built: until skin snapshots exist there is nothing to render

@@ -44,6 +44,7 @@ class LoopGame {
     config.contentDir = TD_TEST_CONTENT;
     config.uiContentDir = TD_CONTENT_DIR;
     config.startUp = startUp;
+    config.repeatableLoads = true;
     BuildGameScene(scene, config);
     data = GameData::data;
     results = GameResults::Instance;
