@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/ContentCheck.h"
 #include "app/DataDir.h"
+#include "app/GameRun.h"
 #include "app/LevelScene.h"
 #include "app/RoundScene.h"
 #include "platform/audio/AudioSystem.h"
@@ -56,7 +57,8 @@ RenderSystem& AddSystems(Scene& scene, const Options& options, std::unique_ptr<R
 std::string UIContentDir(const Options& options) {
   const std::string dir = DefaultContentDir(options.contentDir);
   std::error_code error;
-  if (!options.contentDir.empty() || std::filesystem::is_directory(dir + "/ui", error)) return dir;
+  // A content tree without screens (the test set) takes them from the source tree.
+  if (std::filesystem::is_directory(dir + "/ui", error)) return dir;
   return TD_SOURCE_CONTENT_DIR;
 }
 
@@ -72,6 +74,13 @@ std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int heigh
     UIManager::SetScreen(static_cast<float>(width) / static_cast<float>(height) > UIManager::kTabletAspect);
   }
   return pointer;
+}
+
+/// The game itself when no --scene is named.
+std::unique_ptr<GameRun> StartGame(const Options& options, Scene& scene) {
+  if (!options.scene.empty()) return nullptr;
+  return std::make_unique<GameRun>(scene, options, DefaultDataDir(options.dataDir),
+                                   DefaultContentDir(options.contentDir), UIContentDir(options));
 }
 
 /// The scene named by --scene; returns the round director of a round scene.
@@ -112,6 +121,7 @@ int RunHeadless(const Options& options) {
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, options, std::make_unique<NullRenderer>(), options.width, options.height);
   const RoundDirector* round = BuildStartScene(options, scene, render);
+  std::unique_ptr<GameRun> game = StartGame(options, scene);
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
   // The wave writer mixes in real time: a recorded run keeps to the clock, so its sound lines
   // up with its frames (an unpaced run would end before most of its sound was mixed).
@@ -119,7 +129,12 @@ int RunHeadless(const Options& options) {
   const bool paced = audio != nullptr && audio->recordsToFile();
   const double begin = Time::realtimeSinceStartup();
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
-    scene.Frame(kHeadlessFrame);
+    if (game != nullptr) {
+      game->Frame(kHeadlessFrame);
+      if (game->Finished()) break;
+    } else {
+      scene.Frame(kHeadlessFrame);
+    }
     if (paced) {
       const double due = begin + static_cast<double>(frame + 1) * kHeadlessFrame;
       const double ahead = due - Time::realtimeSinceStartup();
@@ -129,6 +144,7 @@ int RunHeadless(const Options& options) {
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
+  if (game != nullptr) return game->End() ? 0 : 1;
   return WriteRunReport(options, round) ? 0 : 1;
 }
 
@@ -156,6 +172,7 @@ int RunWindowed(const Options& options) {
   RenderSystem& render = AddSystems(scene, options, std::move(backend), window->width(), window->height());
   TouchInput& touches = *scene.GetSystem<TouchInput>();
   const RoundDirector* round = BuildStartScene(options, scene, render);
+  std::unique_ptr<GameRun> game = StartGame(options, scene);
   // The UI draws over the cameras; it and its pointer go before the scene does.
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
   std::unique_ptr<UIRendererGL> uiRenderer;
@@ -171,7 +188,11 @@ int RunWindowed(const Options& options) {
     // A frame that is saved is drawn at full quality, even where that is too slow to play at.
     gl.SetFullQuality((lastFrame && !options.screenshot.empty()) || window->screenshotRequested());
     const double now = Time::realtimeSinceStartup();
-    scene.Frame(static_cast<float>(now - last));
+    if (game != nullptr) {
+      game->Frame(static_cast<float>(now - last));
+    } else {
+      scene.Frame(static_cast<float>(now - last));
+    }
     last = now;
     if (lastFrame && !options.screenshot.empty()) SaveScreen(render, options.screenshot);
     if (window->screenshotRequested()) {
@@ -183,7 +204,10 @@ int RunWindowed(const Options& options) {
     const int rate = render.settings().targetFrameRate;
     const double spent = Time::realtimeSinceStartup() - now;
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
+    if (game != nullptr && game->Finished()) break;
   }
+  // However the loop ended (window closed, Escape, SIGTERM, --frames, the bot done): save.
+  if (game != nullptr) return game->End() ? 0 : 1;
   return WriteRunReport(options, round) ? 0 : 1;
 }
 

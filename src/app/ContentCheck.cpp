@@ -58,7 +58,8 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
     }
   }
   for (const std::string& path : paths) {
-    loader.Request(path, [&loaded, path](std::shared_ptr<const Resource> resource) { loaded[path] = std::move(resource); });
+    loader.Request(path,
+                   [&loaded, path](std::shared_ptr<const Resource> resource) { loaded[path] = std::move(resource); });
   }
   int failures = 0;
   auto fail = [&](const std::string& text) {

@@ -1,11 +1,11 @@
 #include "app/DataDir.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include <SDL2/SDL.h>
 
 namespace td {
 

@@ -87,7 +87,8 @@ void OnWorld(std::shared_ptr<LevelSceneState> state, std::shared_ptr<const Resou
     ContentScene::ApplyWorldLook(data, state->render->settings());
     state->sun->node().SetLocalRotation(LookRotation(world->world()->sunDirection));
   }
-  state->loader->Request(state->levelPath, [state](std::shared_ptr<const Resource> level) { OnLevel(state, std::move(level)); });
+  state->loader->Request(state->levelPath,
+                         [state](std::shared_ptr<const Resource> level) { OnLevel(state, std::move(level)); });
 }
 
 }  // namespace

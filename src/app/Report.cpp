@@ -1,11 +1,70 @@
 #include "app/Report.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/system/Log.h"
 
 namespace td {
+
+namespace {
+
+bool WriteJson(const std::string& path, const nlohmann::json& document) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    Log::Warning("report: cannot write '%s'", path.c_str());
+    return false;
+  }
+  out << document.dump(2) << '\n';
+  out.close();
+  if (!out) {
+    Log::Warning("report: writing '%s' failed", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+nlohmann::json ToJson(const TimingSummary& t) { return {{"p50", t.p50}, {"p99", t.p99}, {"max", t.max}}; }
+
+}  // namespace
+
+TimingSummary Summarize(std::vector<double>& samples) {
+  TimingSummary summary;
+  if (samples.empty()) return summary;
+  std::sort(samples.begin(), samples.end());
+  const size_t n = samples.size();
+  summary.p50 = samples[n / 2];
+  summary.p99 = samples[std::min(n - 1, static_cast<size_t>(static_cast<double>(n) * 0.99))];
+  summary.max = samples.back();
+  return summary;
+}
+
+bool WritePlayReport(const std::string& path, const PlayReport& report) {
+  nlohmann::json rounds = nlohmann::json::array();
+  for (const PlayedRound& r : report.rounds) {
+    rounds.push_back({{"level_number", r.level_number},
+                      {"country", r.country},
+                      {"level", r.level},
+                      {"slot", r.slot},
+                      {"difficulty", r.difficulty},
+                      {"bombs_thrown", r.bombs_thrown},
+                      {"progress", r.progress},
+                      {"grade", r.grade},
+                      {"coins", r.coins},
+                      {"gems", r.gems},
+                      {"stars", r.stars},
+                      {"pieces_broken", r.pieces_broken},
+                      {"pieces_total", r.pieces_total},
+                      {"frames", r.frames}});
+  }
+  const nlohmann::json document = {{"rounds", rounds},
+                                   {"frame_ms", ToJson(report.frame_ms)},
+                                   {"physics_ms", ToJson(report.physics_ms)},
+                                   {"peak_awake_bodies", report.peak_awake_bodies},
+                                   {"round_frame_allocations", report.round_frame_allocations}};
+  return WriteJson(path, document);
+}
 
 bool WriteReport(const std::string& path, const RunReport& report) {
   nlohmann::json rounds = nlohmann::json::array();

@@ -33,6 +33,45 @@ struct RunReport {
   std::vector<RoundReport> rounds;
 };
 
+/// One round of the game as the player (or the bot) played it from the menu.
+struct PlayedRound {
+  int level_number = 0;  ///< the level number the HUD showed for it
+  int country = 0;
+  int level = 0;  ///< level id
+  int slot = 0;
+  int difficulty = 0;  ///< before the round
+  int bombs_thrown = 0;
+  float progress = 0.0f;
+  const char* grade = "failed";  ///< "won", "almost" or "failed"
+  int coins = 0;                 ///< paid by the results, bomb bonus included
+  int gems = 0;
+  int stars = 0;
+  int pieces_broken = 0;
+  int pieces_total = 0;
+  int64_t frames = 0;  ///< from the start of the round to its results
+};
+
+/// Median, 99th percentile and largest of a run's samples (milliseconds).
+struct TimingSummary {
+  double p50 = 0.0;
+  double p99 = 0.0;
+  double max = 0.0;
+};
+/// Summarizes SAMPLES (reordered in place); all zero when there are none.
+TimingSummary Summarize(std::vector<double>& samples);
+
+/// What a run of the game did: its rounds and how the frames went.
+struct PlayReport {
+  std::vector<PlayedRound> rounds;
+  TimingSummary frame_ms;
+  TimingSummary physics_ms;
+  int peak_awake_bodies = 0;
+  int64_t round_frame_allocations = 0;  ///< during round frames after each round's first second
+};
+
+/// Writes REPORT to PATH. False, with a warning naming PATH, when the file cannot be written.
+bool WritePlayReport(const std::string& path, const PlayReport& report);
+
 /// Writes REPORT to PATH. False, with a warning naming PATH, when the file cannot be written.
 bool WriteReport(const std::string& path, const RunReport& report);
 

@@ -8,6 +8,7 @@
 
 #include "analytics/ServiceManager.h"
 #include "app/BombScript.h"
+#include "app/GameScene.h"
 #include "app/MediaScene.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
@@ -263,6 +264,8 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   // The player's view: the camera rig on the level's path, the hands, touch input.
   const ControlRig rig = BuildControlRig(scene);
   CameraFollow::ResetCamera();
+  // Taps throw through the same bridge to the bomb manager as in the game.
+  if (rig.control != nullptr) rig.control->bombs = &managers.AddComponent<BombManagerControls>();
   if (!options.inputScript.empty()) {
     TouchInput* input = scene.GetSystem<TouchInput>();
     if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {

@@ -19,6 +19,8 @@
 #include "round/LevelInfo.h"
 #include "round/LevelTransform.h"
 #include "round/bombs/BombManager.h"
+#include "ui/GameHUD.h"
+#include "ui/MainMenu.h"
 #include "ui/UIManager.h"
 
 namespace td {
@@ -338,12 +340,14 @@ void LevelManager::ShowLevelStack() {
     CameraFollow::SetHeight(CurLvlInfo->LevelHeight());
     CameraFollow::SetSplineFollow(CurLvlInfo->spline);
   }
+  if (GameHUD::Instance != nullptr) GameHUD::Instance->UpdateBombs();
   if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   if (stackChanged) {
     stackChanged = false;
     if (UIManager::Instance != nullptr) UIManager::HideUI(UIManager::id::Overlay, false);
-  } else if (UIManager::Instance != nullptr) {
-    UIManager::HideUI(UIManager::id::Loading, false);
+  } else {
+    if (UIManager::Instance != nullptr) UIManager::HideUI(UIManager::id::Loading, false);
+    if (MainMenu::Instance != nullptr) MainMenu::Instance->ShowDone();
   }
   if (saveOnceLoaded && GameData::data != nullptr) GameData::data->Save(false);
 }

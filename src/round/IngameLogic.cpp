@@ -19,6 +19,7 @@
 #include "round/LevelInfo.h"
 #include "round/bombs/BombManager.h"
 #include "ui/HelpLogic.h"
+#include "ui/UIManager.h"
 
 namespace td {
 namespace {
@@ -225,7 +226,8 @@ void IngameLogic::UpdateBombs(int id) {
 }
 
 void IngameLogic::ShowIngameHUD() {
-  // The in-game screens (IngameHUD, then IngamePerfect) are shown by the screen manager.
+  UIManager::ShowUI(UIManager::id::IngameHUD, false);
+  UIManager::ShowUI(UIManager::id::IngamePerfect, false);
 }
 
 void IngameLogic::SetBarValue(float value) {

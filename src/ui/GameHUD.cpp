@@ -1,37 +1,192 @@
 #include "ui/GameHUD.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "core/GameData.h"
 #include "core/NumberFormat.h"
-#include "platform/system/Assert.h"
+#include "levels/LevelManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/scene/Node.h"
+#include "platform/system/Localization.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UIImage.h"
+#include "round/LevelInfo.h"
+#include "ui/UIAnimation.h"
+#include "ui/UIManager.h"
 
 namespace td {
+namespace {
 
-void GameHUD::Awake() { Instance = this; }
+constexpr int kTaskRowLength = 3;  // three wins a day fill the country task
+constexpr int kChestIconIndex = 3;
+constexpr int kTaskChestOpened = 4;
+
+Node* ScreenNode(UIManager::id screen) {
+  UIAnimation* anim = UIManager::uiAnim[static_cast<size_t>(screen)];
+  return anim != nullptr ? &anim->node() : nullptr;
+}
+
+template <class T>
+T* Widget(Node* screen, const char* path) {
+  if (screen == nullptr) return nullptr;
+  Node* node = screen->Find(path);
+  return node != nullptr ? node->GetComponent<T>() : nullptr;
+}
+
+std::string Term(std::string_view term) {
+  Localization* table = Localization::Current();
+  return table != nullptr ? table->Get(term) : std::string(term);
+}
+
+}  // namespace
+
+void GameHUD::Awake() {
+  Instance = this;
+  Bind();
+}
 
 void GameHUD::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void GameHUD::Show(Counter& counter, int value) {
+void GameHUD::Bind() {
+  if (UIManager::Instance == nullptr) return;
+  Node* currency = ScreenNode(UIManager::id::GameCurrency);
+  anim_coins = Widget<Animator>(currency, "Panel/Bar/Coins");
+  anim_gems = Widget<Animator>(currency, "Panel/Bar/Gems");
+  anim_stars = Widget<Animator>(currency, "Panel/Bar/Stars");
+  text_coins = Widget<Label>(currency, "Panel/Bar/Coins");
+  text_gems = Widget<Label>(currency, "Panel/Bar/Gems");
+  text_stars = Widget<Label>(currency, "Panel/Bar/Stars");
+  Node* hud = ScreenNode(UIManager::id::GameHUD);
+  text_country = Widget<Label>(hud, "Panel/Country");
+  text_order = Widget<Label>(hud, "Panel/Order");
+  text_start = Widget<Label>(ScreenNode(UIManager::id::MenuPlay), "Panel/Play/Text");
+  anim_bombs = Widget<Animator>(hud, "Panel/Bombs");
+  img_bombs_icons.clear();
+  text_bombs.clear();
+  if (anim_bombs != nullptr) {
+    // The slots in hierarchy order: each holds its icon and its count.
+    Node& panel = anim_bombs->node();
+    for (int i = 0; i < panel.childCount(); ++i) {
+      Node& slot = panel.child(i);
+      img_bombs_icons.push_back(slot.GetComponent<UIImage>());
+      text_bombs.push_back(Widget<Label>(&slot, "Count"));
+    }
+  }
+  for (int i = 0; i < kGiftIcons; ++i) {
+    char path[32];
+    std::snprintf(path, sizeof(path), "Panel/Tasks/Gift%d", i);
+    img_country_gift_icons[static_cast<size_t>(i)] = Widget<UIImage>(hud, path);
+  }
+}
+
+void GameHUD::ShowGameHUD() {
+  UIManager::ShowUI(UIManager::id::GameHUD, false);
+  UpdateLevel();
+  UpdateLevelTask();
+  UpdateBombs();
+  UpdateCoins();
+  UpdateGems();
+  UpdateStars();
+}
+
+void GameHUD::HideGameHUD() { UIManager::HideUI(UIManager::id::GameHUD, false); }
+
+void GameHUD::ShowCurrency() {
+  if (GameData::data == nullptr || GameData::data->cur_lvl_number.Get() == 0) return;
+  UIManager::ShowUI(UIManager::id::GameCurrency, false);
+}
+
+void GameHUD::HideCurrency() {
+  if (GameData::data == nullptr || GameData::data->cur_lvl_number.Get() == 0) return;
+  UIManager::HideUI(UIManager::id::GameCurrency, false);
+}
+
+void GameHUD::ShowStars(bool value) {
+  if (anim_stars == nullptr) return;
+  anim_stars->SetEnabled(true);
+  anim_stars->Play(value ? "show" : "off", 0, 0.0f);
+}
+
+void GameHUD::UpdateLevel() {
+  const GameData* state = GameData::data;
+  if (state == nullptr) return;
+  char term[16];
+  std::snprintf(term, sizeof(term), "cntr%02d", state->cur_country.Get());
+  if (text_country != nullptr) text_country->SetText(Term(term));
+  current_lvl = state->cur_lvl_number.Get() + 1;
+  if (text_order != nullptr) text_order->SetText(Term("Level") + " #" + std::to_string(current_lvl));
+  const char* type = state->LevelType == GameData::LvlType::type_bonus ? "type_bonus" : "type_simple";
+  if (text_start != nullptr) text_start->SetText("<size=64>" + Term("menu_play") + "\n<size=45> " + Term(type));
+}
+
+int GameHUD::TaskIconState(int icon, int tasks) {
+  if (icon == kChestIconIndex) return -1;
+  return icon < std::min(tasks, kTaskRowLength) ? 1 : 0;
+}
+
+void GameHUD::UpdateLevelTask() {
+  const GameData* state = GameData::data;
+  if (state == nullptr) return;
+  const int country = state->cur_country.Get();
+  const int tasks = country >= 0 && country < static_cast<int>(state->daily_tasks.size())
+                        ? state->daily_tasks[static_cast<size_t>(country)]
+                        : 0;
+  for (int i = 0; i < kGiftIcons; ++i) {
+    UIImage* icon = img_country_gift_icons[static_cast<size_t>(i)];
+    if (icon == nullptr) continue;
+    if (i <= kChestIconIndex) {
+      const int look = TaskIconState(i, tasks);
+      icon->SetSprite(look < 0 ? kChestIcon : spr_gift[static_cast<size_t>(look)]);
+    } else {
+      icon->node().SetActive(TaskExtraIconsShown(tasks));
+    }
+  }
+}
+
+glm::vec4 GameHUD::BombColor(int bombType) {
+  // gen, black, mul, ball, rocket, bonus
+  static constexpr glm::vec4 kColors[] = {{0.95f, 0.30f, 0.25f, 1.0f}, {0.20f, 0.20f, 0.24f, 1.0f},
+                                          {0.35f, 0.75f, 0.35f, 1.0f}, {0.30f, 0.55f, 0.95f, 1.0f},
+                                          {0.95f, 0.65f, 0.15f, 1.0f}, {0.85f, 0.40f, 0.90f, 1.0f}};
+  constexpr int count = static_cast<int>(sizeof(kColors) / sizeof(kColors[0]));
+  return bombType >= 0 && bombType < count ? kColors[bombType] : glm::vec4(1.0f);
+}
+
+void GameHUD::UpdateBombs() {
+  const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
+  const int n = level != nullptr ? static_cast<int>(level->LevelBombs.size()) : 0;
+  if (anim_bombs != nullptr) anim_bombs->Play(std::to_string(std::min(n, kBombSlots)), 0, 0.0f);
+  if (n <= 0) return;
+  for (int i = 0; i < n && i < static_cast<int>(img_bombs_icons.size()); ++i) {
+    const auto& stack = level->LevelBombs[static_cast<size_t>(i)];
+    if (UIImage* icon = img_bombs_icons[static_cast<size_t>(i)])
+      icon->color = BombColor(static_cast<int>(stack.bombType));
+    if (Label* count = text_bombs[static_cast<size_t>(i)]) count->SetText(std::to_string(stack.bombCount));
+  }
+}
+
+void GameHUD::Show(Counter& counter, Animator* anim, Label* label, const char* icon, int value) {
   counter.value = value;
   counter.text = NumberFormat::UpdateNumber(value);
   ++counter.refreshes;
+  if (anim != nullptr) anim->Play("show3", 0, 0.0f);
+  if (label != nullptr) label->SetText(std::string(icon) + counter.text);
 }
 
 void GameHUD::UpdateCoins() {
-  TD_ASSERT(GameData::data != nullptr);
-  Show(coins_, GameData::data->coins);
+  if (GameData::data != nullptr) UpdateCoins(GameData::data->coins);
 }
 void GameHUD::UpdateGems() {
-  TD_ASSERT(GameData::data != nullptr);
-  Show(gems_, GameData::data->gems);
+  if (GameData::data != nullptr) UpdateGems(GameData::data->gems);
 }
 void GameHUD::UpdateStars() {
-  TD_ASSERT(GameData::data != nullptr);
-  Show(stars_, GameData::data->stars);
+  if (GameData::data != nullptr) UpdateStars(GameData::data->stars);
 }
-void GameHUD::UpdateCoins(int value) { Show(coins_, value); }
-void GameHUD::UpdateGems(int value) { Show(gems_, value); }
-void GameHUD::UpdateStars(int value) { Show(stars_, value); }
+void GameHUD::UpdateCoins(int value) { Show(coins_, anim_coins, text_coins, "<sprite=0> ", value); }
+void GameHUD::UpdateGems(int value) { Show(gems_, anim_gems, text_gems, "<sprite=1> ", value); }
+void GameHUD::UpdateStars(int value) { Show(stars_, anim_stars, text_stars, "<sprite=3> ", value); }
 
 }  // namespace td

@@ -1,28 +1,59 @@
-// GameHUD: the heads-up display between levels. For now it carries the three currency
-// counters (coins, gems, stars): each keeps the value and the text it was last asked to show,
-// and how often it was refreshed (each refresh plays the counter's bump).
+// GameHUD: the heads-up display between levels: the country, the level number, the play
+// button's label, the bomb stacks the next level brings, the daily country task and the three
+// currency counters. It drives the screens GameHUD (the level panel) and GameCurrency (the
+// currency bar); every refresh reads the game state again.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
 
 #include "platform/scene/Component.h"
 
 namespace td {
+
+class Animator;
+class Label;
+class UIImage;
 
 class GameHUD : public Component {
  public:
   /// The live HUD: set in Awake, cleared in OnDestroy. Main thread only.
   static inline GameHUD* Instance = nullptr;
 
+  static constexpr int kBombSlots = 3;
+  static constexpr int kGiftIcons = 6;
+  /// Task icons by state: 0 open, 1 done (icon names of the UI's icon atlas).
+  static constexpr std::array<const char*, 2> spr_gift = {"lock", "badge"};
+  /// The country chest at the end of the task row.
+  static constexpr const char* kChestIcon = "star";
+
   /// What one counter shows.
   struct Counter {
     int value = 0;
     std::string text = "0";  ///< as NumberFormat::UpdateNumber writes it
-    int refreshes = 0;
+    int refreshes = 0;       ///< each refresh plays the counter's bump
   };
 
+  /// Finds the widgets of the screens (when the scene has a UI; without one the HUD only keeps
+  /// what it would show).
   void Awake() override;
   void OnDestroy() override;
+
+  void ShowGameHUD();
+  void HideGameHUD();
+  /// The currency bar; neither does anything before the first level has been played.
+  void ShowCurrency();
+  void HideCurrency();
+  /// The stars counter: "show" (true) or "off" (false).
+  void ShowStars(bool value);
+
+  void UpdateLevel();
+  void UpdateLevelTask();
+  /// The bomb-stack panel from the level that is loaded.
+  void UpdateBombs();
 
   /// Show the balance held in the game state.
   void UpdateCoins();
@@ -37,8 +68,35 @@ class GameHUD : public Component {
   const Counter& gemsCounter() const { return gems_; }
   const Counter& starsCounter() const { return stars_; }
 
+  /// The level number shown: cur_lvl_number + 1.
+  int current_lvl = 0;
+
+  // Widgets (not owned; nullptr when the screens lack them).
+  Animator* anim_coins = nullptr;
+  Animator* anim_gems = nullptr;
+  Animator* anim_stars = nullptr;
+  Label* text_coins = nullptr;
+  Label* text_gems = nullptr;
+  Label* text_stars = nullptr;
+  Label* text_country = nullptr;
+  Label* text_order = nullptr;
+  Label* text_start = nullptr;
+  Animator* anim_bombs = nullptr;
+  std::vector<UIImage*> img_bombs_icons;
+  std::vector<Label*> text_bombs;
+  std::array<UIImage*, kGiftIcons> img_country_gift_icons{};
+
+  /// The tint that stands for a bomb kind in the stack panel (the worn skin's icon when the
+  /// skins manager has one).
+  static glm::vec4 BombColor(int bombType);
+  /// The task icon I shows for daily task count TASKS (spr_gift index, or -1 for the chest).
+  static int TaskIconState(int icon, int tasks);
+  /// Icons 4 and 5 are shown only when today's country chest has been opened.
+  static bool TaskExtraIconsShown(int tasks) { return tasks == 4; }
+
  private:
-  static void Show(Counter& counter, int value);
+  void Bind();
+  void Show(Counter& counter, Animator* anim, Label* label, const char* icon, int value);
 
   Counter coins_;
   Counter gems_;

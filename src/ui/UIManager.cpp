@@ -16,6 +16,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/UISystem.h"
+#include "ui/ScreenActions.h"
 #include "ui/UIAnimation.h"
 
 namespace td {
@@ -137,6 +138,8 @@ void UIManager::OnDestroy() {
 Node& UIManager::CreateUIRoot(Scene& scene, const std::string& contentDirectory) {
   Node& root = scene.CreateNode("UIRoot");
   if (UISystem* ui = scene.GetSystem<UISystem>()) {
+    // Layouts name their buttons' actions: they must be known before a layout is read.
+    RegisterScreenActions(ui->actions());
     const std::string setsPath = contentDirectory + "/ui/sprite_assets.json";
     std::ifstream file(setsPath, std::ios::binary);
     if (file) {

@@ -32,6 +32,7 @@ void BuildUIShowcase(Scene& scene, const std::string& contentDirectory, const UI
   scene.CreateNode("ControlManager").AddComponent<ControlManager>();
   UIManager::CreateUIRoot(scene, contentDirectory);
   UIManager::ShowUI(UIManager::id::MenuMain, true);
+  UIManager::ShowUI(UIManager::id::MenuPlay, true);
   UIManager::ShowUI(UIManager::id::GameCurrency, true);
 
   Node& currency = UIManager::uiAnim[static_cast<size_t>(UIManager::id::GameCurrency)]->node();

@@ -66,8 +66,12 @@ TEST_F(Screens, EveryIdAddressesItsScreenWithATitleAndTheStates) {
       EXPECT_GE(anim->anim->controller()->FindState(0, state), 0) << UIManager::Name(screen) << " " << state;
     }
     EXPECT_FLOAT_EQ(anim->disableAnimTime, 1.5f);
-    // A title (the joystick screen has only its ring and finger).
-    if (screen == id::Control || screen == id::Overlay || screen == id::GameCurrency) continue;
+    // A title (the joystick screen has only its ring and finger; the HUDs and the play button
+    // sit over the world without one).
+    if (screen == id::Control || screen == id::Overlay || screen == id::GameCurrency || screen == id::MenuPlay ||
+        screen == id::GameHUD || screen == id::IngameHUD) {
+      continue;
+    }
     bool titled = false;
     for (Label* label : anim->childTexts) {
       titled = titled || (label->node().name() == "Title" && table.Has(label->term()) &&

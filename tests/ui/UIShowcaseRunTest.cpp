@@ -45,18 +45,20 @@ TEST(UIShowcaseRun, TheScreenshotShowsTheCurrencyBarWithCoinAndGemIcons) {
   const Color32 barMiddle = image->Pixel(270, 960 - 57);
   EXPECT_LT(barMiddle.r, 110);
   EXPECT_LT(barMiddle.b, 130);
-  // The coin's gold in the left half, the gem's blue in the right half, both small and round.
-  const int coin = Count(*image, {bar.x0, bar.y0, 270, bar.y1}, [](Color32 p) {
+  // The coin's gold in the left third, the gem's blue in the middle third, both small and round.
+  constexpr int kGemsFrom = 200, kStarsFrom = 360;
+  const int coin = Count(*image, {bar.x0, bar.y0, kGemsFrom, bar.y1}, [](Color32 p) {
     return p.r > 200 && p.g > 120 && p.g < 215 && p.b < 70;  // deeper than the digits' pale yellow
   });
-  const int gem = Count(*image, {270, bar.y0, bar.x1, bar.y1}, [](Color32 p) { return p.b > 180 && p.r < 90; });
+  const int gem = Count(*image, {kGemsFrom, bar.y0, kStarsFrom, bar.y1}, [](Color32 p) { return p.b > 180 && p.r < 90; });
   EXPECT_GT(coin, 200);
   EXPECT_GT(gem, 100);
   // The digits: "1 250" in pale yellow beside the coin, "35" in pale cyan beside the gem.
-  EXPECT_GT(Count(*image, {bar.x0, bar.y0, 270, bar.y1},
+  EXPECT_GT(Count(*image, {bar.x0, bar.y0, kGemsFrom, bar.y1},
                   [](Color32 p) { return p.r > 230 && p.g > 200 && p.b > 70 && p.b < 160; }),
             300);
-  EXPECT_GT(Count(*image, {270, bar.y0, bar.x1, bar.y1}, [](Color32 p) { return p.r > 110 && p.g > 200 && p.b > 230; }),
+  EXPECT_GT(Count(*image, {kGemsFrom, bar.y0, kStarsFrom, bar.y1},
+                  [](Color32 p) { return p.r > 110 && p.g > 200 && p.b > 230; }),
             200);
   // The play button: orange, in the lower part of the screen.
   const Color32 play = image->Pixel(150, 960 - 760);

@@ -1,0 +1,187 @@
+#include "app/Autoplay.h"
+
+#include "analytics/ServiceManager.h"
+#include "control/ControlManager.h"
+#include "levels/LevelManager.h"
+#include "platform/input/TouchInput.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
+#include "rewards/GameResults.h"
+#include "round/IngameLogic.h"
+#include "round/LevelInfo.h"
+#include "round/bombs/BombManager.h"
+#include "ui/MainMenu.h"
+#include "ui/UIAnimation.h"
+#include "ui/UIManager.h"
+
+namespace td {
+namespace {
+
+constexpr int kRoundInputMode = 0;
+
+Node* ScreenNode(UIManager::id screen) {
+  UIAnimation* anim = UIManager::uiAnim[static_cast<size_t>(screen)];
+  return anim != nullptr ? &anim->node() : nullptr;
+}
+
+/// The screen has finished showing (its group fully opaque).
+bool Shown(UIManager::id screen) {
+  const Node* node = ScreenNode(screen);
+  const CanvasGroup* group = node != nullptr ? node->GetComponent<CanvasGroup>() : nullptr;
+  return group != nullptr && group->alpha >= 0.999f;
+}
+
+int BombsLeft() {
+  int left = 0;
+  if (BombManager::Instance != nullptr) {
+    for (const BombManager::BombInfo& stack : BombManager::Instance->currentBombs) left += stack.bombCount;
+  }
+  return left;
+}
+
+const Node* Find(const Node& node, uint32_t mask) {
+  if (!node.activeInHierarchy()) return nullptr;
+  if (((mask >> node.layer()) & 1u) != 0) return &node;
+  for (int i = 0; i < node.childCount(); ++i) {
+    if (const Node* found = Find(node.child(i), mask)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(int rounds, TouchInput& input) : rounds_(rounds), input_(input) {}
+
+void Autoplay::Start() {
+  finishesAtStart_ = finishes_ = ServiceManager::Instance != nullptr ? ServiceManager::Instance->gameFinishes : 0;
+  Log::Info("autoplay: playing %d rounds", rounds_);
+}
+
+Autoplay::Phase Autoplay::Look() const {
+  const GameResults* results = GameResults::Instance;
+  if (results != nullptr && results->isReadyToNext()) return Phase::results;
+  const IngameLogic* round = IngameLogic::Instance;
+  const ControlManager* control = ControlManager::Instance;
+  const LevelManager* levels = LevelManager::Instance;
+  if (round != nullptr && control != nullptr && levels != nullptr && levels->CurLvlInfo != nullptr &&
+      control->input_id == kRoundInputMode && !round->IsFinished() && Shown(UIManager::id::IngameHUD)) {
+    return Phase::round;
+  }
+  const MainMenu* menu = MainMenu::Instance;
+  if (menu != nullptr && !menu->blockStart && Shown(UIManager::id::MenuPlay)) return Phase::menu;
+  return Phase::waiting;
+}
+
+void Autoplay::Tap(glm::vec2 pixel) {
+  tapAt_ = pixel;
+  input_.Push(TouchEvent{TouchEventKind::down, kScriptTouchSource, pixel});
+  downFrames_ = 0;
+  ++taps_;
+}
+
+bool Autoplay::TapWidget(const Node* widget) {
+  const RectTransform* rect = widget != nullptr ? widget->GetComponent<RectTransform>() : nullptr;
+  if (rect == nullptr) return false;
+  Tap(rect->screenRect().center());
+  return true;
+}
+
+void Autoplay::Update() {
+  if (ServiceManager::Instance != nullptr) finishes_ = ServiceManager::Instance->gameFinishes;
+  if (done_) return;
+  if (roundsPlayed() >= rounds_) {
+    done_ = true;
+    Log::Info("autoplay: %d rounds played", roundsPlayed());
+    return;
+  }
+  if (downFrames_ >= 0) {
+    // A tap lifts where it went down: a press and a release on the same spot.
+    if (++downFrames_ >= kTapFrames) {
+      input_.Push(TouchEvent{TouchEventKind::up, kScriptTouchSource, tapAt_});
+      downFrames_ = -1;
+    }
+    return;
+  }
+  if (Time::time() < nextAction_) return;
+  switch (Look()) {
+    case Phase::waiting: return;
+    case Phase::menu: {
+      const Node* play = ScreenNode(UIManager::id::MenuPlay);
+      if (TapWidget(play != nullptr ? play->Find("Panel/Play") : nullptr)) throws_ = 0;
+      nextAction_ = Time::time() + kThinkTime;
+      return;
+    }
+    case Phase::results: {
+      const Node* results = ScreenNode(UIManager::id::GameResults);
+      TapWidget(results != nullptr ? results->Find("Panel/Card/Next") : nullptr);
+      nextAction_ = Time::time() + kThinkTime;
+      return;
+    }
+    case Phase::round: PlayRound(); return;
+  }
+}
+
+const Camera* Autoplay::RoundCamera() const {
+  // The camera touch input casts its rays from.
+  const ControlManager* control = ControlManager::Instance;
+  if (control != nullptr && control->cameraMain != nullptr) return control->cameraMain;
+  return Camera::Main(scene());
+}
+
+glm::vec2 Autoplay::AimPoint() {
+  const LevelInfo* level = LevelManager::Instance->CurLvlInfo;
+  const Camera* camera = RoundCamera();
+  const float height = level->LevelHeight() > 0.0f ? level->LevelHeight() : 20.0f;
+  // Bombs spread over the structure's middle, a little left and right of its axis.
+  Random& random = scene().random();
+  const glm::vec3 target =
+      level->node().position() + glm::vec3(random.Range(-kAimSpread, kAimSpread) * height,
+                                           height * (0.35f + random.Range(-kAimSpread, kAimSpread)), 0.0f);
+  if (camera != nullptr) {
+    const glm::vec3 screen = camera->WorldToScreenPoint(target);
+    if (screen.z > 0.0f) return {screen.x, screen.y};
+  }
+  const UISystem* ui = scene().GetSystem<UISystem>();
+  return ui != nullptr ? ui->screenSize() * 0.5f : glm::vec2(0.0f);
+}
+
+const Node* Autoplay::FindDetonator() const {
+  const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerDetonator : 0u;
+  if (mask == 0) return nullptr;
+  const Scene& s = scene();
+  for (int i = 0; i < s.rootCount(); ++i) {
+    if (const Node* found = Find(s.root(i), mask)) return found;
+  }
+  return nullptr;
+}
+
+void Autoplay::PlayRound() {
+  const ControlManager* control = ControlManager::Instance;
+  if (control != nullptr && control->IsPaused()) return;
+  if (BombsLeft() > 0) {
+    Tap(AimPoint());
+    ++throws_;
+    nextAction_ = Time::time() + kThrowInterval;
+    return;
+  }
+  const BombManager* bombs = BombManager::Instance;
+  if (bombs == nullptr || bombs->BombPlacedCount() == 0 || bombs->IsExplosion()) return;
+  const Node* detonator = FindDetonator();
+  const Camera* camera = RoundCamera();
+  if (detonator == nullptr || camera == nullptr) {
+    if (!warnedDetonator_) Log::Warning("autoplay: bombs wait for a detonator the bot cannot find");
+    warnedDetonator_ = true;
+    return;
+  }
+  const glm::vec3 screen = camera->WorldToScreenPoint(detonator->position());
+  Tap({screen.x, screen.y});
+  nextAction_ = Time::time() + kThinkTime;
+}
+
+}  // namespace td

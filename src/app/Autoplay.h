@@ -1,0 +1,59 @@
+// Autoplay: the bot of --autoplay. It plays the way a person does, through the touch input and
+// the screens' buttons: it presses play on the menu, aims at the structure and throws every
+// bomb, fires the detonator for the bombs that wait for it, waits for the results, presses
+// continue, and repeats until it has played its rounds.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/scene/Component.h"
+
+namespace td {
+
+class Camera;
+class Node;
+class TouchInput;
+
+class Autoplay : public Component {
+ public:
+  static constexpr float kThinkTime = 0.4f;      ///< seconds between two of the bot's actions
+  static constexpr float kThrowInterval = 0.6f;  ///< seconds between two throws
+  static constexpr float kAimSpread = 0.25f;     ///< share of the structure's height the aim wanders
+  static constexpr int kTapFrames = 2;           ///< a tap: the finger stays down this many frames
+
+  /// Plays ROUNDS rounds through INPUT (which must outlive the bot).
+  Autoplay(int rounds, TouchInput& input);
+
+  void Start() override;
+  void Update() override;
+
+  /// Every round has been played and its results flow has returned to the menu.
+  bool done() const { return done_; }
+  int roundsPlayed() const { return finishes_ - finishesAtStart_; }
+  int taps() const { return taps_; }
+
+ private:
+  enum class Phase { waiting, menu, round, results };
+  Phase Look() const;
+  void Tap(glm::vec2 pixel);
+  bool TapWidget(const Node* widget);
+  void PlayRound();
+  glm::vec2 AimPoint();
+  const Node* FindDetonator() const;
+  const Camera* RoundCamera() const;
+
+  int rounds_;
+  TouchInput& input_;
+  int finishesAtStart_ = 0;
+  int finishes_ = 0;
+  bool done_ = false;
+  int downFrames_ = -1;  ///< frames the finger has been down, -1: up
+  glm::vec2 tapAt_{0.0f};
+  double nextAction_ = 0.0;
+  int taps_ = 0;
+  int throws_ = 0;
+  bool warnedDetonator_ = false;
+};
+
+}  // namespace td

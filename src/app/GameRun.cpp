@@ -1,0 +1,113 @@
+#include "app/GameRun.h"
+
+#include "app/Autoplay.h"
+#include "app/GameScene.h"
+#include "app/RunRecorder.h"
+#include "core/GameData.h"
+#include "platform/input/TouchInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/Localization.h"
+#include "platform/system/Log.h"
+#include "ui/MainMenu.h"
+
+namespace td {
+namespace {
+
+AllocationCountFunction g_allocationCount = nullptr;
+
+/// Sample room for an hour of frames at 60 a second; a longer run stops sampling.
+constexpr size_t kFrameSamples = 60 * 60 * 60;
+
+}  // namespace
+
+void SetAllocationCounter(AllocationCountFunction count) { g_allocationCount = count; }
+uint64_t AllocationsSoFar() { return g_allocationCount != nullptr ? g_allocationCount() : 0; }
+
+/// Two systems around the physics world: the first notes the wall clock before each physics
+/// step, the second adds the step's time. (Systems step in the order they were added.)
+struct GameRun::PhysicsClock {
+  double stepStart = 0.0;
+  double frameSeconds = 0.0;
+};
+
+namespace {
+
+class PhysicsClockStart : public SceneSystem {
+ public:
+  explicit PhysicsClockStart(std::shared_ptr<GameRun::PhysicsClock> clock) : clock_(std::move(clock)) {}
+  void FixedStep(float) override { clock_->stepStart = Time::realtimeSinceStartup(); }
+
+ private:
+  std::shared_ptr<GameRun::PhysicsClock> clock_;
+};
+
+class PhysicsClockStop : public SceneSystem {
+ public:
+  explicit PhysicsClockStop(std::shared_ptr<GameRun::PhysicsClock> clock) : clock_(std::move(clock)) {}
+  void FixedStep(float) override { clock_->frameSeconds += Time::realtimeSinceStartup() - clock_->stepStart; }
+
+ private:
+  std::shared_ptr<GameRun::PhysicsClock> clock_;
+};
+
+}  // namespace
+
+GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDir, const std::string& contentDir,
+                 const std::string& uiContentDir)
+    : scene_(scene), options_(options), clock_(std::make_shared<PhysicsClock>()) {
+  GameData::SetStorageDirectory(dataDir);
+  scene.AddSystem(std::make_unique<PhysicsClockStart>(clock_));
+  scene.AddSystem(std::make_unique<PhysicsWorld>());
+  scene.AddSystem(std::make_unique<PhysicsClockStop>(clock_));
+  GameSceneConfig config;
+  config.contentDir = contentDir;
+  config.uiContentDir = uiContentDir;
+  config.language = Localization::SystemLanguage();
+  config.repeatableLoads = options.headless;
+  Node& managers = BuildGameScene(scene, config);
+  recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
+  if (options.autoplayRounds > 0) {
+    if (TouchInput* input = scene.GetSystem<TouchInput>()) {
+      bot_ = &managers.AddComponent<Autoplay>(options.autoplayRounds, *input);
+    } else {
+      Log::Warning("--autoplay: the scene has no touch input; the bot does not play");
+    }
+  }
+}
+
+GameRun::~GameRun() { End(); }
+
+void GameRun::Frame(float seconds) {
+  clock_->frameSeconds = 0.0;
+  const uint64_t allocationsBefore = AllocationsSoFar();
+  const double begin = Time::realtimeSinceStartup();
+  scene_.Frame(seconds);
+  const double frameMs = (Time::realtimeSinceStartup() - begin) * 1000.0;
+  recorder_->EndFrame(frameMs, clock_->frameSeconds * 1000.0, AllocationsSoFar() - allocationsBefore);
+  ++frames_;
+}
+
+bool GameRun::Finished() const {
+  if (bot_ == nullptr) return false;
+  if (bot_->done()) return true;
+  const int64_t limit = kRoundFrameLimit * (options_.autoplayRounds + 1);
+  if (frames_ > limit) {
+    Log::Warning("autoplay: %d of %d rounds after %lld frames; the run ends", bot_->roundsPlayed(),
+                 options_.autoplayRounds, static_cast<long long>(frames_));
+    return true;
+  }
+  return false;
+}
+
+bool GameRun::End() {
+  if (ended_) return true;
+  ended_ = true;
+  bool ok = true;
+  if (MainMenu::Instance != nullptr) ok = MainMenu::Instance->OnApplicationQuit();
+  if (!options_.report.empty()) ok = WritePlayReport(options_.report, recorder_->Report()) && ok;
+  return ok;
+}
+
+}  // namespace td

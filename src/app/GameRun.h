@@ -1,0 +1,62 @@
+// GameRun: the normal start of the game (no --scene): the game scene with its recorder and,
+// for --autoplay, the bot; the frame figures the report needs (wall time of each frame and of
+// its physics, heap allocations); and the end of the run: a forced save of every value however
+// the run ends (window closed, Escape, SIGTERM, the end of --frames, the bot done), then the
+// report.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace td {
+
+class Autoplay;
+class RunRecorder;
+class Scene;
+class TouchInput;
+
+/// The process's count of heap allocations so far; the game binary installs a counting
+/// allocator and sets it (null: allocations are not counted and the report says 0).
+using AllocationCountFunction = uint64_t (*)();
+void SetAllocationCounter(AllocationCountFunction count);
+uint64_t AllocationsSoFar();
+
+class GameRun {
+ public:
+  /// Frames a bot's round may take before the run gives up on it (a stuck round).
+  static constexpr int64_t kRoundFrameLimit = 60 * 240;
+
+  /// Builds the game scene in SCENE (after its input and render systems) with its game state in
+  /// DATADIR and content as OPTIONS say.
+  GameRun(Scene& scene, const Options& options, const std::string& dataDir, const std::string& contentDir,
+          const std::string& uiContentDir);
+  ~GameRun();
+
+  /// Runs one frame of SECONDS and records its figures.
+  void Frame(float seconds);
+  /// The bot has played its rounds (or is stuck); the run should end.
+  bool Finished() const;
+  /// The forced save and the report; returns false when either failed.
+  bool End();
+
+  RunRecorder& recorder() { return *recorder_; }
+  Autoplay* bot() { return bot_; }
+
+  /// Wall time of the physics steps of the frame in progress (filled by two systems placed
+  /// around the physics world).
+  struct PhysicsClock;
+
+ private:
+  Scene& scene_;
+  const Options& options_;
+  std::shared_ptr<PhysicsClock> clock_;
+  RunRecorder* recorder_ = nullptr;
+  Autoplay* bot_ = nullptr;
+  int64_t frames_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace td

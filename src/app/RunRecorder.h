@@ -1,0 +1,67 @@
+// RunRecorder: watches the game as it is played and keeps what --report writes: one entry per
+// round (from its start to the end of its results flow), the wall time of every frame and of
+// its physics, the peak of awake bodies and the heap allocations of round frames.
+//
+// The sample buffers are reserved at creation; once full, further frames are not sampled.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/Report.h"
+#include "platform/scene/Component.h"
+
+namespace td {
+
+class RunRecorder : public Component {
+ public:
+  /// Allocations are counted in round frames only after a round's first second, when its
+  /// level has gone live and its pools are warm.
+  static constexpr double kSettleSeconds = 1.0;
+
+  explicit RunRecorder(size_t frameCapacity);
+
+  /// Notices a round starting, its results opening and its results flow ending.
+  void Update() override;
+
+  /// The shell's figures for the frame that just ended: wall milliseconds of the frame and of
+  /// its physics steps, and the heap allocations made during it.
+  void EndFrame(double frameMs, double physicsMs, uint64_t allocations);
+
+  /// A round is being played and is past its first second.
+  bool InSettledRound() const;
+  /// Rounds whose results flow has ended.
+  int roundsReported() const { return static_cast<int>(report_.rounds.size()); }
+  const std::vector<PlayedRound>& rounds() const { return report_.rounds; }
+
+  /// Settled round frames so far, and the sums of their frame and physics milliseconds.
+  int64_t settledRoundFrames() const { return settledFrames_; }
+  double settledFrameMs() const { return settledFrameMs_; }
+  double settledPhysicsMs() const { return settledPhysicsMs_; }
+
+  /// The report so far (the timing summaries are computed now).
+  PlayReport Report();
+
+ private:
+  void BeginRound();
+  void ResultsOpened();
+  void ResultsDone();
+
+  PlayReport report_;
+  PlayedRound current_;
+  bool inRound_ = false;         ///< started, results not yet open
+  bool awaitingFinish_ = false;  ///< results open, flow not yet back at the menu
+  int bombsAtStart_ = 0;
+  int64_t startFrame_ = 0;
+  double startTime_ = 0.0;
+  int seenStarts_ = 0;
+  int seenResults_ = 0;
+  int seenFinishes_ = 0;
+  int64_t settledFrames_ = 0;
+  double settledFrameMs_ = 0.0;
+  double settledPhysicsMs_ = 0.0;
+  std::vector<double> frameMs_;
+  std::vector<double> physicsMs_;
+};
+
+}  // namespace td

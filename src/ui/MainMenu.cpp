@@ -1,0 +1,164 @@
+#include "ui/MainMenu.h"
+
+#include "control/CameraFollow.h"
+#include "control/CameraManager.h"
+#include "control/ControlManager.h"
+#include "control/HandsLogic.h"
+#include "core/GameData.h"
+#include "core/StaticValues.h"
+#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
+#include "media/MusicManager.h"
+#include "media/ShaderManager.h"
+#include "media/WeatherManager.h"
+#include "platform/system/Log.h"
+#include "platform/ui/ActionRegistry.h"
+#include "round/IngameLogic.h"
+#include "round/bombs/BombManager.h"
+#include "ui/GameHUD.h"
+#include "ui/UIManager.h"
+
+namespace td {
+namespace {
+
+void PlaySound(int id) {
+  if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayInterface(id);
+}
+
+template <void (MainMenu::*Action)()>
+void RegisterAction(ActionRegistry& actions, const char* name) {
+  actions.Register(name, [] {
+    if (MainMenu::Instance != nullptr) (MainMenu::Instance->*Action)();
+  });
+}
+
+void HideMenuScreens() {
+  UIManager::HideUI(UIManager::id::MenuMain, false);
+  UIManager::HideUI(UIManager::id::MenuPlay, false);
+  if (GameHUD::Instance != nullptr) GameHUD::Instance->HideGameHUD();
+}
+
+}  // namespace
+
+MainMenu* MainMenu::Instance = nullptr;
+
+void MainMenu::RegisterActions(ActionRegistry& actions) {
+  RegisterAction<&MainMenu::SelectPlay>(actions, "MainMenu.SelectPlay");
+  RegisterAction<&MainMenu::SelectShop>(actions, "MainMenu.SelectShop");
+  RegisterAction<&MainMenu::SelectSkins>(actions, "MainMenu.SelectSkins");
+  RegisterAction<&MainMenu::SelectUpgrades>(actions, "MainMenu.SelectUpgrades");
+  RegisterAction<&MainMenu::SelectMap>(actions, "MainMenu.SelectMap");
+  RegisterAction<&MainMenu::SelectOffice>(actions, "MainMenu.SelectOffice");
+  RegisterAction<&MainMenu::SelectSettings>(actions, "MainMenu.SelectSettings");
+  RegisterAction<&MainMenu::NextStack>(actions, "MainMenu.NextStack");
+  RegisterAction<&MainMenu::PrevStack>(actions, "MainMenu.PrevStack");
+}
+
+void MainMenu::Awake() { Instance = this; }
+
+void MainMenu::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void MainMenu::ShowMenu() {
+  if (ShaderManager::Instance != nullptr) ShaderManager::Instance->SetFog(static_cast<int>(kFogDistance));
+  blockStart = true;
+  if (ControlManager::Instance != nullptr) ControlManager::Instance->SetInputID(kMenuInputMode);
+  if (CameraManager* camera = CameraManager::Instance) {
+    camera->UICameraView(false);
+    camera->BackRotation();
+  }
+  CameraFollow::ResetCamera();
+  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->HideHands(true);
+  if (WeatherManager::Instance != nullptr) WeatherManager::Instance->RandomWeather();
+  if (LevelManager* levels = LevelManager::Instance) {
+    levels->PrepareGame(true);
+  } else {
+    Log::Warning("MainMenu: no level manager; the menu shows without a level");
+    ShowDone();
+  }
+}
+
+void MainMenu::ShowDone() {
+  if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
+  const GameData* state = GameData::data;
+  if (state != nullptr && state->cur_lvl_number.Get() == 0) {
+    StartRound();
+    if (CameraManager::Instance != nullptr) CameraManager::Instance->SetDistance(kCameraDistance);
+    return;
+  }
+  ShowMenuHud();
+}
+
+void MainMenu::ShowMenuHud() {
+  if (CameraManager* camera = CameraManager::Instance) {
+    camera->SetDistance(kCameraDistance);
+    camera->GameSceneSmooth(0.0f);
+    camera->RestoreGameSceneSmooth();
+    camera->SetFollowOffset(StaticValues::CameraMenuOffset, false, kMenuOffsetSpeed);
+  }
+  if (GameHUD* hud = GameHUD::Instance) {
+    hud->ShowGameHUD();
+    hud->ShowCurrency();
+    hud->ShowStars(false);
+  }
+  UIManager::ShowUI(UIManager::id::MenuMain, false);
+  UIManager::ShowUI(UIManager::id::MenuPlay, false);
+  blockStart = false;
+}
+
+void MainMenu::StartRound() {
+  ++roundsStarted;
+  if (IngameLogic::Instance != nullptr) IngameLogic::Instance->BeginIngame();
+  if (MusicManager* music = MusicManager::Instance) {
+    music->NewMusic();
+    music->LowPassMusic(false);
+  }
+}
+
+void MainMenu::SelectPlay() {
+  PlaySound(kSelectSound);
+  if (blockStart) return;
+  // One press starts one round: a second press before the screens have gone does nothing.
+  blockStart = true;
+  if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
+  HideMenuScreens();
+  if (GameHUD::Instance != nullptr) GameHUD::Instance->HideCurrency();
+  StartRound();
+}
+
+void MainMenu::SelectFeature(Feature feature) {
+  PlaySound(kSelectSound);
+  // None of the feature screens has its manager in the game yet: the press is heard and the
+  // menu stays, rather than hiding the menu with nothing to come back from.
+  static constexpr const char* kNames[] = {"shop", "skins", "upgrades", "map", "offices", "settings"};
+  Log::Info("MainMenu: the %s screen is not in the game yet", kNames[static_cast<int>(feature)]);
+}
+
+void MainMenu::SelectShop() { SelectFeature(Feature::shop); }
+void MainMenu::SelectSkins() { SelectFeature(Feature::skins); }
+void MainMenu::SelectUpgrades() { SelectFeature(Feature::upgrades); }
+void MainMenu::SelectMap() { SelectFeature(Feature::map); }
+void MainMenu::SelectOffice() { SelectFeature(Feature::office); }
+void MainMenu::SelectSettings() { SelectFeature(Feature::settings); }
+
+void MainMenu::NextStack() {
+  PlaySound(kSelectSound);
+  if (blockStart) return;
+  if (LevelManager::Instance != nullptr) LevelManager::Instance->NextStack();
+}
+
+void MainMenu::PrevStack() {
+  PlaySound(kBackSound);
+  if (blockStart) return;
+  if (LevelManager::Instance != nullptr) LevelManager::Instance->PrevStack();
+}
+
+bool MainMenu::OnApplicationQuit() {
+  if (GameData::data == nullptr) return false;
+  const bool saved = GameData::data->Save(true);
+  Log::Info("MainMenu: game saved on quit%s", saved ? "" : " FAILED (see the warning above)");
+  return saved;
+}
+
+}  // namespace td

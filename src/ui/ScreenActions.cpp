@@ -1,0 +1,15 @@
+#include "ui/ScreenActions.h"
+
+#include "rewards/GameResults.h"
+#include "ui/IngameScreen.h"
+#include "ui/MainMenu.h"
+
+namespace td {
+
+void RegisterScreenActions(ActionRegistry& actions) {
+  MainMenu::RegisterActions(actions);
+  GameResults::RegisterActions(actions);
+  IngameScreen::RegisterActions(actions);
+}
+
+}  // namespace td
