@@ -10,43 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "analytics/ServiceManager.h"
-#include "control/CameraManager.h"
-#include "control/ControlManager.h"
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
-#include "media/AudioManager.h"
-#include "media/HapticsManager.h"
-#include "media/ParticleManager.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/Material.h"
 #include "platform/scene/Scene.h"
-#include "rewards/GameResults.h"
-#include "rewards/SkinsManager.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/ObjectBreak.h"
 #include "round/PieceFactory.h"
-#include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
 #include "support/AllocCounter.h"
 #include "support/FrameTimes.h"
-#include "ui/HelpLogic.h"
+#include "support/TowerRound.h"
 
 namespace td {
 namespace {
 
 using BombType = BombManager::BombType;
 
-constexpr int kTerrainLayer = 8;
-constexpr int kObjectLayer = 9;
-constexpr int kFragmentLayer = 10;
-constexpr int kTowersPerSide = 4;
-constexpr int kStoreys = 4;
-constexpr float kStorey = 8.0f;
-constexpr float kTowerSpacing = 16.0f;
+constexpr bench::TowerBlock kBlock{
+    .towersPerSide = 4, .storeys = 4, .health = 30.0f, .columnMass = 40.0f, .slabMass = 120.0f};
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFramesBetweenThrows = 6;
 constexpr int kSettleFrames = 60 * 6;  // fuses, bomblets and balls run out
@@ -65,65 +50,23 @@ int Run(const std::string& storage) {
   BombManager& bombs = managers.AddComponent<BombManager>();
   const double poolMs = bench::MillisecondsSince(poolStart);
   const uint64_t poolAllocs = bench::AllocationCount() - poolAllocsBefore;
-  IngameLogic& ingame = managers.AddComponent<IngameLogic>();
-  managers.AddComponent<RubbleBudget>();
-  managers.AddComponent<ControlManager>();
-  HandsLogic& hands = managers.AddComponent<HandsLogic>();
-  managers.AddComponent<CameraManager>();
-  managers.AddComponent<AudioManager>();
-  managers.AddComponent<ParticleManager>();
-  managers.AddComponent<HapticsManager>();
-  managers.AddComponent<HelpLogic>();
-  managers.AddComponent<ServiceManager>();
-  managers.AddComponent<GameResults>();
-  managers.AddComponent<SkinsManager>();
-  levels.layerMaskTerrain = 1u << kTerrainLayer;
-  levels.layerMaskObject = (1u << kTerrainLayer) | (1u << kObjectLayer) | (1u << kFragmentLayer);
+  const bench::RoundManagers round = bench::AddRoundManagers(managers);
+  IngameLogic& ingame = round.ingame;
+  HandsLogic& hands = round.hands;
+  bench::SetRoundLayerMasks(levels);
   levels.layerMaskPutBomb = levels.layerMaskObject;
-  levels.layerMaskDamage = (1u << kObjectLayer) | (1u << kFragmentLayer);
   Node& anchor = scene.CreateNode("BombAnchor");
   anchor.SetPosition({0.0f, 20.0f, -90.0f});
   for (Node*& slot : hands.bombThrowTransforms) slot = &anchor;
 
-  PieceFactory::CreateStaticBox(scene, nullptr, {0.0f, -1.0f, 0.0f}, {400.0f, 1.0f, 400.0f}, kTerrainLayer);
+  PieceFactory::CreateStaticBox(scene, nullptr, {0.0f, -1.0f, 0.0f}, {400.0f, 1.0f, 400.0f}, bench::kTerrainLayer);
   Node& root = scene.CreateNode("Level");
   LevelInfo& level = root.AddComponent<LevelInfo>();
   level.LevelBombs = {{BombType::gen, 40, 0}, {BombType::black, 8, 0},  {BombType::mul, 8, 0},
                       {BombType::ball, 4, 0}, {BombType::rocket, 8, 0}, {BombType::bonus, 4, 0}};
   Node& structure = scene.CreateNode("Structure", &root);
   structure.AddComponent<LevelObject>();
-  auto material = std::make_shared<Material>();
-  const float offset = (kTowersPerSide - 1) * kTowerSpacing / 2.0f;
-  std::vector<glm::vec3> targets;
-  for (int tx = 0; tx < kTowersPerSide; ++tx) {
-    for (int tz = 0; tz < kTowersPerSide; ++tz) {
-      const glm::vec3 base(tx * kTowerSpacing - offset, 0.0f, tz * kTowerSpacing - offset);
-      for (int k = 0; k < kStoreys; ++k) {
-        const float y = k * (kStorey + 1.0f);
-        PieceSpec column;
-        column.shape.halfExtents = {1.0f, kStorey / 2.0f, 1.0f};
-        column.layer = kObjectLayer;
-        column.cellLayer = kFragmentLayer;
-        column.health = 30.0f;
-        column.mass = 40.0f;
-        for (float x : {-4.0f, 4.0f}) {
-          for (float z : {-4.0f, 4.0f}) {
-            column.position = base + glm::vec3(x, y + kStorey / 2.0f, z);
-            PieceFactory::CreatePiece(scene, &structure, column, material);
-            if (z < 0.0f) targets.push_back(column.position + glm::vec3(0.0f, 0.0f, -1.0f));
-          }
-        }
-        PieceSpec slab;
-        slab.shape.halfExtents = {5.5f, 0.5f, 5.5f};
-        slab.position = base + glm::vec3(0.0f, y + kStorey + 0.5f, 0.0f);
-        slab.layer = kObjectLayer;
-        slab.cellLayer = kFragmentLayer;
-        slab.health = 30.0f;
-        slab.mass = 120.0f;
-        PieceFactory::CreatePiece(scene, &structure, slab, material);
-      }
-    }
-  }
+  const std::vector<glm::vec3> targets = bench::BuildTowerBlock(scene, structure, kBlock);
   levels.CurLvlInfo = &level;
   level.PrepareLevelObject();
   level.Show(true);

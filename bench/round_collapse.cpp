@@ -10,20 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "analytics/ServiceManager.h"
-#include "control/CameraManager.h"
-#include "control/ControlManager.h"
-#include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
-#include "media/AudioManager.h"
-#include "media/HapticsManager.h"
-#include "media/ParticleManager.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/Material.h"
 #include "platform/scene/Scene.h"
-#include "rewards/GameResults.h"
-#include "rewards/SkinsManager.h"
 #include "round/Explosion.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
@@ -34,18 +24,12 @@
 #include "round/bombs/BombManager.h"
 #include "support/AllocCounter.h"
 #include "support/FrameTimes.h"
-#include "ui/HelpLogic.h"
+#include "support/TowerRound.h"
 
 namespace td {
 namespace {
 
-constexpr int kTerrainLayer = 8;
-constexpr int kObjectLayer = 9;
-constexpr int kFragmentLayer = 10;
-constexpr int kTowersPerSide = 6;
-constexpr int kStoreys = 5;
-constexpr float kStorey = 8.0f;
-constexpr float kTowerSpacing = 16.0f;
+constexpr bench::TowerBlock kBlock{.towersPerSide = 6, .storeys = 5, .health = 60.0f};
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kPlayFrames = 60 * 12;
 
@@ -65,57 +49,19 @@ Result Run(int maxAwake, const std::string& storage) {
   managers.AddComponent<GameData>();
   LevelManager& levels = managers.AddComponent<LevelManager>();
   managers.AddComponent<BombManager>();
-  IngameLogic& ingame = managers.AddComponent<IngameLogic>();
-  RubbleBudget& budget = managers.AddComponent<RubbleBudget>();
+  const bench::RoundManagers round = bench::AddRoundManagers(managers);
+  IngameLogic& ingame = round.ingame;
+  RubbleBudget& budget = round.budget;
   budget.maxAwake = maxAwake;
-  managers.AddComponent<ControlManager>();
-  managers.AddComponent<HandsLogic>();
-  managers.AddComponent<CameraManager>();
-  managers.AddComponent<AudioManager>();
-  managers.AddComponent<ParticleManager>();
-  managers.AddComponent<HapticsManager>();
-  managers.AddComponent<HelpLogic>();
-  managers.AddComponent<ServiceManager>();
-  managers.AddComponent<GameResults>();
-  managers.AddComponent<SkinsManager>();
-  levels.layerMaskTerrain = 1u << kTerrainLayer;
-  levels.layerMaskObject = (1u << kTerrainLayer) | (1u << kObjectLayer) | (1u << kFragmentLayer);
-  levels.layerMaskDamage = (1u << kObjectLayer) | (1u << kFragmentLayer);
+  bench::SetRoundLayerMasks(levels);
 
-  PieceFactory::CreateStaticBox(scene, nullptr, {0.0f, -1.0f, 0.0f}, {400.0f, 1.0f, 400.0f}, kTerrainLayer);
+  PieceFactory::CreateStaticBox(scene, nullptr, {0.0f, -1.0f, 0.0f}, {400.0f, 1.0f, 400.0f}, bench::kTerrainLayer);
   Node& root = scene.CreateNode("Level");
   LevelInfo& level = root.AddComponent<LevelInfo>();
   level.LevelBombs = {{BombManager::BombType::gen, 1, 1}};
   Node& structure = scene.CreateNode("Structure", &root);
   structure.AddComponent<LevelObject>();
-  auto material = std::make_shared<Material>();
-  const float offset = (kTowersPerSide - 1) * kTowerSpacing / 2.0f;
-  for (int tx = 0; tx < kTowersPerSide; ++tx) {
-    for (int tz = 0; tz < kTowersPerSide; ++tz) {
-      const glm::vec3 base(tx * kTowerSpacing - offset, 0.0f, tz * kTowerSpacing - offset);
-      for (int k = 0; k < kStoreys; ++k) {
-        const float y = k * (kStorey + 1.0f);
-        PieceSpec column;
-        column.shape.halfExtents = {1.0f, kStorey / 2.0f, 1.0f};
-        column.layer = kObjectLayer;
-        column.cellLayer = kFragmentLayer;
-        column.health = 60.0f;
-        for (float x : {-4.0f, 4.0f}) {
-          for (float z : {-4.0f, 4.0f}) {
-            column.position = base + glm::vec3(x, y + kStorey / 2.0f, z);
-            PieceFactory::CreatePiece(scene, &structure, column, material);
-          }
-        }
-        PieceSpec slab;
-        slab.shape.halfExtents = {5.5f, 0.5f, 5.5f};
-        slab.position = base + glm::vec3(0.0f, y + kStorey + 0.5f, 0.0f);
-        slab.layer = kObjectLayer;
-        slab.cellLayer = kFragmentLayer;
-        slab.health = 60.0f;
-        PieceFactory::CreatePiece(scene, &structure, slab, material);
-      }
-    }
-  }
+  bench::BuildTowerBlock(scene, structure, kBlock);
   levels.CurLvlInfo = &level;
   level.PrepareLevelObject();
   level.Show(true);
@@ -127,9 +73,10 @@ Result Run(int maxAwake, const std::string& storage) {
   Explosion explosion;
   bench::FrameTimes times(kPlayFrames);
   const uint64_t allocsBefore = bench::AllocationCount();
-  for (int tx = 0; tx < kTowersPerSide; ++tx) {
-    for (int tz = 0; tz < kTowersPerSide; ++tz) {
-      const glm::vec3 at(tx * kTowerSpacing - offset, kStorey * 1.5f, tz * kTowerSpacing - offset);
+  for (int tx = 0; tx < kBlock.towersPerSide; ++tx) {
+    for (int tz = 0; tz < kBlock.towersPerSide; ++tz) {
+      const glm::vec3 at(bench::TowerCoordinate(tx, kBlock.towersPerSide), bench::kStorey * 1.5f,
+                         bench::TowerCoordinate(tz, kBlock.towersPerSide));
       explosion.Blast(world, levels.layerMaskDamage, at, 14.0f, 80.0f, 40.0f);
     }
   }
