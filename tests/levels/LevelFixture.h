@@ -4,13 +4,11 @@
 // shipped screens when a test needs the overlay and the loading screen.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "control/ControlManager.h"
@@ -30,6 +28,7 @@
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
+#include "support/StepUntil.h"
 #include "support/StorageFolder.h"
 #include "support/TempDir.h"
 #include "ui/UIAnimation.h"
@@ -176,13 +175,7 @@ class LevelGame {
   /// Steps frames (giving the loader's thread a moment between them) until DONE holds; false
   /// when it still does not after 10 s of real time.
   bool StepUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return test::StepUntil([this] { Step(); }, done);
   }
   /// PrepareGame and steps until the level is shown.
   bool Load(bool save = false) {

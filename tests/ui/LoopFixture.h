@@ -2,10 +2,8 @@
 // the results tests play on. A level root with a given break total stands in for a loaded level.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "analytics/ServiceManager.h"
 #include "app/GameScene.h"
@@ -23,6 +21,7 @@
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/bombs/BombManager.h"
+#include "support/StepUntil.h"
 #include "support/TempDir.h"
 #include "ui/GameHUD.h"
 #include "ui/MainMenu.h"
@@ -111,13 +110,7 @@ class LoopGame {
   /// when it still does not after 10 s of real time.
   template <class Done>
   bool StepUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return test::StepUntil([this] { Step(); }, done);
   }
 
   static float Alpha(UIManager::id screen) {
