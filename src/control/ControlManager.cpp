@@ -156,6 +156,14 @@ void ControlManager::HideControl() {
 }
 
 void ControlManager::Update() {
+  // The ring and marker of the Control screen take the marker animation's scale, so they stay
+  // hidden until a press and shrink away on release; without a marker animation they are hidden.
+  FindControlScreen();
+  const float shown = ShowFinger && anim_finger != nullptr ? anim_finger->node().localScale().x : 0.0f;
+  const glm::vec3 markerScale(shown, shown, 1.0f);
+  if (ringRect_ != nullptr && ringRect_->node().localScale() != markerScale) ringRect_->node().SetLocalScale(markerScale);
+  if (fingerRect_ != nullptr && fingerRect_->node().localScale() != markerScale)
+    fingerRect_->node().SetLocalScale(markerScale);
   const bool down = IsDown(input_);
   if (down) {
     curTouch = input_->GetTouch(0);

@@ -19,6 +19,17 @@ float Closed(float damping, float seconds) {
   return 1.0f - std::exp(kLogResidual * seconds / damping);
 }
 
+/// The heading of ROTATION alone: the turn about the world's up axis that points the same way
+/// horizontally. The follow offset lives in this frame, so a rig tilted down at the building
+/// does not swing the camera up over it ("behind" stays level, "up" stays up).
+glm::quat Heading(const glm::quat& rotation) {
+  const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+  const float level = std::hypot(forward.x, forward.z);
+  // Looking straight up or down has no heading: keep the whole rotation then.
+  if (level < 1e-4f) return rotation;
+  return glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
 }  // namespace
 
 void FollowCamera::Awake() { camera_ = node().GetComponent<Camera>(); }
@@ -26,7 +37,7 @@ void FollowCamera::Awake() { camera_ = node().GetComponent<Camera>(); }
 void FollowCamera::Snap() {
   if (followTarget == nullptr) return;
   rotation_ = followTarget->rotation();
-  position_ = followTarget->position() + rotation_ * followOffset;
+  position_ = followTarget->position() + Heading(rotation_) * followOffset;
   placed_ = true;
 }
 
@@ -35,14 +46,15 @@ void FollowCamera::LateUpdate() { Step(Time::deltaTime()); }
 void FollowCamera::Step(float seconds) {
   if (followTarget == nullptr) return;
   const glm::quat targetRotation = followTarget->rotation();
-  const glm::vec3 desired = followTarget->position() + targetRotation * followOffset;
+  const glm::quat heading = Heading(targetRotation);
+  const glm::vec3 desired = followTarget->position() + heading * followOffset;
   if (!placed_) {
     Snap();
   } else {
-    const glm::vec3 gap = glm::inverse(targetRotation) * (desired - position_);
+    const glm::vec3 gap = glm::inverse(heading) * (desired - position_);
     const glm::vec3 closed(gap.x * Closed(damping[0], seconds), gap.y * Closed(damping[1], seconds),
                            gap.z * Closed(damping[2], seconds));
-    position_ += targetRotation * closed;
+    position_ += heading * closed;
     rotation_ = glm::slerp(rotation_, targetRotation, Closed(damping[3], seconds));
   }
   glm::vec3 jolt(0.0f);

@@ -1,5 +1,5 @@
 // FollowCamera: the game camera's controller. Its body follows a target (the rig) at a
-// follow offset in the target's frame, damped per axis of that frame; its aim copies the
+// follow offset in the target's heading frame (its turn about world up), damped per axis of that frame; its aim copies the
 // target's rotation, with angular damping. Running shakes are added on top, and the lens
 // roll is written to the camera on its node.
 #pragma once
@@ -24,7 +24,8 @@ class FollowCamera : public Component {
 
   /// The node followed (not owned; it must outlive this component or be reset).
   Node* followTarget = nullptr;
-  /// Where the camera sits relative to the target, in the target's frame (world units).
+  /// Where the camera sits relative to the target, in the target's heading frame: x right, y world
+  /// up, z along the target's horizontal forward (world units).
   glm::vec3 followOffset{0.0f};
   /// Seconds to close 99 % of a gap on each axis and in angle; 0 snaps.
   std::array<float, kDampingSlots> damping{1.0f, 1.0f, 1.0f, 1.0f};

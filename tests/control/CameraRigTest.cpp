@@ -270,4 +270,18 @@ TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
 }
 
 }  // namespace
+TEST_F(PathView, TheRoundOffsetStaysLevelBehindATiltedRig) {
+  // The rig looks down at the building; the camera must stay the offset's height above it and
+  // the offset's distance farther out, not swing up over the roof with the tilt.
+  t.camera->SetFollowOffset(StaticValues::CameraIngameOffset, false, 2.0f);
+  CameraFollow::BeginCamera();
+  t.Simulate(3.0f);
+  const glm::vec3 rig = t.rig.rig->position();
+  ASSERT_LT(t.rig.rig->forward().y, -0.2f);  // the rig is tilted down
+  const glm::vec3 eye = t.rig.gameCamera->node().position();
+  EXPECT_NEAR(eye.y - rig.y, StaticValues::CameraIngameOffset.y, 0.5f);
+  const float out = std::hypot(eye.x, eye.z) - std::hypot(rig.x, rig.z);
+  EXPECT_NEAR(out, -StaticValues::CameraIngameOffset.z, 0.5f);
+}
+
 }  // namespace td

@@ -95,9 +95,16 @@ float LevelPlanner::PathRadius(const LevelData& level) {
   constexpr float kFollowDistance = 50.0f;
   constexpr float kWidthReach = 3.1f;   // 1 / tan(18 degrees)
   constexpr float kHeightReach = 1.1f;  // 0.5 / tan(30 degrees), with a margin for a raised eye
+  // A round starts with the rig at half the level height (the top plus a 64 margin) above the
+  // path and the look target at a quarter of it; the rig looks down by that gap over the radius,
+  // and the camera copies that tilt, so the radius must keep the tilt gentle for a side view.
+  constexpr float kLevelHeightMargin = 64.0f;
+  constexpr float kMaxTilt = 2.475f;  // 1 / tan(22 degrees)
+  const float levelHeight = level.boundsMax.y + kLevelHeightMargin;
+  const float lookGap = kPathHeight + 0.25f * levelHeight;
   const float halfDiagonal = 0.5f * std::hypot(size.x, size.z);
   return std::max({halfDiagonal + 12.0f, kWidthReach * halfDiagonal - kFollowDistance,
-                   kHeightReach * size.y - kFollowDistance});
+                   kHeightReach * size.y - kFollowDistance, kMaxTilt * lookGap});
 }
 
 PlannedLevel LevelPlanner::Plan(const LevelRecipe& recipe, const MaterialTable& materials, int terrainLayer,
