@@ -1,5 +1,7 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
+
 #include "analytics/ServiceManager.h"
 #include "control/ControlManager.h"
 #include "levels/LevelManager.h"
@@ -137,12 +139,13 @@ const Camera* Autoplay::RoundCamera() const {
 glm::vec2 Autoplay::AimPoint() {
   const LevelInfo* level = LevelManager::Instance->CurLvlInfo;
   const Camera* camera = RoundCamera();
-  const float height = level->LevelHeight() > 0.0f ? level->LevelHeight() : 20.0f;
-  // Bombs spread over the structure's middle, a little left and right of its axis.
+  // The level height carries a margin above the top piece for the camera: aim at the building.
+  const float height = std::max(level->LevelHeight() - LevelInfo::kHeightMargin, kMinStructureHeight);
+  // Bombs spread over the lower part, where the supports are, a little left and right of the axis.
   Random& random = scene().random();
   const glm::vec3 target =
       level->node().position() + glm::vec3(random.Range(-kAimSpread, kAimSpread) * height,
-                                           height * (0.35f + random.Range(-kAimSpread, kAimSpread)), 0.0f);
+                                           height * (kAimHeight + random.Range(-kAimSpread, kAimSpread)), 0.0f);
   if (camera != nullptr) {
     const glm::vec3 screen = camera->WorldToScreenPoint(target);
     if (screen.z > 0.0f) return {screen.x, screen.y};

@@ -1,5 +1,6 @@
 // Input script files: the line format, warnings with file and line, and replay through touch input.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,9 @@ TEST(InputScript, ParsesGoodLinesAndWarnsBadOnesWithTheirLine) {
 }
 
 TEST(InputScript, LoadedScriptReplaysThroughTouchInput) {
-  const std::string path = (std::filesystem::temp_directory_path() / "td_input_script.txt").string();
+  // A name of this process alone: test runs of other builds may share the temp folder.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("td_input_script_" + std::to_string(::getpid()) + ".txt")).string();
   {
     std::ofstream out(path);
     out << "1 down 10 10\n2 move 20 10\n3 up 20 10\n";
