@@ -85,6 +85,7 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"figures_collapsed", r.figures_collapsed},
                       {"bombs_thrown", r.bombs_thrown},
                       {"bombs_exploded", r.bombs_exploded},
+                      {"bombs_placed", r.bombs_placed},
                       {"finished", r.finished},
                       {"frames", r.frames}});
   }

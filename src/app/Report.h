@@ -25,6 +25,7 @@ struct RoundReport {
   int figures_collapsed = 0;
   int bombs_thrown = 0;    ///< bombs thrown: by the player's taps and by --throw
   int bombs_exploded = 0;  ///< bombs of the round's stacks that have gone off
+  int bombs_placed = 0;    ///< generic bombs stuck to a surface and waiting for the detonator at the end
   bool finished = false;   ///< the round ended (won or timed out) within the run
   int64_t frames = 0;      ///< frames the round ran
 };

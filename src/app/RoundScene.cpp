@@ -239,6 +239,7 @@ RoundReport RoundDirector::Report() const {
           std::min(level->LevelBombs[i].bombCount, level->LevelBombs[i].bombCount - stacks[i].bombLeft);
     }
   }
+  if (BombManager::Instance != nullptr) report.bombs_placed = BombManager::Instance->BombPlacedCount();
   report.peak_awake_bodies = peakAwake_;
   if (ControlManager::Instance != nullptr) report.bombs_thrown = ControlManager::Instance->bombsThrown;
   if (script_ != nullptr) report.bombs_thrown += script_->thrown();

@@ -71,3 +71,38 @@ TEST_F(AppRunTest, ThrownBombsDetonatedOnLevelZeroBreakPartOfIt) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+// Touches replayed from a script take the player's path: a drag turns the view and throws
+// nothing, each tap throws a generic bomb from the hands, and the bombs stick to the building
+// (they wait, placed, for the detonator).
+TEST(AppInputScript, ADragThenTapsThrowGenericBombsThatStickToTheBuilding) {
+  const fs::path dir = fs::temp_directory_path() / ("td_app_input_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "touches.txt";
+  {
+    std::ofstream out(script);
+    out << "# drag to look, then three taps on the building\n"
+           "150 down 200 500\n155 move 240 500\n160 move 280 500\n165 up 280 500\n"
+           "200 down 270 520\n202 up 270 520\n"
+           "240 down 250 480\n242 up 250 480\n"
+           "280 down 290 560\n282 up 290 560\n";
+  }
+  const fs::path report = dir / "r.json";
+  ASSERT_EQ(RunGame("--headless --scene round:0:0 --input " + script.string() + " --frames 420 --data-dir " +
+                    dir.string() + " --report " + report.string()),
+            0);
+  std::ifstream in(report);
+  const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(json.is_discarded());
+  const nlohmann::json& round = json.at("rounds").at(0);
+  EXPECT_EQ(round.at("bombs_thrown").get<int>(), 3) << "the drag throws nothing, each tap one bomb";
+  EXPECT_EQ(round.at("bombs_placed").get<int>(), 3) << "every bomb stuck where it landed";
+  EXPECT_EQ(round.at("pieces_broken").get<int>(), 0) << "nothing goes off before the detonator";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace td
