@@ -89,19 +89,7 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"finished", r.finished},
                       {"frames", r.frames}});
   }
-  const nlohmann::json document = {{"rounds", rounds}};
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) {
-    Log::Warning("report: cannot write '%s'", path.c_str());
-    return false;
-  }
-  out << document.dump(2) << '\n';
-  out.close();
-  if (!out) {
-    Log::Warning("report: writing '%s' failed", path.c_str());
-    return false;
-  }
-  return true;
+  return WriteJson(path, {{"rounds", rounds}});
 }
 
 }  // namespace td
