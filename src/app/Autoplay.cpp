@@ -4,6 +4,7 @@
 
 #include "analytics/ServiceManager.h"
 #include "control/ControlManager.h"
+#include "core/GameData.h"
 #include "levels/LevelManager.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Camera.h"
@@ -39,12 +40,14 @@ bool Shown(UIManager::id screen) {
   return group != nullptr && group->alpha >= 0.999f;
 }
 
-int BombsLeft() {
-  int left = 0;
-  if (BombManager::Instance != nullptr) {
-    for (const BombManager::BombInfo& stack : BombManager::Instance->currentBombs) left += stack.bombCount;
-  }
-  return left;
+/// Bombs left to throw in the current stack. A generic stack that runs dry stays current until
+/// its placed bombs are detonated, so the bot fires them before the next stack comes up.
+int BombsLeftInStack() {
+  const BombManager* bombs = BombManager::Instance;
+  if (bombs == nullptr || GameData::data == nullptr) return 0;
+  const int current = GameData::data->CurrentBombStack;
+  if (current < 0 || static_cast<size_t>(current) >= bombs->currentBombs.size()) return 0;
+  return bombs->currentBombs[static_cast<size_t>(current)].bombCount;
 }
 
 const Node* Find(const Node& node, uint32_t mask) {
@@ -167,7 +170,7 @@ const Node* Autoplay::FindDetonator() const {
 void Autoplay::PlayRound() {
   const ControlManager* control = ControlManager::Instance;
   if (control != nullptr && control->IsPaused()) return;
-  if (BombsLeft() > 0) {
+  if (BombsLeftInStack() > 0) {
     Tap(AimPoint());
     ++throws_;
     nextAction_ = Time::time() + kThrowInterval;
