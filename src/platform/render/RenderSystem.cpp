@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -11,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderFeed.h"
 #include "platform/render/RenderOverlay.h"
 #include "platform/render/StaticBatch.h"
 #include "platform/scene/Node.h"
@@ -83,6 +85,7 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, int width, in
   cameraOrder_.reserve(64);
   lights_.reserve(16);
   overlays_.reserve(8);
+  feeds_.reserve(kFeedCapacity);
   opaque_.reserve(kDrawCapacity);
   transparent_.reserve(kDrawCapacity);
   shadowCasters_.reserve(kDrawCapacity);
@@ -102,6 +105,10 @@ RenderSystem::~RenderSystem() {
     light->registryIndex_ = -1;
     light->system_ = nullptr;
   }
+  for (RenderFeed* feed : feeds_) {
+    feed->registryIndex_ = -1;
+    feed->feedSystem_ = nullptr;
+  }
 }
 
 void RenderSystem::Add(MeshRenderer& renderer) { Append(renderers_, renderer); }
@@ -118,6 +125,16 @@ void RenderSystem::Add(Camera& camera) { Append(cameras_, camera); }
 void RenderSystem::Remove(Camera& camera) { SwapRemove(cameras_, camera); }
 void RenderSystem::Add(Light& light) { Append(lights_, light); }
 void RenderSystem::Remove(Light& light) { SwapRemove(lights_, light); }
+
+void RenderSystem::AddFeed(RenderFeed& feed) {
+  TD_ASSERT(!callingFeeds_);
+  Append(feeds_, feed);
+}
+
+void RenderSystem::RemoveFeed(RenderFeed& feed) {
+  TD_ASSERT(!callingFeeds_);
+  SwapRemove(feeds_, feed);
+}
 
 void RenderSystem::AddOverlay(RenderOverlay& overlay) {
   if (std::find(overlays_.begin(), overlays_.end(), &overlay) == overlays_.end()) overlays_.push_back(&overlay);
@@ -361,6 +378,11 @@ void RenderSystem::DrawCamera(const Camera& camera) {
 void RenderSystem::RenderCamera(const Camera& camera) { DrawCamera(camera); }
 
 void RenderSystem::Render() {
+  const auto start = std::chrono::steady_clock::now();
+  callingFeeds_ = true;
+  // The list cannot change meanwhile: AddFeed and RemoveFeed assert it.
+  for (RenderFeed* feed : feeds_) feed->BeforeDraw();
+  callingFeeds_ = false;
   stats_ = FrameStats{};
   DropEmptyBatches();
   screen_.SetAntiAliasing(settings_.qualityLevel == 0 ? kScreenSamplesHigh : 1);
@@ -409,6 +431,7 @@ void RenderSystem::Render() {
   }
   backend_->EndFrame();
   stats_.gpuMilliseconds = backend_->gpuMilliseconds();
+  lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool RenderSystem::ReadPixels(const RenderTexture& target, Image& out) { return backend_->ReadPixels(target, out); }

@@ -4,8 +4,9 @@
 // RenderSettings and static batches, and renders the screen into a render texture that
 // screenshots read back.
 //
-// Lists are reserved at start-up for kRendererCapacity renderers; nothing allocates per frame
-// below that. Main thread only.
+// Each Render first calls the joined RenderFeeds (particles build their meshes there), then
+// draws. Lists are reserved at start-up for kRendererCapacity renderers and kFeedCapacity
+// feeds; nothing allocates per frame below that. Main thread only.
 #pragma once
 
 #include <memory>
@@ -24,6 +25,7 @@ class Camera;
 class Light;
 class MeshRenderer;
 class Node;
+class RenderFeed;
 class RenderOverlay;
 class StaticBatch;
 
@@ -31,6 +33,7 @@ class RenderSystem : public SceneSystem {
  public:
   static constexpr int kRendererCapacity = 16384;
   static constexpr int kDrawCapacity = 16384;
+  static constexpr int kFeedCapacity = 4096;
 
   /// Draws through BACKEND into a screen of WIDTH x HEIGHT pixels.
   RenderSystem(std::unique_ptr<RenderBackend> backend, int width, int height);
@@ -46,9 +49,12 @@ class RenderSystem : public SceneSystem {
   /// The render texture the screen cameras draw into; the window shows it.
   const RenderTexture& screenTarget() const { return screen_; }
 
-  /// Draws every enabled camera: those with a target texture first, then the screen ones,
-  /// each group by depth; then the overlays.
+  /// Calls the joined feeds, then draws every enabled camera: those with a target texture
+  /// first, then the screen ones, each group by depth; then the overlays.
   void Render() override;
+  /// Wall-clock seconds the last Render took, feeds included (for profiling: game time never
+  /// depends on it).
+  double lastRenderSeconds() const { return lastRenderSeconds_; }
   /// Draws CAMERA now into its target (or the screen), as a forced render does.
   void RenderCamera(const Camera& camera);
   /// Reads a target back into OUT (row 0 at the bottom); false if the back end cannot.
@@ -71,6 +77,7 @@ class RenderSystem : public SceneSystem {
   Camera* mainCamera() const;
   Light* sun() const;
   int rendererCount() const { return static_cast<int>(renderers_.size()); }
+  int feedCount() const { return static_cast<int>(feeds_.size()); }
 
   // Registration, called by the components as they are enabled, disabled and destroyed.
   void Add(MeshRenderer& renderer);
@@ -80,6 +87,9 @@ class RenderSystem : public SceneSystem {
   void Remove(Camera& camera);
   void Add(Light& light);
   void Remove(Light& light);
+  /// Called by RenderFeed::JoinRender and LeaveRender; not while the feeds are being called.
+  void AddFeed(RenderFeed& feed);
+  void RemoveFeed(RenderFeed& feed);
 
  private:
   void DrawCamera(const Camera& camera);
@@ -101,6 +111,8 @@ class RenderSystem : public SceneSystem {
   std::vector<Light*> lights_;
   std::vector<Camera*> cameraOrder_;  ///< scratch for Render
   std::vector<RenderOverlay*> overlays_;
+  std::vector<RenderFeed*> feeds_;
+  bool callingFeeds_ = false;
   std::vector<std::unique_ptr<StaticBatch>> batches_;
 
   std::vector<DrawItem> opaque_;
@@ -108,6 +120,7 @@ class RenderSystem : public SceneSystem {
   std::vector<DrawItem> shadowCasters_;
   float shadowReachLimit_ = 1000.0f;  ///< longest shadow kept in the map, world units
   bool drawOverflowWarned_ = false;
+  double lastRenderSeconds_ = 0.0;
 };
 
 }  // namespace td

@@ -1,13 +1,16 @@
 // The render system's state through the null back end: which renderers draw, their bounds,
-// cameras, read-backs and static batches.
+// cameras, read-backs, static batches, and the feeds called before the draws.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <glm/gtc/quaternion.hpp>
+#include <thread>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderFeed.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TestScene.h"
 #include "platform/render/null/NullRenderer.h"
@@ -201,6 +204,72 @@ TEST_F(NullRenderTest, ShadowCastersAreDrawnAgainInTheShadowPass) {
   behind.castShadows = false;
   EXPECT_EQ(Draws(), 1 + 1);
   EXPECT_EQ(render_.sun(), sun.GetComponent<Light>());
+}
+
+/// Counts its calls; brings a box into view when fed, so a draw in the same frame shows that
+/// feeds run before the cameras gather.
+class TestFeed : public RenderFeed {
+ public:
+  using RenderFeed::JoinRender;
+  using RenderFeed::LeaveRender;
+  void BeforeDraw() override {
+    ++calls;
+    if (box != nullptr) box->node().SetLocalPosition(glm::vec3(0.0f));
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+  }
+  int calls = 0;
+  MeshRenderer* box = nullptr;
+  std::chrono::milliseconds pause{0};
+};
+
+TEST_F(NullRenderTest, FeedsAreCalledBeforeTheDrawsOnlyWhileJoined) {
+  TestFeed feed;
+  feed.box = &AddBox(glm::vec3(0.0f, 0.0f, -40.0f));  // behind the camera until fed
+  feed.box->castShadows = false;
+  EXPECT_EQ(Draws(), 0);
+  EXPECT_EQ(feed.calls, 0) << "never joined";
+  feed.JoinRender(&render_);
+  feed.JoinRender(&render_);  // once joined, again does nothing
+  EXPECT_EQ(render_.feedCount(), 1);
+  EXPECT_EQ(Draws(), 1) << "moved into view by the feed before the camera looked";
+  EXPECT_EQ(feed.calls, 1);
+  feed.LeaveRender();
+  EXPECT_FALSE(feed.joinedRender());
+  scene_.Frame(kFrame);
+  EXPECT_EQ(feed.calls, 1);
+  {
+    TestFeed passing;
+    passing.JoinRender(&render_);
+    feed.JoinRender(&render_);
+    scene_.Frame(kFrame);
+    EXPECT_EQ(passing.calls, 1);
+    EXPECT_EQ(render_.feedCount(), 2);
+  }
+  EXPECT_EQ(render_.feedCount(), 1) << "a feed leaves when it goes";
+  scene_.Frame(kFrame);
+  EXPECT_EQ(feed.calls, 3);
+}
+
+TEST_F(NullRenderTest, LastRenderTimeIncludesTheFeeds) {
+  EXPECT_EQ(render_.lastRenderSeconds(), 0.0);
+  TestFeed feed;
+  feed.pause = std::chrono::milliseconds(5);
+  feed.JoinRender(&render_);
+  scene_.Frame(kFrame);
+  EXPECT_GE(render_.lastRenderSeconds(), 0.005);
+}
+
+TEST(NullRenderFeeds, FeedOutlivingItsSystemLeavesNothingBehind) {
+  TestFeed feed;
+  {
+    Scene scene;
+    RenderSystem& render = scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), 8, 8));
+    feed.JoinRender(&render);
+    scene.Frame(kFrame);
+  }
+  EXPECT_EQ(feed.calls, 1);
+  EXPECT_FALSE(feed.joinedRender());
+  feed.LeaveRender();  // the system is gone: nothing to call
 }
 
 TEST(NullRenderScene, TestSceneBuildsWithSkyFogAndBatches) {
