@@ -1,17 +1,20 @@
 // ParticleRenderer: draws the ParticleSystem on its node: every live particle as a copy of
 // one small mesh (a puff, a chip, a spark), scaled by its size, turned by its angle and tinted
 // by its colour, all merged into one mesh drawn by a MeshRenderer with one material. The
-// merged mesh's arrays are sized for every particle when the particle mesh is set, and are
-// refilled in place each frame: drawing allocates nothing.
+// merging is rendering work: it runs as a RenderFeed at the start of the render phase, while
+// the renderer is enabled. The merged mesh's arrays are sized for every particle when the
+// particle mesh is set, and are refilled in place each frame: drawing allocates nothing.
 #pragma once
 
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <vector>
 
 #include "platform/render/Image.h"
+#include "platform/render/RenderFeed.h"
 #include "platform/scene/Component.h"
 
 namespace td {
@@ -21,13 +24,14 @@ class Mesh;
 class MeshRenderer;
 class ParticleSystem;
 
-class ParticleRenderer : public Component {
+class ParticleRenderer : public Component, public RenderFeed {
  public:
   ParticleRenderer() = default;
   ParticleRenderer(std::shared_ptr<const Mesh> mesh, std::shared_ptr<Material> material);
 
-  /// The mesh each particle is drawn as (shared; read when set). Sizes the merged mesh for
-  /// the system's particle count: call it at set-up, as it allocates.
+  /// The mesh each particle is drawn as (shared; its arrays are copied when set, so later
+  /// changes to it do not show). Sizes the merged mesh for the system's particle count: call
+  /// it at set-up, as it allocates.
   void SetMesh(std::shared_ptr<const Mesh> mesh);
   const std::shared_ptr<const Mesh>& mesh() const { return particleMesh_; }
   /// The material the particles are drawn with (shared with whoever else uses it).
@@ -42,9 +46,11 @@ class ParticleRenderer : public Component {
   int drawnParticles() const { return drawn_; }
 
   void Awake() override;
-  void LateUpdate() override;
   void OnEnable() override;
   void OnDisable() override;
+  /// Merges the live particles into the drawn mesh; the render system calls it each frame.
+  /// Nothing live and nothing drawn the frame before costs a test.
+  void BeforeDraw() override;
 
  private:
   void Prepare();
@@ -60,6 +66,14 @@ class ParticleRenderer : public Component {
   int drawn_ = 0;
   int reservedParticles_ = 0;
   bool wasEmpty_ = true;
+  // The particle mesh, one entry a vertex with the defaults of short arrays filled in, normals
+  // of unit length and colours as floats: what every particle's copy is made from.
+  std::vector<glm::vec3> shapeVertices_;
+  std::vector<glm::vec3> shapeNormals_;
+  std::vector<glm::vec4> shapeColors_;
+  std::vector<glm::vec2> shapeUvs_;
+  std::vector<uint32_t> shapeIndices_;
+  bool shapeOneColor_ = true;  ///< every vertex has the same colour: one tint a particle
   // The arrays being filled; after each swap they hold the mesh's previous ones.
   std::vector<glm::vec3> vertices_;
   std::vector<glm::vec3> normals_;

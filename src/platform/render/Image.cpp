@@ -64,12 +64,4 @@ std::optional<Image> Image::Load(const std::string& path) {
   return image;
 }
 
-Color32 ToColor32(const glm::vec4& color) {
-  const glm::vec4 c = glm::clamp(color, 0.0f, 1.0f) * 255.0f + 0.5f;
-  return Color32(static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b),
-                 static_cast<uint8_t>(c.a));
-}
-
-glm::vec4 ToColor(Color32 color) { return glm::vec4(color) / 255.0f; }
-
 }  // namespace td

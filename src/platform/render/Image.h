@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/common.hpp>
 #include <glm/vec4.hpp>
 #include <optional>
 #include <string>
@@ -31,8 +32,12 @@ struct Image {
   static std::optional<Image> Load(const std::string& path);
 };
 
-/// A float colour (0..1) as 8-bit channels, clamped.
-Color32 ToColor32(const glm::vec4& color);
-glm::vec4 ToColor(Color32 color);
+/// A float colour (0..1) as 8-bit channels, clamped and rounded to nearest. Inline: meshes
+/// rebuilt every frame (particles) call it a vertex.
+inline Color32 ToColor32(const glm::vec4& color) {
+  // Clamped to 0..1, the scaled channels lie in 0.5..255.5, where truncating rounds them.
+  return Color32(glm::clamp(color, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+inline glm::vec4 ToColor(Color32 color) { return glm::vec4(color) / 255.0f; }
 
 }  // namespace td
