@@ -45,6 +45,7 @@ void ParticleRenderer::Prepare() {
   if (prepared_) return;
   prepared_ = true;
   system_ = node().GetComponent<ParticleSystem>();
+  if (system_ != nullptr) system_->renderer_ = this;
   renderer_ = node().GetComponent<MeshRenderer>();
   if (renderer_ == nullptr) renderer_ = &node().AddComponent<MeshRenderer>();
   renderer_->SetMesh(batch_);
@@ -114,11 +115,14 @@ void ParticleRenderer::Reserve() {
   }
   reservedParticles_ = particles;
   wasEmpty_ = true;
+  // A feed resting for want of a shape has particles to show now.
+  if (system_ != nullptr && system_->particleCount() > 0) Wake();
 }
 
 void ParticleRenderer::OnEnable() {
   if (renderer_ != nullptr) renderer_->SetEnabled(true);
-  JoinRender(scene().GetSystem<RenderSystem>());
+  if (renderSystem_ == nullptr) renderSystem_ = scene().GetSystem<RenderSystem>();
+  JoinRender(renderSystem_);
 }
 
 void ParticleRenderer::OnDisable() {
@@ -126,13 +130,17 @@ void ParticleRenderer::OnDisable() {
   LeaveRender();
 }
 
-void ParticleRenderer::BeforeDraw() {
-  // The common case by far: a pooled effect waiting to be played.
-  if (wasEmpty_ && (system_ == nullptr || system_->particleCount() == 0)) {
-    drawn_ = 0;
-    return;
-  }
+void ParticleRenderer::OnDestroy() {
+  if (system_ != nullptr && system_->renderer_ == this) system_->renderer_ = nullptr;
+}
+
+void ParticleRenderer::Wake() {
+  if (isActiveAndEnabled()) JoinRender(renderSystem_);
+}
+
+bool ParticleRenderer::BeforeDraw() {
   Rebuild();
+  return !wasEmpty_;
 }
 
 void ParticleRenderer::Rebuild() {

@@ -2,8 +2,10 @@
 // one small mesh (a puff, a chip, a spark), scaled by its size, turned by its angle and tinted
 // by its colour, all merged into one mesh drawn by a MeshRenderer with one material. The
 // merging is rendering work: it runs as a RenderFeed at the start of the render phase, while
-// the renderer is enabled. The merged mesh's arrays are sized for every particle when the
-// particle mesh is set, and are refilled in place each frame: drawing allocates nothing.
+// the renderer is enabled and has something to show; an idle one rests out of the feed list
+// until its system's next particle is born. The merged mesh's arrays are sized for every
+// particle when the particle mesh is set, and are refilled in place each frame: drawing
+// allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ class Material;
 class Mesh;
 class MeshRenderer;
 class ParticleSystem;
+class RenderSystem;
 
 class ParticleRenderer : public Component, public RenderFeed {
  public:
@@ -48,11 +51,15 @@ class ParticleRenderer : public Component, public RenderFeed {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   /// Merges the live particles into the drawn mesh; the render system calls it each frame.
-  /// Nothing live and nothing drawn the frame before costs a test.
-  void BeforeDraw() override;
+  /// Once nothing is live and the mesh is empty, it rests (returns false).
+  bool BeforeDraw() override;
 
  private:
+  friend class ParticleSystem;
+  /// The system's first particle was born: feed again (if enabled).
+  void Wake();
   void Prepare();
   void Reserve();
   void Rebuild();
@@ -62,6 +69,7 @@ class ParticleRenderer : public Component, public RenderFeed {
   std::shared_ptr<Mesh> batch_ = std::make_shared<Mesh>();
   ParticleSystem* system_ = nullptr;
   MeshRenderer* renderer_ = nullptr;
+  RenderSystem* renderSystem_ = nullptr;  ///< the scene's, found when first enabled
   bool prepared_ = false;
   int drawn_ = 0;
   int reservedParticles_ = 0;

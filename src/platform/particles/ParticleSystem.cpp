@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "platform/particles/ParticleRenderer.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -179,6 +180,7 @@ void ParticleSystem::EmitPoint(glm::vec3& position, glm::vec3& direction) {
 
 void ParticleSystem::EmitOne() {
   if (count_ >= static_cast<int>(particles_.size())) return;
+  if (count_ == 0 && renderer_ != nullptr) renderer_->Wake();
   glm::vec3 local, direction;
   EmitPoint(local, direction);
   if (shape.randomizeDirection > 0.0f) {

@@ -20,6 +20,7 @@
 namespace td {
 
 class Mesh;
+class ParticleRenderer;
 
 /// A value picked uniformly between MIN and MAX for each particle.
 struct MinMaxValue {
@@ -152,8 +153,11 @@ class ParticleSystem : public Component {
   void BuildTriangleTable();
   void EmitPoint(glm::vec3& position, glm::vec3& direction);
 
+  friend class ParticleRenderer;
+
   std::vector<Particle> particles_;
   int count_ = 0;
+  ParticleRenderer* renderer_ = nullptr;   ///< woken when the first particle is born; set by it
   std::vector<ParticleSystem*> children_;  ///< systems below this node, gathered when it wakes
   bool childrenGathered_ = false;
   std::vector<float> triangleAreas_;  ///< running sum of the mesh shape's triangle areas

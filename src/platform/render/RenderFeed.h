@@ -14,8 +14,9 @@ class RenderFeed {
   RenderFeed& operator=(const RenderFeed&) = delete;
 
   /// Called at the start of each RenderSystem::Render while this feed is joined, before the
-  /// cameras gather their draws. It must not join or leave feeds.
-  virtual void BeforeDraw() = 0;
+  /// cameras gather their draws. It must not join or leave feeds. Returning false leaves the
+  /// render system (as LeaveRender does): an idle feed costs nothing until it joins again.
+  virtual bool BeforeDraw() = 0;
 
   /// Joined to a render system: BeforeDraw is called each frame.
   bool joinedRender() const { return registryIndex_ >= 0; }

@@ -380,8 +380,16 @@ void RenderSystem::RenderCamera(const Camera& camera) { DrawCamera(camera); }
 void RenderSystem::Render() {
   const auto start = std::chrono::steady_clock::now();
   callingFeeds_ = true;
-  // The list cannot change meanwhile: AddFeed and RemoveFeed assert it.
-  for (RenderFeed* feed : feeds_) feed->BeforeDraw();
+  // Feeds cannot join or leave meanwhile (AddFeed and RemoveFeed assert it); those that rest
+  // are swapped out here, and the one swapped into their slot is called next.
+  for (size_t i = 0; i < feeds_.size();) {
+    RenderFeed* feed = feeds_[i];
+    if (feed->BeforeDraw()) {
+      ++i;
+    } else {
+      SwapRemove(feeds_, *feed);
+    }
+  }
   callingFeeds_ = false;
   stats_ = FrameStats{};
   DropEmptyBatches();

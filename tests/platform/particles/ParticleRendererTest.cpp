@@ -132,7 +132,9 @@ TEST_F(ParticleRendererTest, IdleSystemLeavesItsMeshAloneAndEmptiesOnceWhenItsPa
   const uint32_t untouched = renderer.drawnMesh().version();
   for (int i = 0; i < 3; ++i) scene_.Frame(kFrame);
   EXPECT_EQ(renderer.drawnMesh().version(), untouched) << "nothing live, nothing drawn: no rebuild";
+  EXPECT_FALSE(renderer.joinedRender()) << "an idle renderer rests out of the feed list";
   system_->Emit(4);
+  EXPECT_TRUE(renderer.joinedRender()) << "woken by the first particle";
   scene_.Frame(kFrame);
   EXPECT_EQ(renderer.drawnParticles(), 4);
   EXPECT_EQ(renderer.drawnMesh().vertexCount(), 12);
@@ -143,6 +145,19 @@ TEST_F(ParticleRendererTest, IdleSystemLeavesItsMeshAloneAndEmptiesOnceWhenItsPa
   const uint32_t emptied = renderer.drawnMesh().version();
   for (int i = 0; i < 3; ++i) scene_.Frame(kFrame);
   EXPECT_EQ(renderer.drawnMesh().version(), emptied);
+  EXPECT_FALSE(renderer.joinedRender());
+}
+
+TEST_F(ParticleRendererTest, ParticlesBornWithoutAShapeShowOnceTheShapeIsSet) {
+  ParticleRenderer& renderer = Make(nullptr);
+  system_->Emit(2);
+  scene_.Frame(kFrame);
+  EXPECT_EQ(renderer.drawnParticles(), 0);
+  EXPECT_FALSE(renderer.joinedRender()) << "nothing to draw them with";
+  renderer.SetMesh(PaintedTriangle());
+  scene_.Frame(kFrame);
+  EXPECT_EQ(renderer.drawnParticles(), 2);
+  EXPECT_EQ(renderer.drawnMesh().vertexCount(), 6);
 }
 
 TEST_F(ParticleRendererTest, DisabledRendererIsNotFedAndHidesItsMesh) {

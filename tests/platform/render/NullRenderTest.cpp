@@ -212,12 +212,14 @@ class TestFeed : public RenderFeed {
  public:
   using RenderFeed::JoinRender;
   using RenderFeed::LeaveRender;
-  void BeforeDraw() override {
+  bool BeforeDraw() override {
     ++calls;
     if (box != nullptr) box->node().SetLocalPosition(glm::vec3(0.0f));
     if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    return !rest;
   }
   int calls = 0;
+  bool rest = false;
   MeshRenderer* box = nullptr;
   std::chrono::milliseconds pause{0};
 };
@@ -248,6 +250,25 @@ TEST_F(NullRenderTest, FeedsAreCalledBeforeTheDrawsOnlyWhileJoined) {
   EXPECT_EQ(render_.feedCount(), 1) << "a feed leaves when it goes";
   scene_.Frame(kFrame);
   EXPECT_EQ(feed.calls, 3);
+}
+
+TEST_F(NullRenderTest, FeedThatRestsIsLeftOutUntilItJoinsAgain) {
+  TestFeed feeds[3];
+  for (TestFeed& feed : feeds) feed.JoinRender(&render_);
+  feeds[0].rest = true;  // swapped out by the last: that one is still called this frame
+  scene_.Frame(kFrame);
+  for (const TestFeed& feed : feeds) EXPECT_EQ(feed.calls, 1);
+  EXPECT_FALSE(feeds[0].joinedRender());
+  EXPECT_EQ(render_.feedCount(), 2);
+  scene_.Frame(kFrame);
+  EXPECT_EQ(feeds[0].calls, 1);
+  EXPECT_EQ(feeds[2].calls, 2);
+  feeds[0].rest = false;
+  feeds[0].JoinRender(&render_);
+  scene_.Frame(kFrame);
+  EXPECT_EQ(feeds[0].calls, 2);
+  EXPECT_EQ(feeds[1].calls, 3);
+  EXPECT_EQ(feeds[2].calls, 3);
 }
 
 TEST_F(NullRenderTest, LastRenderTimeIncludesTheFeeds) {
