@@ -23,12 +23,6 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
   }
 }
 
-Material* MeshRenderer::MaterialFor(int subMesh) const {
-  if (materials_.empty()) return nullptr;
-  const size_t index = subMesh < 0 ? 0 : static_cast<size_t>(subMesh);
-  return materials_[index < materials_.size() ? index : materials_.size() - 1].get();
-}
-
 const Bounds& MeshRenderer::bounds() const {
   const Node& owner = node();
   const uint32_t meshVersion = mesh_ ? mesh_->version() : 0;

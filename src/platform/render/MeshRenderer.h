@@ -32,7 +32,11 @@ class MeshRenderer : public Component {
   Material* sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front().get(); }
   void SetSharedMaterial(std::shared_ptr<Material> material);
   /// The material sub-mesh INDEX draws with (nullptr when none).
-  Material* MaterialFor(int subMesh) const;
+  Material* MaterialFor(int subMesh) const {
+    if (materials_.empty()) return nullptr;
+    const size_t index = subMesh < 0 ? 0 : static_cast<size_t>(subMesh);
+    return materials_[index < materials_.size() ? index : materials_.size() - 1].get();
+  }
 
   bool castShadows = true;
 

@@ -18,11 +18,16 @@ class Mesh;
 class RenderSettings;
 class RenderTexture;
 
+/// The model matrix of draws already in world space (static batches).
+inline const glm::mat4 kIdentityModel{1.0f};
+
 /// One draw: a range of a mesh's indices with a material and a model matrix.
 struct DrawItem {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
-  glm::mat4 model{1.0f};
+  /// The node's cached world matrix (or kIdentityModel), not a copy: the items are sorted,
+  /// and nothing moves a node while a view is drawn.
+  const glm::mat4* model = &kIdentityModel;
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
   float distance = 0.0f;  ///< from the camera, for sorting transparent draws

@@ -81,6 +81,7 @@ void RenderSystem::Append(std::vector<T*>& list, T& item) {
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, int width, int height)
     : backend_(std::move(backend)), screen_(width, height) {
   renderers_.reserve(kRendererCapacity);
+  candidates_.reserve(kRendererCapacity);
   cameras_.reserve(64);
   cameraOrder_.reserve(64);
   lights_.reserve(16);
@@ -198,6 +199,21 @@ void RenderSystem::DropEmptyBatches() {
                  batches_.end());
 }
 
+void RenderSystem::CollectCandidates() {
+  // Once a frame rather than once a camera: the layer, mesh, bounds and matrix of each
+  // renderer are read here, so the cameras after the first (a second screen camera sees only a
+  // layer or two) scan a packed list instead of chasing every renderer's node and mesh again.
+  candidates_.clear();
+  for (const MeshRenderer* renderer : renderers_) {
+    if (renderer->isPartOfStaticBatch()) continue;
+    const Mesh* mesh = renderer->mesh().get();
+    if (mesh == nullptr || !mesh->valid() || mesh->indices().empty()) continue;
+    const Node& node = renderer->node();
+    candidates_.push_back(Candidate{renderer, mesh, &node.localToWorld(), renderer->bounds(),
+                                    1u << static_cast<unsigned>(node.layer()), renderer->castShadows});
+  }
+}
+
 void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection) {
   opaque_.clear();
   transparent_.clear();
@@ -205,30 +221,40 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
   const Frustum frustum(viewProjection);
   const glm::vec3 eye = camera.node().position();
   const float shadowDistance = settings_.shadowDistance;
-  auto push = [&](std::vector<DrawItem>& list, const DrawItem& item) {
-    if (list.size() < list.capacity()) list.push_back(item);
+  const uint32_t mask = camera.cullingMask;
+  auto push = [](std::vector<DrawItem>& list, const DrawItem& item) {
+    if (list.size() == list.capacity()) return false;
+    list.push_back(item);
+    return true;
+  };
+  bool anyCaster = false;
+  // The shadow pass fits its light's box around the casters, in the order they were added.
+  auto addCasterBounds = [&](const Bounds& box) {
+    if (anyCaster) {
+      casterBounds_.Encapsulate(box);
+    } else {
+      casterBounds_ = box;
+      anyCaster = true;
+    }
   };
   int visible = 0;
 
-  for (const MeshRenderer* renderer : renderers_) {
-    if (renderer->isPartOfStaticBatch() || !LayerDrawn(camera.cullingMask, renderer->node())) continue;
-    const Mesh* mesh = renderer->mesh().get();
-    if (mesh == nullptr || !mesh->valid() || mesh->indices().empty()) continue;
-    const Bounds& box = renderer->bounds();
+  for (const Candidate& candidate : candidates_) {
+    if ((candidate.layerBit & mask) == 0) continue;
+    const Bounds& box = candidate.box;
     const bool seen = frustum.Sees(box);
-    const bool casts = renderer->castShadows && DistanceTo(box, eye) <= shadowDistance;
+    const bool casts = candidate.castShadows && DistanceTo(box, eye) <= shadowDistance;
     if (!seen && !casts) continue;
     visible += seen ? 1 : 0;
-    const glm::mat4& model = renderer->node().localToWorld();
     const float distance = glm::length(box.center - eye);
-    const auto& subs = mesh->subMeshes();
+    const auto& subs = candidate.mesh->subMeshes();
     for (int sub = 0; sub < static_cast<int>(subs.size()); ++sub) {
-      const Material* material = renderer->MaterialFor(sub);
+      const Material* material = candidate.renderer->MaterialFor(sub);
       const SubMesh& range = subs[static_cast<size_t>(sub)];
       if (material == nullptr || range.indexCount == 0) continue;
-      const DrawItem item{mesh, material, model, range.firstIndex, range.indexCount, distance};
+      const DrawItem item{candidate.mesh, material, candidate.model, range.firstIndex, range.indexCount, distance};
       if (seen) push(material->transparent() ? transparent_ : opaque_, item);
-      if (casts) push(shadowCasters_, item);
+      if (casts && push(shadowCasters_, item)) addCasterBounds(box);
     }
   }
 
@@ -243,8 +269,11 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
       uint32_t runStart = 0, runCount = 0;
       float runDistance = 0.0f;
       auto flush = [&] {
-        if (runCount > 0)
-          push(list, DrawItem{&batch->mesh(), material, glm::mat4(1.0f), runStart, runCount, runDistance});
+        if (runCount > 0 &&
+            push(list, DrawItem{&batch->mesh(), material, &kIdentityModel, runStart, runCount, runDistance}) &&
+            shadowPass) {
+          addCasterBounds(batch->mesh().bounds().Transformed(kIdentityModel));
+        }
         runCount = 0;
       };
       for (const StaticBatch::Member& member : members) {
@@ -275,6 +304,7 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
     Log::Warning("render: more than %d draws in one view; the rest are left out", kDrawCapacity);
     drawOverflowWarned_ = true;  // once: a warning every frame would bury the log
   }
+  if (!anyCaster) casterBounds_ = Bounds{};
   // Opaque by material then mesh (fewer state changes); transparent far to near.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
@@ -296,17 +326,7 @@ void RenderSystem::PrepareShadows(const Camera& camera, RenderView& view) {
   // The light's box holds every caster and the ground its shadow falls on: the casters' box
   // stretched along the light down to its own floor. Casters are few and near in this game
   // (one building and its scenery), so one map covers them without cascades.
-  Bounds all;
-  bool first = true;
-  for (const DrawItem& item : shadowCasters_) {
-    const Bounds box = item.mesh->bounds().Transformed(item.model);
-    if (first) {
-      all = box;
-      first = false;
-    } else {
-      all.Encapsulate(box);
-    }
-  }
+  const Bounds& all = casterBounds_;
   const glm::vec3 direction = view.sunDirection;
   const glm::quat rotation = LookRotation(direction);
   const glm::mat4 lightView = ViewMatrix(all.center, rotation);
@@ -375,7 +395,10 @@ void RenderSystem::DrawCamera(const Camera& camera) {
   backend_->DrawView(view);
 }
 
-void RenderSystem::RenderCamera(const Camera& camera) { DrawCamera(camera); }
+void RenderSystem::RenderCamera(const Camera& camera) {
+  CollectCandidates();
+  DrawCamera(camera);
+}
 
 void RenderSystem::Render() {
   const auto start = std::chrono::steady_clock::now();
@@ -395,6 +418,7 @@ void RenderSystem::Render() {
   DropEmptyBatches();
   screen_.SetAntiAliasing(settings_.qualityLevel == 0 ? kScreenSamplesHigh : 1);
   backend_->BeginFrame();
+  CollectCandidates();
   cameraOrder_.clear();
   for (Camera* camera : cameras_) cameraOrder_.push_back(camera);
   // Cameras drawing into textures first (their pictures may be shown), then by depth; the

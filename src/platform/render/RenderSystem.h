@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/render/Bounds.h"
 #include "platform/render/FrameStats.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderBackend.h"
@@ -92,6 +93,17 @@ class RenderSystem : public SceneSystem {
   void RemoveFeed(RenderFeed& feed);
 
  private:
+  /// A renderer that may be drawn this frame, with what every camera reads of it, read once.
+  struct Candidate {
+    const MeshRenderer* renderer;
+    const Mesh* mesh;
+    const glm::mat4* model;  ///< the node's cached world matrix
+    Bounds box;              ///< world bounds
+    uint32_t layerBit;
+    bool castShadows;
+  };
+
+  void CollectCandidates();
   void DrawCamera(const Camera& camera);
   void Gather(const Camera& camera, const glm::mat4& viewProjection);
   void PrepareShadows(const Camera& camera, RenderView& view);
@@ -115,9 +127,11 @@ class RenderSystem : public SceneSystem {
   bool callingFeeds_ = false;
   std::vector<std::unique_ptr<StaticBatch>> batches_;
 
+  std::vector<Candidate> candidates_;  ///< scratch: filled at the start of each Render
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> transparent_;
   std::vector<DrawItem> shadowCasters_;
+  Bounds casterBounds_;               ///< around shadowCasters_, grown as Gather adds them
   float shadowReachLimit_ = 1000.0f;  ///< longest shadow kept in the map, world units
   bool drawOverflowWarned_ = false;
   double lastRenderSeconds_ = 0.0;

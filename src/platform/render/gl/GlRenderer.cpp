@@ -453,7 +453,7 @@ void GlRenderer::DrawShadowPass(const RenderView& view) {
   for (const DrawItem& item : *view.shadowCasters) {
     MeshBuffers* buffers = Buffers(*item.mesh);
     glBindVertexArray(buffers->vao);
-    glUniformMatrix4fv(programs_->s.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix4fv(programs_->s.model, 1, GL_FALSE, glm::value_ptr(*item.model));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
   }
@@ -479,8 +479,8 @@ void GlRenderer::DrawSurfaces(const std::vector<DrawItem>& items, bool transpare
     }
     MeshBuffers* buffers = Buffers(*item.mesh);
     glBindVertexArray(buffers->vao);
-    glUniformMatrix4fv(l.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix4fv(l.model, 1, GL_FALSE, glm::value_ptr(*item.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(*item.model)));
     glUniformMatrix3fv(l.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
