@@ -135,12 +135,17 @@ void ParticleRenderer::OnDestroy() {
 }
 
 void ParticleRenderer::Wake() {
-  if (isActiveAndEnabled()) JoinRender(renderSystem_);
+  if (!isActiveAndEnabled()) return;
+  if (renderer_ != nullptr) renderer_->SetEnabled(true);
+  JoinRender(renderSystem_);
 }
 
 bool ParticleRenderer::BeforeDraw() {
   Rebuild();
-  return !wasEmpty_;
+  if (!wasEmpty_) return true;
+  // Resting: with its renderer off too, the cameras do not look at an empty mesh each frame.
+  if (renderer_ != nullptr) renderer_->SetEnabled(false);
+  return false;
 }
 
 void ParticleRenderer::Rebuild() {

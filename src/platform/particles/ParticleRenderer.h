@@ -2,8 +2,8 @@
 // one small mesh (a puff, a chip, a spark), scaled by its size, turned by its angle and tinted
 // by its colour, all merged into one mesh drawn by a MeshRenderer with one material. The
 // merging is rendering work: it runs as a RenderFeed at the start of the render phase, while
-// the renderer is enabled and has something to show; an idle one rests out of the feed list
-// until its system's next particle is born. The merged mesh's arrays are sized for every
+// the renderer is enabled and has something to show; an idle one rests, out of the feed list
+// and with its MeshRenderer off, until its system's next particle is born. The merged mesh's arrays are sized for every
 // particle when the particle mesh is set, and are refilled in place each frame: drawing
 // allocates nothing.
 #pragma once

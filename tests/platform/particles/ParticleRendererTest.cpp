@@ -132,9 +132,12 @@ TEST_F(ParticleRendererTest, IdleSystemLeavesItsMeshAloneAndEmptiesOnceWhenItsPa
   const uint32_t untouched = renderer.drawnMesh().version();
   for (int i = 0; i < 3; ++i) scene_.Frame(kFrame);
   EXPECT_EQ(renderer.drawnMesh().version(), untouched) << "nothing live, nothing drawn: no rebuild";
+  const MeshRenderer& mesh = *renderer.node().GetComponent<MeshRenderer>();
   EXPECT_FALSE(renderer.joinedRender()) << "an idle renderer rests out of the feed list";
+  EXPECT_FALSE(mesh.enabled()) << "and out of the cameras' sight";
   system_->Emit(4);
   EXPECT_TRUE(renderer.joinedRender()) << "woken by the first particle";
+  EXPECT_TRUE(mesh.enabled());
   scene_.Frame(kFrame);
   EXPECT_EQ(renderer.drawnParticles(), 4);
   EXPECT_EQ(renderer.drawnMesh().vertexCount(), 12);
@@ -146,6 +149,7 @@ TEST_F(ParticleRendererTest, IdleSystemLeavesItsMeshAloneAndEmptiesOnceWhenItsPa
   for (int i = 0; i < 3; ++i) scene_.Frame(kFrame);
   EXPECT_EQ(renderer.drawnMesh().version(), emptied);
   EXPECT_FALSE(renderer.joinedRender());
+  EXPECT_FALSE(mesh.enabled());
 }
 
 TEST_F(ParticleRendererTest, ParticlesBornWithoutAShapeShowOnceTheShapeIsSet) {
