@@ -21,6 +21,7 @@ Scene::Scene(const SceneConfig& config)
   Time::SetCurrent(&time_);
   Random::SetCurrent(&random_);
   components_.reserve(static_cast<size_t>(config.componentCapacity));
+  for (auto& list : callbackLists_) list.reserve(static_cast<size_t>(config.componentCapacity));
   pendingStart_.reserve(1024);
   destroyNodes_.reserve(1024);
   destroyComponents_.reserve(1024);
@@ -70,6 +71,10 @@ Node* Scene::Find(std::string_view path) const {
 void Scene::RegisterComponent(Component& component) {
   component.sceneIndex_ = static_cast<int>(components_.size());
   components_.push_back(&component);
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    component.callbackSlots_[k] = static_cast<int>(callbackLists_[k].size());
+    callbackLists_[k].push_back(&component);
+  }
   ++liveComponents_;
 }
 
@@ -79,6 +84,7 @@ void Scene::Wake(Component& component) {
     component.awoken_ = true;
     component.Awake();
     pendingStart_.push_back(&component);
+    startsPending_ = true;
   }
   // Awake may have disabled it, deactivated the node or destroyed it.
   if (component.enabled_ && component.node_->activeInHierarchy() && !component.destroyRequested_) {
@@ -87,6 +93,7 @@ void Scene::Wake(Component& component) {
 }
 
 void Scene::OnActivated(Node& node) {
+  startsPending_ = true;  // a component woken earlier may now be able to start
   if (buildDepth_ > 0) return;
   for (size_t i = 0; i < node.components_.size(); ++i) Wake(*node.components_[i]);
 }
@@ -153,6 +160,10 @@ void Scene::DestroyImmediate(Node& node) {
 }
 
 void Scene::RunStarts() {
+  // Components wait here while their node is inactive (pooled objects, say): the list is only
+  // looked at again once something was woken, activated or enabled.
+  if (!startsPending_) return;
+  startsPending_ = false;
   // Index loop: a Start may wake more components, which start in this same pass.
   size_t kept = 0;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
@@ -168,6 +179,31 @@ void Scene::RunStarts() {
   pendingStart_.resize(kept);
 }
 
+void Scene::RunCallback(Component::Callback callback) {
+  std::vector<Component*>& list = callbackLists_[callback];
+  // Components added during the pass wait for the next one.
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* component = list[i];
+    if (component == nullptr || !component->started_ || !component->enabled_ ||
+        !component->node_->activeInHierarchy()) {
+      continue;
+    }
+    switch (callback) {
+      case Component::kUpdate: component->Update(); break;
+      case Component::kFixedUpdate: component->FixedUpdate(); break;
+      case Component::kLateUpdate: component->LateUpdate(); break;
+      case Component::kCallbackCount: break;
+    }
+    // The slot is read again: the callback may have destroyed the component at once.
+    if (list[i] == component && !component->Wants(callback)) {
+      list[i] = nullptr;
+      component->callbackSlots_[callback] = -1;
+      hasNullSlots_ = true;
+    }
+  }
+}
+
 void Scene::Frame(float deltaSeconds) {
   time_.unscaledDeltaTime = std::max(0.0f, deltaSeconds);
   const float clamped = std::min(time_.unscaledDeltaTime, time_.maximumDeltaTime);
@@ -180,11 +216,7 @@ void Scene::Frame(float deltaSeconds) {
   for (auto& system : systems_) system->BeginFrame();
 
   RunStarts();
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* component = components_[i];
-    if (component != nullptr && component->started_ && component->isActiveAndEnabled()) component->Update();
-  }
+  RunCallback(Component::kUpdate);
 
   // Fixed steps run in scaled time: at time scale 0.5 they come half as often.
   fixedAccumulator_ += time_.deltaTime;
@@ -193,27 +225,19 @@ void Scene::Frame(float deltaSeconds) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    const size_t fixedCount = components_.size();
-    for (size_t i = 0; i < fixedCount; ++i) {
-      Component* component = components_[i];
-      if (component != nullptr && component->started_ && component->isActiveAndEnabled()) {
-        component->FixedUpdate();
-      }
-    }
+    RunCallback(Component::kFixedUpdate);
     for (auto& system : systems_) system->FixedStep(time_.fixedDeltaTime);
     time_.fixedTime += time_.fixedDeltaTime;
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
   }
 
+  for (auto& system : systems_) system->AfterFixedSteps();
+
   scheduler_.FireDueCalls(time_.time);
   scheduler_.ResumeRoutines(time_.time, time_.unscaledTime);
 
-  const size_t lateCount = components_.size();
-  for (size_t i = 0; i < lateCount; ++i) {
-    Component* component = components_[i];
-    if (component != nullptr && component->started_ && component->isActiveAndEnabled()) component->LateUpdate();
-  }
+  RunCallback(Component::kLateUpdate);
 
   for (auto& system : systems_) system->Render();
   scheduler_.ResumeEndOfFrame(time_.time, time_.unscaledTime);
@@ -232,6 +256,11 @@ void Scene::TearDown(Component& component) {
   component.destroyRequested_ = true;
   components_[static_cast<size_t>(component.sceneIndex_)] = nullptr;
   component.sceneIndex_ = -1;
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    int& slot = component.callbackSlots_[k];
+    if (slot >= 0) callbackLists_[k][static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+  }
   hasNullSlots_ = true;
   --liveComponents_;
   std::replace(pendingStart_.begin(), pendingStart_.end(), &component, static_cast<Component*>(nullptr));
@@ -278,16 +307,28 @@ void Scene::ProcessDestroys() {
     for (Node* node : destroyScratch_) DestroyNow(*node);
   }
 
-  if (hasNullSlots_) {
-    size_t kept = 0;
-    for (Component* component : components_) {
-      if (component == nullptr) continue;
-      component->sceneIndex_ = static_cast<int>(kept);
-      components_[kept++] = component;
-    }
-    components_.resize(kept);
-    hasNullSlots_ = false;
+  if (hasNullSlots_) CompactLists();
+}
+
+void Scene::CompactLists() {
+  size_t kept = 0;
+  for (Component* component : components_) {
+    if (component == nullptr) continue;
+    component->sceneIndex_ = static_cast<int>(kept);
+    components_[kept++] = component;
   }
+  components_.resize(kept);
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    std::vector<Component*>& list = callbackLists_[k];
+    kept = 0;
+    for (Component* component : list) {
+      if (component == nullptr) continue;
+      component->callbackSlots_[k] = static_cast<int>(kept);
+      list[kept++] = component;
+    }
+    list.resize(kept);
+  }
+  hasNullSlots_ = false;
 }
 
 }  // namespace td

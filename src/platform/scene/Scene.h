@@ -1,7 +1,8 @@
 // Scene: owns the root nodes, the systems, the clock, the random generator and the
 // scheduler, and runs a frame in this order:
-//   input, Start + Update, fixed steps (FixedUpdate, physics, contacts), delayed calls
-//   and routines, LateUpdate, render, end-of-frame routines, deferred destroys.
+//   input, Start + Update, fixed steps (FixedUpdate, physics, contacts), interpolated
+//   physics poses, delayed calls and routines, LateUpdate, render, end-of-frame routines,
+//   deferred destroys.
 // One scene is "current" at a time (Time, Random and Scene::Current() read it); it is
 // set when the scene is made and cleared when it goes. Main thread only.
 #pragma once
@@ -91,6 +92,10 @@ class Scene {
   void OnActivated(Node& node);     ///< node became active in hierarchy
   void OnDeactivated(Node& node);
   void RunStarts();
+  /// Calls CALLBACK on every started, active and enabled component of its list, in the order
+  /// they were added; a component that does not override it leaves the list.
+  void RunCallback(Component::Callback callback);
+  void CompactLists();
   void ProcessDestroys();
   void DestroyNow(Node& node);
   void TearDown(Node& node);
@@ -103,8 +108,12 @@ class Scene {
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;
 
-  std::vector<Component*> components_;    ///< update order; null slots compacted at frame end
+  std::vector<Component*> components_;  ///< in order of addition; null slots compacted at frame end
+  /// Per callback, the components that may still override it, in order of addition (null slots
+  /// compacted at frame end).
+  std::vector<Component*> callbackLists_[Component::kCallbackCount];
   std::vector<Component*> pendingStart_;  ///< woken, not yet started
+  bool startsPending_ = false;  ///< a pending Start may have become runnable since the last pass
   std::vector<Node*> destroyNodes_;
   std::vector<Component*> destroyComponents_;
   std::vector<Node*> destroyScratch_;
