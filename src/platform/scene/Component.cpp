@@ -16,6 +16,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && node_ != nullptr
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (registered_) scene().RefreshRunnable(*this);
   if (!awoken_ || !node_->activeInHierarchy() || destroyRequested_) return;
   if (enabled && !started_) scene().startsPending_ = true;
   if (enabled) {

@@ -93,7 +93,7 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool destroyRequested_ = false;
-  int sceneIndex_ = -1;                       ///< slot in the scene's list of components
+  bool registered_ = false;  ///< in the scene's lists, until torn down
   int callbackSlots_[kCallbackCount] = {-1, -1, -1};  ///< slots in the scene's callback lists
 };
 

@@ -20,8 +20,7 @@ Scene::Scene(const SceneConfig& config)
   g_current = this;
   Time::SetCurrent(&time_);
   Random::SetCurrent(&random_);
-  components_.reserve(static_cast<size_t>(config.componentCapacity));
-  for (auto& list : callbackLists_) list.reserve(static_cast<size_t>(config.componentCapacity));
+  for (auto& list : callbackLists_) list.entries.reserve(static_cast<size_t>(config.componentCapacity));
   pendingStart_.reserve(1024);
   destroyNodes_.reserve(1024);
   destroyComponents_.reserve(1024);
@@ -69,13 +68,21 @@ Node* Scene::Find(std::string_view path) const {
 }
 
 void Scene::RegisterComponent(Component& component) {
-  component.sceneIndex_ = static_cast<int>(components_.size());
-  components_.push_back(&component);
+  component.registered_ = true;
   for (int k = 0; k < Component::kCallbackCount; ++k) {
-    component.callbackSlots_[k] = static_cast<int>(callbackLists_[k].size());
-    callbackLists_[k].push_back(&component);
+    std::vector<CallbackEntry>& entries = callbackLists_[k].entries;
+    component.callbackSlots_[k] = static_cast<int>(entries.size());
+    entries.push_back({&component, false});  // runnable once started
   }
   ++liveComponents_;
+}
+
+void Scene::RefreshRunnable(Component& component) {
+  const bool runnable = component.started_ && component.enabled_ && component.node_->activeInHierarchy();
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    const int slot = component.callbackSlots_[k];
+    if (slot >= 0) callbackLists_[k].entries[static_cast<size_t>(slot)].runnable = runnable;
+  }
 }
 
 void Scene::Wake(Component& component) {
@@ -94,12 +101,16 @@ void Scene::Wake(Component& component) {
 
 void Scene::OnActivated(Node& node) {
   startsPending_ = true;  // a component woken earlier may now be able to start
+  for (auto& component : node.components_) {
+    if (component->started_) RefreshRunnable(*component);
+  }
   if (buildDepth_ > 0) return;
   for (size_t i = 0; i < node.components_.size(); ++i) Wake(*node.components_[i]);
 }
 
 void Scene::OnDeactivated(Node& node) {
   for (auto& component : node.components_) {
+    RefreshRunnable(*component);
     if (!component->awoken_) continue;
     scheduler_.StopAll(*component);
     if (component->enabled_ && !component->destroyRequested_) component->OnDisable();
@@ -146,7 +157,7 @@ void Scene::Destroy(Node& node) {
 }
 
 void Scene::Destroy(Component& component) {
-  if (component.destroyRequested_ || component.sceneIndex_ < 0 || SelfOrAncestorGoing(component.node_)) return;
+  if (component.destroyRequested_ || !component.registered_ || SelfOrAncestorGoing(component.node_)) return;
   component.destroyRequested_ = true;
   destroyComponents_.push_back(&component);
 }
@@ -174,21 +185,21 @@ void Scene::RunStarts() {
       continue;
     }
     component->started_ = true;
+    RefreshRunnable(*component);
     component->Start();
   }
   pendingStart_.resize(kept);
 }
 
 void Scene::RunCallback(Component::Callback callback) {
-  std::vector<Component*>& list = callbackLists_[callback];
+  CallbackList& list = callbackLists_[callback];
+  std::vector<CallbackEntry>& entries = list.entries;
   // Components added during the pass wait for the next one.
-  const size_t count = list.size();
+  const size_t count = entries.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* component = list[i];
-    if (component == nullptr || !component->started_ || !component->enabled_ ||
-        !component->node_->activeInHierarchy()) {
-      continue;
-    }
+    // Read afresh each time: an earlier callback may have disabled or destroyed this one.
+    if (!entries[i].runnable) continue;
+    Component* component = entries[i].component;
     switch (callback) {
       case Component::kUpdate: component->Update(); break;
       case Component::kFixedUpdate: component->FixedUpdate(); break;
@@ -196,10 +207,10 @@ void Scene::RunCallback(Component::Callback callback) {
       case Component::kCallbackCount: break;
     }
     // The slot is read again: the callback may have destroyed the component at once.
-    if (list[i] == component && !component->Wants(callback)) {
-      list[i] = nullptr;
+    if (entries[i].component == component && !component->Wants(callback)) {
+      entries[i] = CallbackEntry{};
       component->callbackSlots_[callback] = -1;
-      hasNullSlots_ = true;
+      ++list.holes;
     }
   }
 }
@@ -246,7 +257,7 @@ void Scene::Frame(float deltaSeconds) {
 }
 
 void Scene::TearDown(Component& component) {
-  if (component.sceneIndex_ < 0) return;  // already torn down
+  if (!component.registered_) return;  // already torn down
   if (component.awoken_) {
     scheduler_.StopAll(component);
     if (component.enabled_ && component.node_->activeInHierarchy()) component.OnDisable();
@@ -254,14 +265,15 @@ void Scene::TearDown(Component& component) {
   }
   scheduler_.CancelAll(component);
   component.destroyRequested_ = true;
-  components_[static_cast<size_t>(component.sceneIndex_)] = nullptr;
-  component.sceneIndex_ = -1;
+  component.registered_ = false;
   for (int k = 0; k < Component::kCallbackCount; ++k) {
     int& slot = component.callbackSlots_[k];
-    if (slot >= 0) callbackLists_[k][static_cast<size_t>(slot)] = nullptr;
+    if (slot >= 0) {
+      callbackLists_[k].entries[static_cast<size_t>(slot)] = CallbackEntry{};
+      ++callbackLists_[k].holes;
+    }
     slot = -1;
   }
-  hasNullSlots_ = true;
   --liveComponents_;
   std::replace(pendingStart_.begin(), pendingStart_.end(), &component, static_cast<Component*>(nullptr));
 }
@@ -307,28 +319,24 @@ void Scene::ProcessDestroys() {
     for (Node* node : destroyScratch_) DestroyNow(*node);
   }
 
-  if (hasNullSlots_) CompactLists();
+  CompactLists();
 }
 
 void Scene::CompactLists() {
-  size_t kept = 0;
-  for (Component* component : components_) {
-    if (component == nullptr) continue;
-    component->sceneIndex_ = static_cast<int>(kept);
-    components_[kept++] = component;
-  }
-  components_.resize(kept);
+  // Empty slots cost a flag test each a pass: a list is packed once they are an eighth of it.
+  constexpr size_t kHoleShare = 8;
   for (int k = 0; k < Component::kCallbackCount; ++k) {
-    std::vector<Component*>& list = callbackLists_[k];
-    kept = 0;
-    for (Component* component : list) {
-      if (component == nullptr) continue;
-      component->callbackSlots_[k] = static_cast<int>(kept);
-      list[kept++] = component;
+    CallbackList& list = callbackLists_[k];
+    if (list.holes == 0 || list.holes * kHoleShare < list.entries.size()) continue;
+    size_t kept = 0;
+    for (const CallbackEntry& entry : list.entries) {
+      if (entry.component == nullptr) continue;
+      entry.component->callbackSlots_[k] = static_cast<int>(kept);
+      list.entries[kept++] = entry;
     }
-    list.resize(kept);
+    list.entries.resize(kept);
+    list.holes = 0;
   }
-  hasNullSlots_ = false;
 }
 
 }  // namespace td

@@ -95,6 +95,8 @@ class Scene {
   /// Calls CALLBACK on every started, active and enabled component of its list, in the order
   /// they were added; a component that does not override it leaves the list.
   void RunCallback(Component::Callback callback);
+  /// Notes in COMPONENT's list entries whether it is started, enabled and active.
+  void RefreshRunnable(Component& component);
   void CompactLists();
   void ProcessDestroys();
   void DestroyNow(Node& node);
@@ -108,10 +110,19 @@ class Scene {
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;
 
-  std::vector<Component*> components_;  ///< in order of addition; null slots compacted at frame end
-  /// Per callback, the components that may still override it, in order of addition (null slots
-  /// compacted at frame end).
-  std::vector<Component*> callbackLists_[Component::kCallbackCount];
+  /// Per callback, the components that may still override it, in order of addition. Each entry
+  /// says whether its component runs now, so a pass over pooled, inactive objects reads one
+  /// packed array and not the objects. Slots left by components that went are compacted at a
+  /// frame's end once they are a good share of the list.
+  struct CallbackEntry {
+    Component* component = nullptr;
+    bool runnable = false;
+  };
+  struct CallbackList {
+    std::vector<CallbackEntry> entries;
+    size_t holes = 0;
+  };
+  CallbackList callbackLists_[Component::kCallbackCount];
   std::vector<Component*> pendingStart_;  ///< woken, not yet started
   bool startsPending_ = false;  ///< a pending Start may have become runnable since the last pass
   std::vector<Node*> destroyNodes_;
@@ -119,7 +130,6 @@ class Scene {
   std::vector<Node*> destroyScratch_;
   double fixedAccumulator_ = 0.0;
   int buildDepth_ = 0;
-  bool hasNullSlots_ = false;
   int liveComponents_ = 0;
   int liveNodes_ = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SceneTestSupport.h"
 
 namespace td::test {
@@ -222,6 +224,48 @@ TEST(Scene, UpdatesKeepTheirOrderAcrossQuietComponentsDestroysAndAdditions) {
       if (line.ends_with(".Update") || line.ends_with(".LateUpdate")) updates.push_back(line);
     }
     EXPECT_EQ(updates, step.updates) << step.what;
+  }
+}
+
+TEST(Scene, AnUpdateThatSwitchesALaterComponentTakesEffectInTheSamePass) {
+  // The switcher is added first, so it runs before the target and changes the target's node or
+  // component before the target's turn.
+  enum class Change { none, disable, enable, deactivate, activate };
+  struct Switcher : Component {
+    Change change = Change::none;
+    Component* target = nullptr;
+    void Update() override {
+      switch (change) {
+        case Change::none: break;
+        case Change::disable: target->SetEnabled(false); break;
+        case Change::enable: target->SetEnabled(true); break;
+        case Change::deactivate: target->node().SetActive(false); break;
+        case Change::activate: target->node().SetActive(true); break;
+      }
+      change = Change::none;
+    }
+  };
+  struct Case {
+    Change change;
+    bool targetUpdates;
+  };
+  const Case cases[] = {{Change::disable, false}, {Change::enable, true}, {Change::deactivate, false},
+                        {Change::activate, true}};
+  for (const Case& c : cases) {
+    Journal journal;
+    Scene scene;
+    auto& switcher = scene.CreateNode("switcher").AddComponent<Switcher>();
+    auto& target = scene.CreateNode("target").AddComponent<Recorder>(journal, "t");
+    switcher.target = &target;
+    scene.Frame(kFrame);  // both have started
+    // A target to switch on is off first.
+    if (c.change == Change::enable) target.SetEnabled(false);
+    if (c.change == Change::activate) target.node().SetActive(false);
+    switcher.change = c.change;
+    journal.clear();
+    scene.Frame(kFrame);
+    const bool updated = std::find(journal.begin(), journal.end(), "t.Update") != journal.end();
+    EXPECT_EQ(updated, c.targetUpdates) << "change " << static_cast<int>(c.change);
   }
 }
 
