@@ -170,10 +170,10 @@ void ParticleRenderer::Rebuild() {
     // its transpose (the inverse transpose of that inverse), which is the inverse rotation
     // times the scale when the node is scaled alike on every axis: divided by the scale it
     // keeps them unit length with no normalising per vertex.
-    const glm::mat4& toWorld = node().localToWorld();
-    const glm::mat3 linear(toWorld);
-    const glm::vec3 origin(toWorld[3]);
-    const glm::mat3 toLocal = glm::inverse(linear);
+    const glm::mat3 linear(node().localToWorld());
+    const glm::mat4 toLocalPose = node().worldToLocal();  // kept by the node between moves
+    const glm::mat3 toLocal(toLocalPose);
+    const glm::vec3 toLocalOffset(toLocalPose[3]);
     glm::mat3 normalToLocal = glm::transpose(linear);
     const float scale = UniformScale(linear);
     const bool renormalize = scale <= 0.0f;
@@ -191,7 +191,7 @@ void ParticleRenderer::Rebuild() {
       const glm::mat3 turn = glm::mat3_cast(glm::angleAxis(p.angle, p.axis));
       const glm::mat3 place = toLocal * turn * system_->SizeOf(p);
       const glm::mat3 orient = normalToLocal * turn;
-      const glm::vec3 centre = toLocal * (p.position - origin);
+      const glm::vec3 centre = toLocal * p.position + toLocalOffset;
       const glm::vec4 tint = glm::clamp(system_->ColorOf(p), 0.0f, 1.0f);
       const size_t first = static_cast<size_t>(i) * shapeCount;
       glm::vec3* positions = vertices_.data() + first;
