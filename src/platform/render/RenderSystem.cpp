@@ -204,13 +204,27 @@ void RenderSystem::CollectCandidates() {
   // renderer are read here, so the cameras after the first (a second screen camera sees only a
   // layer or two) scan a packed list instead of chasing every renderer's node and mesh again.
   candidates_.clear();
-  for (const MeshRenderer* renderer : renderers_) {
+  // The renderers, their meshes and nodes lie apart in memory: asking for them a few
+  // renderers ahead lets those loads overlap instead of waiting on each one in turn.
+  constexpr size_t kAheadRenderer = 8, kAheadParts = 4;
+  const size_t count = renderers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAheadRenderer < count) __builtin_prefetch(renderers_[i + kAheadRenderer]);
+    if (i + kAheadParts < count) {
+      const MeshRenderer* ahead = renderers_[i + kAheadParts];
+      __builtin_prefetch(ahead->mesh().get());
+      __builtin_prefetch(&ahead->node());
+    }
+    const MeshRenderer* renderer = renderers_[i];
     if (renderer->isPartOfStaticBatch()) continue;
     const Mesh* mesh = renderer->mesh().get();
     if (mesh == nullptr || !mesh->valid() || mesh->indices().empty()) continue;
     const Node& node = renderer->node();
+    const auto& subs = mesh->subMeshes();
+    const bool single = subs.size() == 1;
     candidates_.push_back(Candidate{renderer, mesh, &node.localToWorld(), renderer->bounds(),
-                                    1u << static_cast<unsigned>(node.layer()), renderer->castShadows});
+                                    1u << static_cast<unsigned>(node.layer()), renderer->castShadows, single,
+                                    single ? subs.front() : SubMesh{}, single ? renderer->MaterialFor(0) : nullptr});
   }
 }
 
@@ -247,14 +261,19 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
     if (!seen && !casts) continue;
     visible += seen ? 1 : 0;
     const float distance = glm::length(box.center - eye);
-    const auto& subs = candidate.mesh->subMeshes();
-    for (int sub = 0; sub < static_cast<int>(subs.size()); ++sub) {
-      const Material* material = candidate.renderer->MaterialFor(sub);
-      const SubMesh& range = subs[static_cast<size_t>(sub)];
-      if (material == nullptr || range.indexCount == 0) continue;
+    auto add = [&](const Material* material, const SubMesh& range) {
+      if (material == nullptr || range.indexCount == 0) return;
       const DrawItem item{candidate.mesh, material, candidate.model, range.firstIndex, range.indexCount, distance};
       if (seen) push(material->transparent() ? transparent_ : opaque_, item);
       if (casts && push(shadowCasters_, item)) addCasterBounds(box);
+    };
+    if (candidate.single) {
+      add(candidate.material, candidate.range);
+      continue;
+    }
+    const auto& subs = candidate.mesh->subMeshes();
+    for (int sub = 0; sub < static_cast<int>(subs.size()); ++sub) {
+      add(candidate.renderer->MaterialFor(sub), subs[static_cast<size_t>(sub)]);
     }
   }
 

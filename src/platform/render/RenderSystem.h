@@ -15,6 +15,7 @@
 #include "platform/render/Bounds.h"
 #include "platform/render/FrameStats.h"
 #include "platform/render/Image.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
@@ -101,6 +102,10 @@ class RenderSystem : public SceneSystem {
     Bounds box;              ///< world bounds
     uint32_t layerBit;
     bool castShadows;
+    // Most meshes have one sub-mesh: its range and material, so the cameras need not look.
+    bool single;
+    SubMesh range;
+    const Material* material;
   };
 
   void CollectCandidates();
