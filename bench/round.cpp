@@ -1,9 +1,15 @@
 // round: the largest level of the content tree played by the game's bot, headless, with a
-// fixed seed, from the menu's play press to the results. Prints the run report's figures, then
-// the same level's pieces stepped in a bare physics world for the same frames: once resting as
-// the game holds them (kinematic until hit) and once naively, every piece dynamic from the start
-// with no rubble budget. The last line sums it up:
+// fixed seed, from the menu's play press to the results. Prints the run report's figures and
+// where the settled round frames go: physics (Bullet's steps with the syncing, contact books,
+// callbacks and interpolated poses around them), drawing (the null back end: culling, sorting
+// and the particle meshes) and game logic (everything else: components, delayed calls,
+// routines, screens). The bare figure is Bullet's own step time for the same bodies in the
+// same frames; the level's pieces are then stepped in a world of their own for as many frames,
+// once resting as the game holds them (kinematic until hit) and once naively, every piece
+// dynamic from the start with no rubble budget. The last line sums it up:
 //   round frame_p99_ms=<a> logic_share=<b> allocs_per_round_frame=<c> ratio_vs_bare=<d> naive_speedup=<e>
+// with ratio_vs_bare = mean frame / mean bare Bullet step and naive_speedup = mean naive step /
+// mean frame.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -106,7 +112,7 @@ int main(int argc, char** argv) {
   options.seed = kSeed;
   PlayReport report;
   int64_t settled = 0;
-  double logicShare = 0.0;
+  RunRecorder::FrameFigures sums;
   {
     Scene scene(SceneConfig{.seed = kSeed});
     TouchInput& input = scene.AddSystem(std::make_unique<TouchInput>());
@@ -130,10 +136,7 @@ int main(int argc, char** argv) {
     }
     report = run.recorder().Report();
     settled = run.recorder().settledRoundFrames();
-    if (run.recorder().settledFrameMs() > 0.0) {
-      logicShare =
-          (run.recorder().settledFrameMs() - run.recorder().settledPhysicsMs()) / run.recorder().settledFrameMs();
-    }
+    sums = run.recorder().settledSums();
     run.End();
   }
   fs::remove_all(dataDir);
@@ -150,16 +153,23 @@ int main(int argc, char** argv) {
               report.physics_ms.max);
   std::printf("peak awake bodies %d; allocations in %lld settled round frames: %lld\n", report.peak_awake_bodies,
               static_cast<long long>(settled), static_cast<long long>(report.round_frame_allocations));
-  const double gameMs = report.frame_ms.p50;
+  const double frames = static_cast<double>(settled > 0 ? settled : 1);
+  const double frameMs = sums.frameMs / frames;
+  const double share = sums.frameMs > 0.0 ? 1.0 / sums.frameMs : 0.0;
+  const double logicMs = sums.frameMs - sums.physicsMs - sums.renderMs;
+  std::printf("settled round frames, mean ms: frame %.3f = physics %.3f (Bullet's own steps %.3f) + drawing %.3f + "
+              "game logic %.3f; shares %.3f / %.3f / %.3f\n",
+              frameMs, sums.physicsMs / frames, sums.bulletMs / frames, sums.renderMs / frames, logicMs / frames,
+              sums.physicsMs * share, sums.renderMs * share, logicMs * share);
+  const double bareMs = sums.bulletMs / frames;
   const double resting = BareSteps(largest.data, false, round.frames);
   const double naive = BareSteps(largest.data, true, round.frames);
-  std::printf("bare world, %lld steps: resting (kinematic) %.3f ms, naive (all dynamic, no budget) %.3f ms\n",
+  std::printf("own world, %lld steps: resting (kinematic) %.3f ms, naive (all dynamic, no budget) %.3f ms\n",
               static_cast<long long>(round.frames), resting, naive);
-  const double allocsPerFrame =
-      settled > 0 ? static_cast<double>(report.round_frame_allocations) / static_cast<double>(settled) : 0.0;
+  const double allocsPerFrame = static_cast<double>(report.round_frame_allocations) / frames;
   std::printf(
       "round frame_p99_ms=%.3f logic_share=%.3f allocs_per_round_frame=%.3f ratio_vs_bare=%.2f naive_speedup=%.2f\n",
-      report.frame_ms.p99, logicShare, allocsPerFrame, resting > 0.0 ? gameMs / resting : 0.0,
-      gameMs > 0.0 ? naive / gameMs : 0.0);
+      report.frame_ms.p99, logicMs * share, allocsPerFrame, bareMs > 0.0 ? frameMs / bareMs : 0.0,
+      frameMs > 0.0 ? naive / frameMs : 0.0);
   return 0;
 }

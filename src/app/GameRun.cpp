@@ -6,6 +6,7 @@
 #include "core/GameData.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Localization.h"
@@ -63,8 +64,9 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
     : scene_(scene), options_(options), clock_(std::make_shared<PhysicsClock>()) {
   GameData::SetStorageDirectory(dataDir);
   scene.AddSystem(std::make_unique<PhysicsClockStart>(clock_));
-  scene.AddSystem(std::make_unique<PhysicsWorld>());
+  physics_ = &scene.AddSystem(std::make_unique<PhysicsWorld>());
   scene.AddSystem(std::make_unique<PhysicsClockStop>(clock_));
+  render_ = scene.GetSystem<RenderSystem>();
   GameSceneConfig config;
   config.contentDir = contentDir;
   config.uiContentDir = uiContentDir;
@@ -86,10 +88,16 @@ GameRun::~GameRun() { End(); }
 void GameRun::Frame(float seconds) {
   clock_->frameSeconds = 0.0;
   const uint64_t allocationsBefore = AllocationsSoFar();
+  const double bulletBefore = physics_->bulletStepSeconds();
   const double begin = Time::realtimeSinceStartup();
   scene_.Frame(seconds);
-  const double frameMs = (Time::realtimeSinceStartup() - begin) * 1000.0;
-  recorder_->EndFrame(frameMs, clock_->frameSeconds * 1000.0, AllocationsSoFar() - allocationsBefore);
+  RunRecorder::FrameFigures figures;
+  figures.frameMs = (Time::realtimeSinceStartup() - begin) * 1000.0;
+  figures.allocations = AllocationsSoFar() - allocationsBefore;
+  figures.physicsMs = clock_->frameSeconds * 1000.0;
+  figures.bulletMs = (physics_->bulletStepSeconds() - bulletBefore) * 1000.0;
+  figures.renderMs = render_ != nullptr ? render_->lastRenderSeconds() * 1000.0 : 0.0;
+  recorder_->EndFrame(figures);
   ++frames_;
 }
 

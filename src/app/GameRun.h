@@ -14,6 +14,8 @@
 namespace td {
 
 class Autoplay;
+class PhysicsWorld;
+class RenderSystem;
 class RunRecorder;
 class Scene;
 class TouchInput;
@@ -53,6 +55,8 @@ class GameRun {
   Scene& scene_;
   const Options& options_;
   std::shared_ptr<PhysicsClock> clock_;
+  PhysicsWorld* physics_ = nullptr;
+  RenderSystem* render_ = nullptr;  ///< null in a scene that does not draw
   RunRecorder* recorder_ = nullptr;
   Autoplay* bot_ = nullptr;
   int64_t frames_ = 0;

@@ -118,14 +118,16 @@ bool RunRecorder::InSettledRound() const {
   return inRound_ && playing && Time::time() - startTime_ > kSettleSeconds;
 }
 
-void RunRecorder::EndFrame(double frameMs, double physicsMs, uint64_t allocations) {
-  if (frameMs_.size() < frameMs_.capacity()) frameMs_.push_back(frameMs);
-  if (physicsMs_.size() < physicsMs_.capacity()) physicsMs_.push_back(physicsMs);
+void RunRecorder::EndFrame(const FrameFigures& figures) {
+  if (frameMs_.size() < frameMs_.capacity()) frameMs_.push_back(figures.frameMs);
+  if (physicsMs_.size() < physicsMs_.capacity()) physicsMs_.push_back(figures.physicsMs);
   if (!InSettledRound()) return;
-  report_.round_frame_allocations += static_cast<int64_t>(allocations);
+  report_.round_frame_allocations += static_cast<int64_t>(figures.allocations);
   ++settledFrames_;
-  settledFrameMs_ += frameMs;
-  settledPhysicsMs_ += physicsMs;
+  settled_.frameMs += figures.frameMs;
+  settled_.physicsMs += figures.physicsMs;
+  settled_.bulletMs += figures.bulletMs;
+  settled_.renderMs += figures.renderMs;
 }
 
 PlayReport RunRecorder::Report() {

@@ -24,9 +24,18 @@ class RunRecorder : public Component {
   /// Notices a round starting, its results opening and its results flow ending.
   void Update() override;
 
-  /// The shell's figures for the frame that just ended: wall milliseconds of the frame and of
-  /// its physics steps, and the heap allocations made during it.
-  void EndFrame(double frameMs, double physicsMs, uint64_t allocations);
+  /// The shell's figures for a frame: wall milliseconds of the whole frame, of its physics
+  /// (the steps with their syncing and contact callbacks, and the interpolated poses), of
+  /// Bullet's own steps within that, and of drawing; and the heap allocations made during it.
+  struct FrameFigures {
+    double frameMs = 0.0;
+    double physicsMs = 0.0;
+    double bulletMs = 0.0;
+    double renderMs = 0.0;
+    uint64_t allocations = 0;
+  };
+  /// Records the frame that just ended.
+  void EndFrame(const FrameFigures& figures);
 
   /// A round is being played and is past its first second.
   bool InSettledRound() const;
@@ -34,10 +43,9 @@ class RunRecorder : public Component {
   int roundsReported() const { return static_cast<int>(report_.rounds.size()); }
   const std::vector<PlayedRound>& rounds() const { return report_.rounds; }
 
-  /// Settled round frames so far, and the sums of their frame and physics milliseconds.
+  /// Settled round frames so far, and the sums of their figures (allocations aside).
   int64_t settledRoundFrames() const { return settledFrames_; }
-  double settledFrameMs() const { return settledFrameMs_; }
-  double settledPhysicsMs() const { return settledPhysicsMs_; }
+  const FrameFigures& settledSums() const { return settled_; }
 
   /// The report so far (the timing summaries are computed now).
   PlayReport Report();
@@ -58,8 +66,7 @@ class RunRecorder : public Component {
   int seenResults_ = 0;
   int seenFinishes_ = 0;
   int64_t settledFrames_ = 0;
-  double settledFrameMs_ = 0.0;
-  double settledPhysicsMs_ = 0.0;
+  FrameFigures settled_;
   std::vector<double> frameMs_;
   std::vector<double> physicsMs_;
 };
