@@ -33,7 +33,14 @@ int main() {
   td::BuildUIShowcase(scene, TD_CONTENT_DIR);
   td::UIManager::ShowUI(td::UIManager::id::IngameHUD, true);
   td::Node& hud = td::UIManager::uiAnim[static_cast<size_t>(td::UIManager::id::IngameHUD)]->node();
-  td::Label* progress = hud.Find("Panel/Title")->GetComponent<td::Label>();
+  // The progress label over the bar: rich text with a size tag and a sprite, every frame.
+  constexpr const char* kLabelPath = "Panel/Progress/Text";
+  const td::Node* labelNode = hud.Find(kLabelPath);
+  td::Label* progress = labelNode != nullptr ? labelNode->GetComponent<td::Label>() : nullptr;
+  if (progress == nullptr) {
+    std::fprintf(stderr, "ui_frame: the in-game screen has no label at %s\n", kLabelPath);
+    return 1;
+  }
   char text[64];
 
   auto frame = [&](int index) {
