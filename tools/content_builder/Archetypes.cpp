@@ -12,8 +12,14 @@ constexpr float kSlab = 1.0f;        // floor slab thickness
 constexpr float kStorey = 10.0f;     // wall height of a storey
 constexpr float kPane = 0.3f;        // glass thickness, mounted on a wall's outer face
 constexpr float kPaneWidth = 6.0f;
-constexpr float kWallSegment = 28.0f;  // a storey's wall is one piece or two halves
-constexpr float kSlabTile = 28.0f;
+// A storey's wall up to this long is one piece, longer ones are cut in equal segments; slab tiles
+// take the same cuts, so each tile lies on the two long-wall segments under it.
+constexpr float kWallSegment = 30.0f;
+constexpr float kSlabTile = 30.0f;
+// Walls across the slab's span (end walls, cross walls) stop this far under it: a slab rests on
+// its two long walls alone, so knocking out one of them may bring it down. The support rays of
+// a slab run 0.1 under its base.
+constexpr float kInfillGap = 0.2f;
 constexpr float kNeighbourGap = 2.0f * kPane;  // between blocks side by side: both walls' panes fit
 
 using Poly = ConvexPolyhedron;
@@ -59,7 +65,8 @@ class Kit {
     }
   }
 
-  // Four walls of a storey on the rectangle [x0, x0 + w] x [z0, z0 + d] from Y, H tall.
+  // Four walls of a storey on the rectangle [x0, x0 + w] x [z0, z0 + d] from Y, H tall. The
+  // walls along x carry the slab above; the end walls between them stop kInfillGap short of it.
   void Walls(float x0, float z0, float w, float d, float y, float h, MaterialKind m, uint32_t color, bool windows,
              bool door) {
     const float x1 = x0 + w, z1 = z0 + d;
@@ -69,8 +76,8 @@ class Kit {
       b.Box({a, y, z1 - kWall}, {z, y + h, z1}, m, color);
     });
     Segments(z0 + kWall, z1 - kWall, kWallSegment, [&](float a, float z) {
-      b.Box({x0, y, a}, {x0 + kWall, y + h, z}, m, color);
-      b.Box({x1 - kWall, y, a}, {x1, y + h, z}, m, color);
+      b.Box({x0, y, a}, {x0 + kWall, y + h - kInfillGap, z}, m, color);
+      b.Box({x1 - kWall, y, a}, {x1, y + h - kInfillGap, z}, m, color);
     });
     if (door) b.Box({doorAt - 1.8f, y, z0 - kPane}, {doorAt + 1.8f, y + 6.4f, z0}, s.accent, s.accentColor);
     if (!windows) return;
@@ -226,13 +233,16 @@ class Kit {
 };
 
 void House(Kit& k, float s) {
-  const int storeys = std::clamp(1 + static_cast<int>(s * 1.2f), 1, 4);
-  const float w = 16.0f + 6.0f * s, d = 13.0f + 4.0f * s;
+  // Past one wall's length a house grows in storeys, so its walls and floors stay single pieces.
+  const int storeys = std::clamp(1 + static_cast<int>(s * 1.3f), 1, 6);
+  const float w = std::min(16.0f + 6.0f * s, kWallSegment), d = std::min(13.0f + 4.0f * s, 24.0f);
   k.House(-w * 0.5f, -d * 0.5f, w, d, storeys, true, k.s.wallColor);
 }
 
 void Row(Kit& k, float s) {
-  const int count = 2 + static_cast<int>(s * 2.5f);
+  // Few houses, growing taller sooner than longer: a row stays about as wide as it is high, so
+  // a blast near its middle reaches the houses at its ends.
+  const int count = 2 + static_cast<int>(s * 0.8f);
   const float d = 14.0f + 2.0f * s;
   std::vector<float> widths;
   float total = 0;
@@ -242,7 +252,7 @@ void Row(Kit& k, float s) {
   }
   float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
   for (int i = 0; i < count; ++i) {
-    const int storeys = std::min(4, 1 + k.rnd().Range(0, 2 + static_cast<int>(s)));
+    const int storeys = std::min(5, 2 + k.rnd().Range(0, 1 + static_cast<int>(s)));
     // Neighbours' roofs would meet: the roofs of a row end flush with its walls.
     k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f);
     x += widths[static_cast<size_t>(i)] + kNeighbourGap;
@@ -257,11 +267,11 @@ void Apartment(Kit& k, float s) {
   float y = G;
   for (int i = 0; i < storeys; ++i) {
     k.Walls(x0, z0, w, d, y, kStorey, k.s.walls, k.s.wallColor, true, i == 0);
-    // Cross walls under the slab seams carry the middle of the floor.
+    // Cross walls under the slab seams part the flats; like the end walls they stop under the slab.
     for (int t = 1; t < tiles; ++t) {
       const float seam = x0 + w * t / tiles;
-      k.b.Box({seam - kWall * 0.5f, y, z0 + kWall}, {seam + kWall * 0.5f, y + kStorey, z0 + d - kWall}, k.s.walls,
-              k.s.wallColor);
+      k.b.Box({seam - kWall * 0.5f, y, z0 + kWall}, {seam + kWall * 0.5f, y + kStorey - kInfillGap, z0 + d - kWall},
+              k.s.walls, k.s.wallColor);
     }
     y += kStorey;
     k.Slab(x0, z0, w, d, y, kSlab, k.s.frame, k.s.frameColor, w / tiles + 0.01f);
