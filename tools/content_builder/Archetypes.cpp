@@ -11,7 +11,8 @@ constexpr float kWall = 1.0f;        // wall thickness
 constexpr float kSlab = 1.0f;        // floor slab thickness
 constexpr float kStorey = 10.0f;     // wall height of a storey
 constexpr float kPane = 0.3f;        // glass thickness, mounted on a wall's outer face
-constexpr float kPaneWidth = 6.0f;
+constexpr float kPaneWidth = 8.0f;
+constexpr float kPaneGap = 6.0f;  // wall between two panes: few, wide windows keep the pieces few and big
 // A storey's wall up to this long is one piece, longer ones are cut in equal segments; slab tiles
 // take the same cuts, so each tile lies on the two long-wall segments under it.
 constexpr float kWallSegment = 30.0f;
@@ -44,7 +45,7 @@ class Kit {
 
   // Panes along [a, z] of a wall whose outer face is at FACE on axis ACROSS (0 x, 2 z), facing SIDE (-1, +1).
   void Windows(float a, float z, int along, float face, int side, float y, float h, float doorAt) {
-    const float slot = kPaneWidth + 4.0f;
+    const float slot = kPaneWidth + kPaneGap;
     const int count = static_cast<int>((z - a - 1.5f) / slot);
     if (count < 1) return;
     const float start = (a + z) * 0.5f - slot * (count - 1) * 0.5f;
@@ -193,7 +194,9 @@ class Kit {
     }
   }
 
-  // A leg tower (water towers, cranes): four legs in segments with ring beams at the joints.
+  // A leg tower (water towers, cranes): four legs in segments with ring beams half way up each
+  // segment but the top one. Each segment stands on the one under it alone, so a leg knocked out
+  // low brings down the leg above it.
   float LegTower(float cx, float cz, float side, float height, MaterialKind m, uint32_t color) {
     const float leg = 1.4f, half = side * 0.5f;
     const float xs[2] = {cx - half, cx + half - leg}, zs[2] = {cz - half, cz + half - leg};
@@ -205,11 +208,12 @@ class Kit {
         for (float z : zs) b.Box({x, y0, z}, {x + leg, y1, z + leg}, m, color);
       }
       if (k + 1 == segments) break;
-      // Beams between the legs just under the joint: each rests against the two legs it joins.
-      b.Box({xs[0] + leg, y1 - 1.0f, zs[0]}, {xs[1], y1, zs[0] + leg}, m, color);
-      b.Box({xs[0] + leg, y1 - 1.0f, zs[1]}, {xs[1], y1, zs[1] + leg}, m, color);
-      b.Box({xs[0], y1 - 1.0f, zs[0] + leg}, {xs[0] + leg, y1, zs[1]}, m, color);
-      b.Box({xs[1], y1 - 1.0f, zs[0] + leg}, {xs[1] + leg, y1, zs[1]}, m, color);
+      // Beams between the legs: each rests against the two legs it joins.
+      const float yb = (y0 + y1) * 0.5f;
+      b.Box({xs[0] + leg, yb - 0.5f, zs[0]}, {xs[1], yb + 0.5f, zs[0] + leg}, m, color);
+      b.Box({xs[0] + leg, yb - 0.5f, zs[1]}, {xs[1], yb + 0.5f, zs[1] + leg}, m, color);
+      b.Box({xs[0], yb - 0.5f, zs[0] + leg}, {xs[0] + leg, yb + 0.5f, zs[1]}, m, color);
+      b.Box({xs[1], yb - 0.5f, zs[0] + leg}, {xs[1] + leg, yb + 0.5f, zs[1]}, m, color);
     }
     return G + height;
   }
