@@ -26,7 +26,8 @@ void SetAllocationCounter(AllocationCountFunction count) { g_allocationCount = c
 uint64_t AllocationsSoFar() { return g_allocationCount != nullptr ? g_allocationCount() : 0; }
 
 /// Two systems around the physics world: the first notes the wall clock before each physics
-/// step, the second adds the step's time. (Systems step in the order they were added.)
+/// step and before the interpolated poses are written, the second adds the time taken.
+/// (Systems run in the order they were added.)
 struct GameRun::PhysicsClock {
   double stepStart = 0.0;
   double frameSeconds = 0.0;
@@ -38,6 +39,7 @@ class PhysicsClockStart : public SceneSystem {
  public:
   explicit PhysicsClockStart(std::shared_ptr<GameRun::PhysicsClock> clock) : clock_(std::move(clock)) {}
   void FixedStep(float) override { clock_->stepStart = Time::realtimeSinceStartup(); }
+  void AfterFixedSteps() override { clock_->stepStart = Time::realtimeSinceStartup(); }
 
  private:
   std::shared_ptr<GameRun::PhysicsClock> clock_;
@@ -46,9 +48,11 @@ class PhysicsClockStart : public SceneSystem {
 class PhysicsClockStop : public SceneSystem {
  public:
   explicit PhysicsClockStop(std::shared_ptr<GameRun::PhysicsClock> clock) : clock_(std::move(clock)) {}
-  void FixedStep(float) override { clock_->frameSeconds += Time::realtimeSinceStartup() - clock_->stepStart; }
+  void FixedStep(float) override { Stop(); }
+  void AfterFixedSteps() override { Stop(); }
 
  private:
+  void Stop() { clock_->frameSeconds += Time::realtimeSinceStartup() - clock_->stepStart; }
   std::shared_ptr<GameRun::PhysicsClock> clock_;
 };
 

@@ -619,7 +619,7 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
   DispatchEvents();
 }
 
-void PhysicsWorld::Render() {
+void PhysicsWorld::AfterFixedSteps() {
   detail::WorldState& s = *state_;
   const TimeState& time = Time::State();
   const float dt = time.fixedDeltaTime;
@@ -627,7 +627,8 @@ void PhysicsWorld::Render() {
   const float alpha = dt > 0.0f ? std::clamp(static_cast<float>((time.time - time.fixedTime) / dt), 0.0f, 1.0f) : 1.0f;
   for (int depth = 0; depth <= s.maxDepth; ++depth) {
     for (Rigidbody* body : s.bodies) {
-      if (body->state().depth == depth && body->state().interpolate) body->WriteInterpolated(alpha);
+      const detail::BodyState& b = body->state();
+      if (b.depth == depth && b.interpolate && !b.kinematic) body->WriteInterpolated(alpha);
     }
   }
 }

@@ -67,7 +67,7 @@ class PhysicsWorld : public SceneSystem {
   void WarmUp(int bodies);
 
   void FixedStep(float fixedDeltaTime) override;
-  void Render() override;
+  void AfterFixedSteps() override;
 
   // Counters for benchmarks and reports.
   int bodyCount() const;       ///< rigid bodies in the world (dynamic and kinematic)

@@ -459,6 +459,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
   }
   s.kinematic = kinematic;
   s.written = false;
+  s.restShown = false;
   if (kinematic) {
     body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
@@ -489,6 +490,7 @@ void Rigidbody::SetInterpolate(bool interpolate) {
   detail::BodyState& s = *state_;
   if (s.interpolate == interpolate) return;
   s.interpolate = interpolate;
+  s.restShown = false;
   s.previousPosition = s.currentPosition;
   s.previousRotation = s.currentRotation;
   if (interpolate && s.world != nullptr) s.world->state().interpolating = true;
@@ -690,8 +692,10 @@ void Rigidbody::WriteToNode() {
   if (!active) {
     if (s.restWritten) return;
     s.restWritten = true;
+    s.restShown = false;
   } else {
     s.restWritten = false;
+    s.restShown = false;
   }
   const btTransform& transform = body.getWorldTransform();
   glm::quat rotation = detail::ToGlm(transform.getRotation());
@@ -714,13 +718,16 @@ void Rigidbody::WriteToNode() {
 void Rigidbody::WriteInterpolated(float alpha) {
   detail::BodyState& s = *state_;
   if (s.kinematic || !s.interpolate) return;
+  Node& self = node();
+  // At rest both steps hold one pose, which the node shows already unless something moved it.
+  if (s.restShown && self.poseVersion() == s.syncedVersion) return;
   const glm::vec3 position = glm::mix(s.previousPosition, s.currentPosition, alpha);
   const glm::quat rotation = glm::slerp(s.previousRotation, s.currentRotation, alpha);
-  Node& self = node();
   if (self.poseVersion() != s.syncedVersion || position != self.position() || rotation != self.rotation()) {
     self.SetPose(position, rotation);
     s.syncedVersion = self.poseVersion();
   }
+  s.restShown = s.restWritten;
   s.writtenPosition = self.position();
   s.writtenRotation = self.rotation();
   s.written = true;

@@ -7,12 +7,18 @@ namespace td {
 
 Scene& Component::scene() const { return node_->scene(); }
 
+void Component::Update() { DropCallback(kUpdate); }
+void Component::FixedUpdate() { DropCallback(kFixedUpdate); }
+void Component::LateUpdate() { DropCallback(kLateUpdate); }
+
 bool Component::isActiveAndEnabled() const { return enabled_ && node_ != nullptr && node_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (registered_) scene().RefreshRunnable(*this);
   if (!awoken_ || !node_->activeInHierarchy() || destroyRequested_) return;
+  if (enabled && !started_) scene().startsPending_ = true;
   if (enabled) {
     OnEnable();
   } else {

@@ -3,6 +3,7 @@
 // and the named delayed calls and routines a component schedules on itself.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
 
@@ -36,9 +37,11 @@ class Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // A component that does not override one of these three leaves the scene's list for it the
+  // first time it is called, so a frame costs nothing for components without per-frame work.
+  virtual void Update();
+  virtual void FixedUpdate();
+  virtual void LateUpdate();
   virtual void OnDestroy() {}
 
   // Contacts, delivered after the physics step (see platform/physics).
@@ -79,12 +82,19 @@ class Component {
   friend class Scene;
   void InvokeRaw(std::string_view name, Method method, float delay, float period);
 
+  /// The per-frame callbacks the scene runs every frame, indexing its lists.
+  enum Callback : uint8_t { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2, kCallbackCount = 3 };
+  void DropCallback(Callback callback) { callbacks_ &= static_cast<uint8_t>(~(1u << callback)); }
+  bool Wants(Callback callback) const { return ((callbacks_ >> callback) & 1u) != 0; }
+
   Node* node_ = nullptr;
+  uint8_t callbacks_ = (1u << kCallbackCount) - 1;  ///< callbacks the component has not dropped
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool destroyRequested_ = false;
-  int sceneIndex_ = -1;  ///< slot in the scene's update list
+  bool registered_ = false;  ///< in the scene's lists, until torn down
+  int callbackSlots_[kCallbackCount] = {-1, -1, -1};  ///< slots in the scene's callback lists
 };
 
 }  // namespace td

@@ -20,7 +20,7 @@ Scene::Scene(const SceneConfig& config)
   g_current = this;
   Time::SetCurrent(&time_);
   Random::SetCurrent(&random_);
-  components_.reserve(static_cast<size_t>(config.componentCapacity));
+  for (auto& list : callbackLists_) list.entries.reserve(static_cast<size_t>(config.componentCapacity));
   pendingStart_.reserve(1024);
   destroyNodes_.reserve(1024);
   destroyComponents_.reserve(1024);
@@ -68,9 +68,21 @@ Node* Scene::Find(std::string_view path) const {
 }
 
 void Scene::RegisterComponent(Component& component) {
-  component.sceneIndex_ = static_cast<int>(components_.size());
-  components_.push_back(&component);
+  component.registered_ = true;
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    std::vector<CallbackEntry>& entries = callbackLists_[k].entries;
+    component.callbackSlots_[k] = static_cast<int>(entries.size());
+    entries.push_back({&component, false});  // runnable once started
+  }
   ++liveComponents_;
+}
+
+void Scene::RefreshRunnable(Component& component) {
+  const bool runnable = component.started_ && component.enabled_ && component.node_->activeInHierarchy();
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    const int slot = component.callbackSlots_[k];
+    if (slot >= 0) callbackLists_[k].entries[static_cast<size_t>(slot)].runnable = runnable;
+  }
 }
 
 void Scene::Wake(Component& component) {
@@ -79,6 +91,7 @@ void Scene::Wake(Component& component) {
     component.awoken_ = true;
     component.Awake();
     pendingStart_.push_back(&component);
+    startsPending_ = true;
   }
   // Awake may have disabled it, deactivated the node or destroyed it.
   if (component.enabled_ && component.node_->activeInHierarchy() && !component.destroyRequested_) {
@@ -87,12 +100,17 @@ void Scene::Wake(Component& component) {
 }
 
 void Scene::OnActivated(Node& node) {
+  startsPending_ = true;  // a component woken earlier may now be able to start
+  for (auto& component : node.components_) {
+    if (component->started_) RefreshRunnable(*component);
+  }
   if (buildDepth_ > 0) return;
   for (size_t i = 0; i < node.components_.size(); ++i) Wake(*node.components_[i]);
 }
 
 void Scene::OnDeactivated(Node& node) {
   for (auto& component : node.components_) {
+    RefreshRunnable(*component);
     if (!component->awoken_) continue;
     scheduler_.StopAll(*component);
     if (component->enabled_ && !component->destroyRequested_) component->OnDisable();
@@ -139,7 +157,7 @@ void Scene::Destroy(Node& node) {
 }
 
 void Scene::Destroy(Component& component) {
-  if (component.destroyRequested_ || component.sceneIndex_ < 0 || SelfOrAncestorGoing(component.node_)) return;
+  if (component.destroyRequested_ || !component.registered_ || SelfOrAncestorGoing(component.node_)) return;
   component.destroyRequested_ = true;
   destroyComponents_.push_back(&component);
 }
@@ -153,6 +171,10 @@ void Scene::DestroyImmediate(Node& node) {
 }
 
 void Scene::RunStarts() {
+  // Components wait here while their node is inactive (pooled objects, say): the list is only
+  // looked at again once something was woken, activated or enabled.
+  if (!startsPending_) return;
+  startsPending_ = false;
   // Index loop: a Start may wake more components, which start in this same pass.
   size_t kept = 0;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
@@ -163,9 +185,34 @@ void Scene::RunStarts() {
       continue;
     }
     component->started_ = true;
+    RefreshRunnable(*component);
     component->Start();
   }
   pendingStart_.resize(kept);
+}
+
+void Scene::RunCallback(Component::Callback callback) {
+  CallbackList& list = callbackLists_[callback];
+  std::vector<CallbackEntry>& entries = list.entries;
+  // Components added during the pass wait for the next one.
+  const size_t count = entries.size();
+  for (size_t i = 0; i < count; ++i) {
+    // Read afresh each time: an earlier callback may have disabled or destroyed this one.
+    if (!entries[i].runnable) continue;
+    Component* component = entries[i].component;
+    switch (callback) {
+      case Component::kUpdate: component->Update(); break;
+      case Component::kFixedUpdate: component->FixedUpdate(); break;
+      case Component::kLateUpdate: component->LateUpdate(); break;
+      case Component::kCallbackCount: break;
+    }
+    // The slot is read again: the callback may have destroyed the component at once.
+    if (entries[i].component == component && !component->Wants(callback)) {
+      entries[i] = CallbackEntry{};
+      component->callbackSlots_[callback] = -1;
+      ++list.holes;
+    }
+  }
 }
 
 void Scene::Frame(float deltaSeconds) {
@@ -180,11 +227,7 @@ void Scene::Frame(float deltaSeconds) {
   for (auto& system : systems_) system->BeginFrame();
 
   RunStarts();
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* component = components_[i];
-    if (component != nullptr && component->started_ && component->isActiveAndEnabled()) component->Update();
-  }
+  RunCallback(Component::kUpdate);
 
   // Fixed steps run in scaled time: at time scale 0.5 they come half as often.
   fixedAccumulator_ += time_.deltaTime;
@@ -193,27 +236,19 @@ void Scene::Frame(float deltaSeconds) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
-    const size_t fixedCount = components_.size();
-    for (size_t i = 0; i < fixedCount; ++i) {
-      Component* component = components_[i];
-      if (component != nullptr && component->started_ && component->isActiveAndEnabled()) {
-        component->FixedUpdate();
-      }
-    }
+    RunCallback(Component::kFixedUpdate);
     for (auto& system : systems_) system->FixedStep(time_.fixedDeltaTime);
     time_.fixedTime += time_.fixedDeltaTime;
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
   }
 
+  for (auto& system : systems_) system->AfterFixedSteps();
+
   scheduler_.FireDueCalls(time_.time);
   scheduler_.ResumeRoutines(time_.time, time_.unscaledTime);
 
-  const size_t lateCount = components_.size();
-  for (size_t i = 0; i < lateCount; ++i) {
-    Component* component = components_[i];
-    if (component != nullptr && component->started_ && component->isActiveAndEnabled()) component->LateUpdate();
-  }
+  RunCallback(Component::kLateUpdate);
 
   for (auto& system : systems_) system->Render();
   scheduler_.ResumeEndOfFrame(time_.time, time_.unscaledTime);
@@ -222,7 +257,7 @@ void Scene::Frame(float deltaSeconds) {
 }
 
 void Scene::TearDown(Component& component) {
-  if (component.sceneIndex_ < 0) return;  // already torn down
+  if (!component.registered_) return;  // already torn down
   if (component.awoken_) {
     scheduler_.StopAll(component);
     if (component.enabled_ && component.node_->activeInHierarchy()) component.OnDisable();
@@ -230,9 +265,15 @@ void Scene::TearDown(Component& component) {
   }
   scheduler_.CancelAll(component);
   component.destroyRequested_ = true;
-  components_[static_cast<size_t>(component.sceneIndex_)] = nullptr;
-  component.sceneIndex_ = -1;
-  hasNullSlots_ = true;
+  component.registered_ = false;
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    int& slot = component.callbackSlots_[k];
+    if (slot >= 0) {
+      callbackLists_[k].entries[static_cast<size_t>(slot)] = CallbackEntry{};
+      ++callbackLists_[k].holes;
+    }
+    slot = -1;
+  }
   --liveComponents_;
   std::replace(pendingStart_.begin(), pendingStart_.end(), &component, static_cast<Component*>(nullptr));
 }
@@ -278,15 +319,23 @@ void Scene::ProcessDestroys() {
     for (Node* node : destroyScratch_) DestroyNow(*node);
   }
 
-  if (hasNullSlots_) {
+  CompactLists();
+}
+
+void Scene::CompactLists() {
+  // Empty slots cost a flag test each a pass: a list is packed once they are an eighth of it.
+  constexpr size_t kHoleShare = 8;
+  for (int k = 0; k < Component::kCallbackCount; ++k) {
+    CallbackList& list = callbackLists_[k];
+    if (list.holes == 0 || list.holes * kHoleShare < list.entries.size()) continue;
     size_t kept = 0;
-    for (Component* component : components_) {
-      if (component == nullptr) continue;
-      component->sceneIndex_ = static_cast<int>(kept);
-      components_[kept++] = component;
+    for (const CallbackEntry& entry : list.entries) {
+      if (entry.component == nullptr) continue;
+      entry.component->callbackSlots_[k] = static_cast<int>(kept);
+      list.entries[kept++] = entry;
     }
-    components_.resize(kept);
-    hasNullSlots_ = false;
+    list.entries.resize(kept);
+    list.holes = 0;
   }
 }
 

@@ -1,7 +1,8 @@
 // Scene: owns the root nodes, the systems, the clock, the random generator and the
 // scheduler, and runs a frame in this order:
-//   input, Start + Update, fixed steps (FixedUpdate, physics, contacts), delayed calls
-//   and routines, LateUpdate, render, end-of-frame routines, deferred destroys.
+//   input, Start + Update, fixed steps (FixedUpdate, physics, contacts), interpolated
+//   physics poses, delayed calls and routines, LateUpdate, render, end-of-frame routines,
+//   deferred destroys.
 // One scene is "current" at a time (Time, Random and Scene::Current() read it); it is
 // set when the scene is made and cleared when it goes. Main thread only.
 #pragma once
@@ -91,6 +92,12 @@ class Scene {
   void OnActivated(Node& node);     ///< node became active in hierarchy
   void OnDeactivated(Node& node);
   void RunStarts();
+  /// Calls CALLBACK on every started, active and enabled component of its list, in the order
+  /// they were added; a component that does not override it leaves the list.
+  void RunCallback(Component::Callback callback);
+  /// Notes in COMPONENT's list entries whether it is started, enabled and active.
+  void RefreshRunnable(Component& component);
+  void CompactLists();
   void ProcessDestroys();
   void DestroyNow(Node& node);
   void TearDown(Node& node);
@@ -103,14 +110,26 @@ class Scene {
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;
 
-  std::vector<Component*> components_;    ///< update order; null slots compacted at frame end
+  /// Per callback, the components that may still override it, in order of addition. Each entry
+  /// says whether its component runs now, so a pass over pooled, inactive objects reads one
+  /// packed array and not the objects. Slots left by components that went are compacted at a
+  /// frame's end once they are a good share of the list.
+  struct CallbackEntry {
+    Component* component = nullptr;
+    bool runnable = false;
+  };
+  struct CallbackList {
+    std::vector<CallbackEntry> entries;
+    size_t holes = 0;
+  };
+  CallbackList callbackLists_[Component::kCallbackCount];
   std::vector<Component*> pendingStart_;  ///< woken, not yet started
+  bool startsPending_ = false;  ///< a pending Start may have become runnable since the last pass
   std::vector<Node*> destroyNodes_;
   std::vector<Component*> destroyComponents_;
   std::vector<Node*> destroyScratch_;
   double fixedAccumulator_ = 0.0;
   int buildDepth_ = 0;
-  bool hasNullSlots_ = false;
   int liveComponents_ = 0;
   int liveNodes_ = 0;
 };

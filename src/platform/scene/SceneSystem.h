@@ -11,6 +11,9 @@ class SceneSystem {
   virtual void BeginFrame() {}
   /// Once per fixed step, after the components' FixedUpdate: step and report contacts.
   virtual void FixedStep(float fixedDeltaTime) { (void)fixedDeltaTime; }
+  /// Once a frame after its fixed steps (none, one or more), before delayed calls, routines and
+  /// LateUpdate: physics shows the poses between its last two steps here.
+  virtual void AfterFixedSteps() {}
   /// After LateUpdate: draw.
   virtual void Render() {}
   /// Last, after deferred destroys.

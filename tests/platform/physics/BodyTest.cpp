@@ -166,6 +166,43 @@ TEST(DynamicTest, WritesPosesBackAndInterpolatesBetweenSteps) {
   EXPECT_NEAR(plain.velocity().x, 6.0f, 1e-4f);
 }
 
+// Reads its node's pose in LateUpdate, where cameras and effects follow moving bodies.
+class LatePoseReader : public Component {
+ public:
+  void LateUpdate() override { seen = node().position(); }
+  glm::vec3 seen{0.0f};
+};
+
+TEST(DynamicTest, InterpolatedPosesAreOnTheNodeBeforeLateUpdateAndSettleAtRest) {
+  PhysicsTestContext context;
+  context.CreateStaticBox({0, -1, 0}, {40, 2, 40});
+  Rigidbody& crate = context.CreateDynamicBox({0, 6.0f, 0}, glm::vec3(2.0f));
+  crate.SetInterpolate(true);
+  auto& reader = crate.node().AddComponent<LatePoseReader>();
+  Scene& scene = context.scene();
+  // Uneven frames, so most of them blend between two steps.
+  for (int i = 0; i < 40; ++i) {
+    scene.Frame(i % 2 == 0 ? kFrame * 0.7f : kFrame * 1.2f);
+    ASSERT_EQ(reader.seen, crate.node().position()) << "frame " << i << ": LateUpdate saw last frame's pose";
+  }
+  // Halfway between two steps the node shows a blend of them.
+  scene.Frame(kFrame * 0.5f);
+  ASSERT_GT(crate.node().position().y, 2.0f);
+  ASSERT_NE(crate.node().position(), crate.position());
+  // Put to sleep while it falls, from its next step on the node shows exactly where the body
+  // stopped, not the blend it showed last.
+  crate.Sleep();
+  for (int i = 0; i < 4; ++i) {
+    scene.Frame(kFrame * 0.7f);
+    EXPECT_EQ(crate.node().position(), crate.position()) << "frame " << i << " asleep";
+  }
+  // Moved by hand while asleep, it is simulated from there and falls back to the ground.
+  crate.node().SetPosition({5, 4, 0});
+  context.Simulate(2.0f);
+  EXPECT_NEAR(crate.node().position().x, 5.0f, 0.05f);
+  EXPECT_NEAR(crate.node().position().y, 1.0f, 0.05f);
+}
+
 TEST(SleepTest, RestsThenSleepsAndWakesOnImpulse) {
   PhysicsTestContext context;
   context.CreateStaticBox({0, -1, 0}, {40, 2, 40});

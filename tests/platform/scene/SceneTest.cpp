@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SceneTestSupport.h"
 
 namespace td::test {
@@ -41,6 +43,7 @@ class RenderProbe : public SceneSystem {
   explicit RenderProbe(Journal& journal) : journal_(journal) {}
   void BeginFrame() override { journal_.push_back("Input"); }
   void FixedStep(float) override { journal_.push_back("Physics"); }
+  void AfterFixedSteps() override { journal_.push_back("Interpolate"); }
   void Render() override { journal_.push_back("Render"); }
 
  private:
@@ -55,8 +58,8 @@ TEST(Scene, FrameRunsPhasesInEngineOrder) {
   scene.Frame(kFrame);  // Start schedules; first Update and fixed step
   journal.clear();
   scene.Frame(kFrame);
-  const Journal expected = {"Input",   "Update",     "FixedUpdate", "Physics", "Invoke",
-                            "Routine", "LateUpdate", "Render",      "EndOfFrame", "OnDestroy"};
+  const Journal expected = {"Input",   "Update",     "FixedUpdate", "Physics",    "Interpolate",
+                            "Invoke",  "Routine",    "LateUpdate",  "Render",     "EndOfFrame", "OnDestroy"};
   EXPECT_EQ(journal, expected);
   EXPECT_EQ(scene.rootCount(), 0);
 }
@@ -151,6 +154,120 @@ TEST(Scene, DestroyingOneComponentKeepsTheNode) {
 struct Marker : Component {
   int id = 0;
 };
+
+// Only LateUpdate, beside components without per-frame work: it must keep being called.
+class LateOnly : public Component {
+ public:
+  LateOnly(Journal& journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+  void LateUpdate() override { journal_.push_back(tag_ + ".LateUpdate"); }
+
+ private:
+  Journal& journal_;
+  std::string tag_;
+};
+
+// Destroys another node at once from its Update, as a level swap does.
+class Demolisher : public Component {
+ public:
+  explicit Demolisher(Node*& target) : target_(target) {}
+  void Update() override {
+    if (target_ == nullptr) return;
+    scene().DestroyImmediate(*target_);
+    target_ = nullptr;
+  }
+
+ private:
+  Node*& target_;
+};
+
+TEST(Scene, UpdatesKeepTheirOrderAcrossQuietComponentsDestroysAndAdditions) {
+  Journal journal;
+  Scene scene;
+  Node* doomed = nullptr;
+  scene.CreateNode("quiet").AddComponent<Marker>();
+  scene.CreateNode("demolisher").AddComponent<Demolisher>(doomed);
+  scene.CreateNode("a").AddComponent<Recorder>(journal, "a");
+  Node& b = scene.CreateNode("b");
+  b.AddComponent<Marker>();
+  b.AddComponent<Recorder>(journal, "b");
+  scene.CreateNode("late").AddComponent<LateOnly>(journal, "late");
+  Node& c = scene.CreateNode("c");
+  c.AddComponent<Recorder>(journal, "c");
+  enum class Before { nothing, destroyB, addD, demolishC };
+  struct Step {
+    Before before;
+    const char* what;
+    Journal updates;  ///< the frame's Update and LateUpdate calls
+  };
+  const Journal all = {"a.Update",     "b.Update",        "c.Update",    "a.LateUpdate",
+                       "b.LateUpdate", "late.LateUpdate", "c.LateUpdate"};
+  const Step steps[] = {
+      {Before::nothing, "first frame", all},
+      {Before::nothing, "quiet components have left the loops", all},
+      {Before::destroyB, "b goes at the end of this frame", all},
+      {Before::addD, "b gone, d added",
+       {"a.Update", "c.Update", "d.Update", "a.LateUpdate", "late.LateUpdate", "c.LateUpdate", "d.LateUpdate"}},
+      {Before::demolishC, "c destroyed at once by an earlier Update",
+       {"a.Update", "d.Update", "a.LateUpdate", "late.LateUpdate", "d.LateUpdate"}},
+  };
+  for (const Step& step : steps) {
+    switch (step.before) {
+      case Before::nothing: break;
+      case Before::destroyB: scene.Destroy(b); break;
+      case Before::addD: scene.CreateNode("d").AddComponent<Recorder>(journal, "d"); break;
+      case Before::demolishC: doomed = &c; break;
+    }
+    journal.clear();
+    scene.Frame(kFrame);
+    Journal updates;
+    for (const std::string& line : journal) {
+      if (line.ends_with(".Update") || line.ends_with(".LateUpdate")) updates.push_back(line);
+    }
+    EXPECT_EQ(updates, step.updates) << step.what;
+  }
+}
+
+TEST(Scene, AnUpdateThatSwitchesALaterComponentTakesEffectInTheSamePass) {
+  // The switcher is added first, so it runs before the target and changes the target's node or
+  // component before the target's turn.
+  enum class Change { none, disable, enable, deactivate, activate };
+  struct Switcher : Component {
+    Change change = Change::none;
+    Component* target = nullptr;
+    void Update() override {
+      switch (change) {
+        case Change::none: break;
+        case Change::disable: target->SetEnabled(false); break;
+        case Change::enable: target->SetEnabled(true); break;
+        case Change::deactivate: target->node().SetActive(false); break;
+        case Change::activate: target->node().SetActive(true); break;
+      }
+      change = Change::none;
+    }
+  };
+  struct Case {
+    Change change;
+    bool targetUpdates;
+  };
+  const Case cases[] = {{Change::disable, false}, {Change::enable, true}, {Change::deactivate, false},
+                        {Change::activate, true}};
+  for (const Case& c : cases) {
+    Journal journal;
+    Scene scene;
+    auto& switcher = scene.CreateNode("switcher").AddComponent<Switcher>();
+    auto& target = scene.CreateNode("target").AddComponent<Recorder>(journal, "t");
+    switcher.target = &target;
+    scene.Frame(kFrame);  // both have started
+    // A target to switch on is off first.
+    if (c.change == Change::enable) target.SetEnabled(false);
+    if (c.change == Change::activate) target.node().SetActive(false);
+    switcher.change = c.change;
+    journal.clear();
+    scene.Frame(kFrame);
+    const bool updated = std::find(journal.begin(), journal.end(), "t.Update") != journal.end();
+    EXPECT_EQ(updated, c.targetUpdates) << "change " << static_cast<int>(c.change);
+  }
+}
 
 TEST(Scene, LookupsSkipInactiveNodesUnlessAsked) {
   Scene scene;

@@ -53,6 +53,7 @@ struct BodyState {
   uint64_t lastMovedStep = 0;
 
   bool restWritten = false;  ///< asleep, and its resting pose is on the node
+  bool restShown = false;    ///< asleep, and an interpolated write has shown the resting pose
 
   // Node poses at the last two steps, for interpolation.
   glm::vec3 previousPosition{0.0f};
