@@ -22,6 +22,8 @@ constexpr float kSlabTile = 30.0f;
 // a slab run 0.1 under its base.
 constexpr float kInfillGap = 0.2f;
 constexpr float kNeighbourGap = 2.0f * kPane;  // between blocks side by side: both walls' panes fit
+constexpr float kLeg = 1.4f;                   // side of a leg tower's square legs
+constexpr float kQuarterRadius = 9.0f;         // round solids this wide are cut in quarters
 
 using Poly = ConvexPolyhedron;
 
@@ -149,31 +151,35 @@ class Kit {
     }
   }
 
-  // A round tower or tank as octagonal segments, each cut in halves when it is wide.
+  // A round tower or tank as octagonal segments, each cut in halves when it is wide and in
+  // quarters when it is wider still, so no piece runs past 30 units.
   void Octagon(float cx, float cz, float r, float y0, float y1, float segment, MaterialKind m, uint32_t color) {
     Segments(y0, y1, segment, [&](float a, float z) {
-      const Poly ring = Poly::Prism(Poly::RegularOutline(8, r, cx, cz, M_PI / 8), 1, a, z);
-      if (r < 4.0f) {
-        b.Solid(ring, m, color, false);
-        return;
-      }
-      auto [west, east] = ring.Split({1, 0, 0}, cx);
-      b.Solid(west, m, color, false);
-      b.Solid(east, m, color, false);
+      Round(Poly::Prism(Poly::RegularOutline(8, r, cx, cz, M_PI / 8), 1, a, z), cx, cz, r, m, color, false);
     });
+  }
+
+  void Round(const Poly& solid, float cx, float cz, float r, MaterialKind m, uint32_t color, bool slope) {
+    if (r < 4.0f) {
+      b.Solid(solid, m, color, slope);
+      return;
+    }
+    auto [west, east] = solid.Split({1, 0, 0}, cx);
+    for (const Poly* half : {&west, &east}) {
+      if (r < kQuarterRadius) {
+        b.Solid(*half, m, color, slope);
+        continue;
+      }
+      auto [south, north] = half->Split({0, 0, 1}, cz);
+      b.Solid(south, m, color, slope);
+      b.Solid(north, m, color, slope);
+    }
   }
 
   void Cone(float cx, float cz, float r, float y, float rise, MaterialKind m, uint32_t color) {
     std::vector<glm::dvec3> base;
     for (const glm::dvec2& p : Poly::RegularOutline(8, r, cx, cz, M_PI / 8)) base.emplace_back(p.y, y, p.x);
-    const Poly cone = Poly::Pyramid(base, {cx, y + rise, cz});
-    if (r < 4.0f) {
-      b.Solid(cone, m, color, true);
-      return;
-    }
-    auto [west, east] = cone.Split({1, 0, 0}, cx);
-    b.Solid(west, m, color, true);
-    b.Solid(east, m, color, true);
+    Round(Poly::Pyramid(base, {cx, y + rise, cz}), cx, cz, r, m, color, true);
   }
 
   // A storeyed house block: walls, windows, slabs, and a gable or a parapet on top.
@@ -194,22 +200,30 @@ class Kit {
     }
   }
 
-  // A leg tower (water towers, cranes): four legs in segments with ring beams half way up each
-  // segment but the top one. Each segment stands on the one under it alone, so a leg knocked out
-  // low brings down the leg above it.
-  float LegTower(float cx, float cz, float side, float height, MaterialKind m, uint32_t color) {
-    const float leg = 1.4f, half = side * 0.5f;
+  // Where a leg tower's ring beams run.
+  enum class Bracing {
+    midway,  // half way up each segment but the top one: each segment stands on the one under it
+             // alone, so a leg knocked out low brings down the leg above it
+    joints,  // just under each joint and under the top: a segment also rests on the two beams at
+             // its foot, and whatever lies on the top rests on the top ring as well as on the legs
+  };
+
+  // A leg tower (water towers, cranes): four legs in segments joined by ring beams.
+  float LegTower(float cx, float cz, float side, float height, MaterialKind m, uint32_t color,
+                 float segment = 10.0f, Bracing bracing = Bracing::midway) {
+    const float leg = kLeg, half = side * 0.5f;
     const float xs[2] = {cx - half, cx + half - leg}, zs[2] = {cz - half, cz + half - leg};
-    const int segments = std::max(2, static_cast<int>(std::ceil(height / 10.0f)));
+    const int segments = std::max(2, static_cast<int>(std::ceil(height / segment)));
     const float step = height / segments;
     for (int k = 0; k < segments; ++k) {
       const float y0 = G + step * k, y1 = y0 + step;
       for (float x : xs) {
         for (float z : zs) b.Box({x, y0, z}, {x + leg, y1, z + leg}, m, color);
       }
-      if (k + 1 == segments) break;
+      const bool last = k + 1 == segments;
+      if (last && bracing == Bracing::midway) break;
       // Beams between the legs: each rests against the two legs it joins.
-      const float yb = (y0 + y1) * 0.5f;
+      const float yb = bracing == Bracing::midway ? (y0 + y1) * 0.5f : y1 - 0.5f;
       b.Box({xs[0] + leg, yb - 0.5f, zs[0]}, {xs[1], yb + 0.5f, zs[0] + leg}, m, color);
       b.Box({xs[0] + leg, yb - 0.5f, zs[1]}, {xs[1], yb + 0.5f, zs[1] + leg}, m, color);
       b.Box({xs[0], yb - 0.5f, zs[0] + leg}, {xs[0] + leg, yb + 0.5f, zs[1]}, m, color);
@@ -308,23 +322,23 @@ void Tower(Kit& k, float s) {
 }
 
 void WaterTower(Kit& k, float s) {
-  const float side = 9.0f + 3.0f * s;
-  const float top = k.LegTower(0, 0, side, 18.0f + 14.0f * s, k.s.frame, k.s.frameColor);
-  const float platform = side + 8.0f;
+  // Wide legs: a bomb between two of them is too far from both to fell them. About as wide as
+  // it is tall, so bombs thrown a little beside its middle still hit it. Short leg segments
+  // braced at every joint give many pieces to break without one leg's loss felling the next.
+  const float side = 21.0f + 1.5f * s;
+  const float top = k.LegTower(0, 0, side, 14.0f + 7.0f * s, k.s.frame, k.s.frameColor, 7.0f, Kit::Bracing::joints);
+  // Four deck tiles, each centred on the leg under it: a tile rests on its leg and on the two
+  // top beams under it. The tank fills the deck, reaching well past the legs.
+  const float platform = 2.0f * (side - kLeg);
   k.Slab(-platform * 0.5f, -platform * 0.5f, platform, platform, top, 1.0f, k.s.frame, k.s.frameColor,
          platform * 0.5f + 0.01f);
-  const float r = side * 0.5f + 1.0f, tankTop = top + 1.0f + 10.0f + 6.0f * s;
+  const float r = platform * 0.5f - 1.5f, tankTop = top + 1.0f + 8.0f + 3.0f * s;
   k.Octagon(0, 0, r, top + 1.0f, tankTop, 6.0f, k.s.accent, k.s.accentColor);
   k.Cone(0, 0, r + 0.5f, tankTop, 5.0f, k.s.roof, k.s.roofColor);
-  k.spots.liquidSpots.push_back({platform * 0.5f - 1.6f, top + 1.0f, 0});
-  k.spots.liquidSpots.push_back({-platform * 0.5f + 1.6f, top + 1.0f, 0});
-  // The pump house at its foot.
-  const int sheds = 1 + static_cast<int>(s * 1.5f);
-  for (int i = 0; i < sheds; ++i) {
-    // Two rows of sheds beside the tower, so the yard stays compact.
-    k.House(side * 0.5f + 6.0f + (i / 2) * 18.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
-            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls), 0.8f);
-  }
+  // Liquids stand on the deck's corners, outside the tank.
+  const float corner = platform * 0.5f - 1.6f;
+  k.spots.liquidSpots.push_back({corner, top + 1.0f, corner});
+  k.spots.liquidSpots.push_back({-corner, top + 1.0f, -corner});
 }
 
 void Bridge(Kit& k, float s) {
