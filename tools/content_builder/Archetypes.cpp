@@ -232,12 +232,13 @@ class Kit {
     return G + height;
   }
 
-  void CrateStack(float cx, float cz, int levels, bool containers) {
+  /// DEPTH: crates deep in every layer (a stepped wall); 0 for a pyramid stepping on both axes.
+  void CrateStack(float cx, float cz, int levels, bool containers, int depth = 0) {
     const glm::vec3 size = containers ? glm::vec3(12.0f, 5.5f, 6.0f) : glm::vec3(6.0f);
     const MaterialKind m = containers ? MaterialKind::metal : s.accent;
     for (int k = 0; k < levels; ++k) {
       const int nx = containers ? std::max(1, levels - k) : levels - k;
-      const int nz = containers ? std::max(1, (levels - k + 1) / 2) : levels - k;
+      const int nz = depth > 0 ? depth : containers ? std::max(1, (levels - k + 1) / 2) : levels - k;
       const float y = G + size.y * k;
       for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < nz; ++j) {
@@ -531,13 +532,19 @@ void Castle(Kit& k, float s) {
 
 void Crates(Kit& k, float s) {
   const bool containers = k.s.accent == MaterialKind::metal;
-  const int levels = std::min(12, (containers ? 3 : 4) + static_cast<int>(s * 2.0f));
-  k.CrateStack(0, 0, levels, containers);
-  if (containers) {
-    // A second row behind the first, clear of its deepest layer.
-    const float gap = 2.0f, halfDepth = 3.0f;
-    k.CrateStack(0, ((levels + 1) / 2 + levels / 2) * halfDepth + gap, levels - 1, true);
+  if (!containers) {
+    // A stepped wall of crates two deep: tall for its piece count, so most crates stand off the
+    // ground (where they would resist single bombs) and a bomb at its middle has crates above
+    // it to bring down.
+    const int levels = std::min(16, 5 + static_cast<int>(s * 2.5f));
+    k.CrateStack(0, 0, levels, false, 2 + static_cast<int>(s / 2.5f));
+    return;
   }
+  const int levels = std::min(12, 3 + static_cast<int>(s * 2.0f));
+  k.CrateStack(0, 0, levels, true);
+  // A second row behind the first, clear of its deepest layer.
+  const float gap = 2.0f, halfDepth = 3.0f;
+  k.CrateStack(0, ((levels + 1) / 2 + levels / 2) * halfDepth + gap, levels - 1, true);
 }
 
 void Stand(Kit& k, float s, float z0, int facing) {
