@@ -278,25 +278,31 @@ void Row(Kit& k, float s) {
   }
 }
 
-void Apartment(Kit& k, float s) {
-  const int storeys = std::min(12, 3 + static_cast<int>(s * 3.0f));
-  const float w = 26.0f + 14.0f * s, d = 16.0f + 3.0f * s;
-  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
+// Storeys of a wide block from Y: walls, cross walls under the slab seams, slabs. Returns the top.
+float Block(Kit& k, float x0, float z0, float w, float d, int storeys, float y, bool door) {
   const int tiles = std::max(1, static_cast<int>(std::ceil(w / kSlabTile - 1e-4f)));
-  float y = G;
   for (int i = 0; i < storeys; ++i) {
-    k.Walls(x0, z0, w, d, y, kStorey, k.s.walls, k.s.wallColor, true, i == 0);
+    k.Walls(x0, z0, w, d, y, kStorey, k.s.walls, k.s.wallColor, true, door && i == 0);
     // Cross walls under the slab seams part the flats; like the end walls they stop under the slab.
     for (int t = 1; t < tiles; ++t) {
       const float seam = x0 + w * t / tiles;
-      k.b.Box({seam - kWall * 0.5f, y, z0 + kWall}, {seam + kWall * 0.5f, y + kStorey - kInfillGap, z0 + d - kWall},
-              k.s.walls, k.s.wallColor);
+      Kit::Segments(z0 + kWall, z0 + d - kWall, kWallSegment, [&](float a, float e) {
+        k.b.Box({seam - kWall * 0.5f, y, a}, {seam + kWall * 0.5f, y + kStorey - kInfillGap, e}, k.s.walls,
+                k.s.wallColor);
+      });
     }
     y += kStorey;
     k.Slab(x0, z0, w, d, y, kSlab, k.s.frame, k.s.frameColor, w / tiles + 0.01f);
     y += kSlab;
   }
-  k.Parapet(x0, z0, w, d, y);
+  return y;
+}
+
+void Apartment(Kit& k, float s) {
+  const int storeys = std::min(12, 3 + static_cast<int>(s * 3.0f));
+  const float w = 26.0f + 14.0f * s, d = 16.0f + 3.0f * s;
+  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
+  k.Parapet(x0, z0, w, d, Block(k, x0, z0, w, d, storeys, G, true));
 }
 
 void Tower(Kit& k, float s) {
@@ -383,43 +389,47 @@ void Bridge(Kit& k, float s) {
   }
 }
 
-void Hall(Kit& k, float s, float x0, float z0, bool chimneys);
+void Hall(Kit& k, float s, float x0, float z0, float y0, bool door);
 
 void Factory(Kit& k, float s) {
-  // Past one big hall the works grow by halls side by side.
-  const int halls = 1 + static_cast<int>(std::max(0.0f, s - 1.0f) / 1.0f);
+  // Past one big hall the works grow upward: floors under the hall, so a blast low in front has
+  // storeys above it to bring down, and the works stay compact enough to take in one view.
   const float hallScale = std::min(s, 1.5f);
   const float w = 30.0f + 14.0f * hallScale, d = 24.0f + 6.0f * hallScale;
-  for (int i = 0; i < halls; ++i) Hall(k, hallScale, -w * 0.5f, -d * 0.5f + i * (d + 12.0f), i == 0);
-  // The office block at its side.
-  k.House(-w * 0.5f - 18.0f - kNeighbourGap, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
+  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
+  const int floors = std::min(4, static_cast<int>(s * 0.8f));
+  Hall(k, hallScale, x0, z0, Block(k, x0, z0, w, d, floors, G, true), floors == 0);
+  // Chimneys before the works.
+  const int chimneys = 1 + static_cast<int>(hallScale);
+  for (int i = 0; i < chimneys; ++i) {
+    const float cx = x0 + w * (i + 1) / (chimneys + 1);
+    k.Octagon(cx, z0 - 6.0f, 3.0f, G, G + 30.0f + 15.0f * hallScale + kStorey * floors, 10.0f, MaterialKind::brick,
+              k.b.Pick(MaterialKind::brick));
+  }
+  // The office block at its side, its eaves clear of the works' wall.
+  constexpr float kEaves = 1.0f;
+  k.House(x0 - 18.0f - kNeighbourGap - kEaves, z0, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
           k.b.Pick(k.s.walls));
 }
 
-void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
+// A hall on Y0: walls, columns down its middle, roof beams on them and roof tiles.
+void Hall(Kit& k, float s, float x0, float z0, float y0, bool door) {
   const float w = 30.0f + 14.0f * s, d = 24.0f + 6.0f * s, h = 12.0f;
-  k.Walls(x0, z0, w, d, G, h, k.s.walls, k.s.wallColor, true, true);
+  k.Walls(x0, z0, w, d, y0, h, k.s.walls, k.s.wallColor, true, door);
   // Roof beams on columns along the tile seams; the roof tiles lie on the beams and the walls.
   const int bays = std::max(2, static_cast<int>(std::ceil(w / 15.0f)));
   const float bay = w / bays;
   for (int i = 1; i < bays; ++i) {
     const float x = x0 + bay * i;
     const float zc = z0 + d * 0.5f;
-    k.Column(x, zc, 1.2f, G, G + h, 12.0f, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, z0}, {x + 0.6f, G + h + 1.2f, zc}, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, zc}, {x + 0.6f, G + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
+    k.Column(x, zc, 1.2f, y0, y0 + h, 12.0f, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, y0 + h, z0}, {x + 0.6f, y0 + h + 1.2f, zc}, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, y0 + h, zc}, {x + 0.6f, y0 + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
   }
   for (int i = 0; i < bays; ++i) {
     const float a = x0 + bay * i + (i == 0 ? 0.0f : 0.6f), z = x0 + bay * (i + 1) - (i + 1 == bays ? 0.0f : 0.6f);
-    k.b.Box({a, G + h, z0 + kWall}, {z, G + h + 1.2f, z0 + d * 0.5f}, k.s.frame, k.s.frameColor);
-    k.b.Box({a, G + h, z0 + d * 0.5f}, {z, G + h + 1.2f, z0 + d - kWall}, k.s.frame, k.s.frameColor);
-  }
-  // Chimneys before the first hall.
-  if (!chimneysBehind) return;
-  const int chimneys = 1 + static_cast<int>(s);
-  for (int i = 0; i < chimneys; ++i) {
-    const float cx = x0 + w * (i + 1) / (chimneys + 1);
-    k.Octagon(cx, z0 - 6.0f, 3.0f, G, G + 30.0f + 15.0f * s, 10.0f, MaterialKind::brick, k.b.Pick(MaterialKind::brick));
+    k.b.Box({a, y0 + h, z0 + kWall}, {z, y0 + h + 1.2f, z0 + d * 0.5f}, k.s.frame, k.s.frameColor);
+    k.b.Box({a, y0 + h, z0 + d * 0.5f}, {z, y0 + h + 1.2f, z0 + d - kWall}, k.s.frame, k.s.frameColor);
   }
 }
 
