@@ -13,7 +13,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/Biquad.h"
 #include "platform/audio/WavFile.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
@@ -63,7 +63,7 @@ int main() {
   for (int frame = 0; frame < kWarmupFrames + kFrames; ++frame) {
     due += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(due);
-    if (frame == kWarmupFrames) allocsBefore = td::bench::AllocationCount();
+    if (frame == kWarmupFrames) allocsBefore = td::allocations::Count();
     const auto start = td::bench::Clock::now();
     if (frame % 3 == 0) {
       device->SetPosition(pool[static_cast<size_t>(next)], glm::vec3(static_cast<float>(next * 10 - 120), 5.0f, 80.0f));
@@ -76,7 +76,7 @@ int main() {
     device->Update(kFrame);
     if (frame >= kWarmupFrames) times.Add(td::bench::MillisecondsSince(start));
   }
-  const uint64_t allocs = td::bench::AllocationCount() - allocsBefore;
+  const uint64_t allocs = td::allocations::Count() - allocsBefore;
   const td::bench::TimingSummary frameMs = times.Summary();
   std::printf("backend=%s positional=%d music_streams=2 frames=%d\n", device->backendName(), kPositional, kFrames);
   std::printf("audio_ms_per_frame mean=%.4f p50=%.4f p99=%.4f max=%.4f\n", frameMs.mean, frameMs.median, frameMs.p99,

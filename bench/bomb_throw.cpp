@@ -21,7 +21,7 @@
 #include "round/ObjectBreak.h"
 #include "round/PieceFactory.h"
 #include "round/bombs/BombManager.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 #include "support/TowerRound.h"
 
@@ -45,11 +45,11 @@ int Run(const std::string& storage) {
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   LevelManager& levels = managers.AddComponent<LevelManager>();
-  const uint64_t poolAllocsBefore = bench::AllocationCount();
+  const uint64_t poolAllocsBefore = allocations::Count();
   const auto poolStart = bench::Clock::now();
   BombManager& bombs = managers.AddComponent<BombManager>();
   const double poolMs = bench::MillisecondsSince(poolStart);
-  const uint64_t poolAllocs = bench::AllocationCount() - poolAllocsBefore;
+  const uint64_t poolAllocs = allocations::Count() - poolAllocsBefore;
   const bench::RoundManagers round = bench::AddRoundManagers(managers);
   IngameLogic& ingame = round.ingame;
   HandsLogic& hands = round.hands;
@@ -79,15 +79,15 @@ int Run(const std::string& storage) {
   uint64_t throwAllocs = 0;
   int throws = 0;
   size_t nextTarget = 0;
-  const uint64_t roundAllocsBefore = bench::AllocationCount();
+  const uint64_t roundAllocsBefore = allocations::Count();
   auto frame = [&] { times.Time([&] { scene.Frame(kFrame); }); };
   for (size_t stack = 0; stack < bombs.currentBombs.size(); ++stack) {
     if (GameData::data != nullptr) GameData::data->CurrentBombStack = static_cast<int>(stack);
     while (bombs.currentBombs[stack].bombCount > 0) {
       const glm::vec3 at = targets[nextTarget++ % targets.size()];
-      const uint64_t before = bench::AllocationCount();
+      const uint64_t before = allocations::Count();
       bombs.SetBomb(at - bombs.BombThrowStartPos());
-      throwAllocs += bench::AllocationCount() - before;
+      throwAllocs += allocations::Count() - before;
       ++throws;
       for (int i = 0; i < kFramesBetweenThrows; ++i) frame();
     }
@@ -97,7 +97,7 @@ int Run(const std::string& storage) {
     }
   }
   for (int i = 0; i < kSettleFrames; ++i) frame();
-  const uint64_t roundAllocs = bench::AllocationCount() - roundAllocsBefore;
+  const uint64_t roundAllocs = allocations::Count() - roundAllocsBefore;
 
   int broken = 0;
   for (const ObjectBreak* piece : level.breaks) broken += piece->IsBreak() ? 1 : 0;

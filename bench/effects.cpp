@@ -20,7 +20,7 @@
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
@@ -73,14 +73,14 @@ int main() {
   int peakParticles = 0;
   std::vector<td::ParticleSystem*> systems;
   effectsNode.GetComponentsInChildren<td::ParticleSystem>(systems, true);
-  const uint64_t allocsBefore = td::bench::AllocationCount();
+  const uint64_t allocsBefore = td::allocations::Count();
   for (int i = 0; i < kFrames; ++i) {
     times.Time(busyFrame);
     int live = 0;
     for (const td::ParticleSystem* s : systems) live += s->particleCount();
     peakParticles = std::max(peakParticles, live);
   }
-  const double allocs = static_cast<double>(td::bench::AllocationCount() - allocsBefore) / kFrames;
+  const double allocs = static_cast<double>(td::allocations::Count() - allocsBefore) / kFrames;
   const td::bench::TimingSummary frameMs = times.Summary();
   std::printf("effects: %zu particle systems, peak %d live particles, %d fragment bursts a frame\n", systems.size(),
               peakParticles, kBreaksPerFrame);

@@ -19,7 +19,7 @@
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/PieceFactory.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace td {
@@ -38,9 +38,9 @@ struct Timing {
 
 Timing Run(Scene& scene, int frames) {
   bench::FrameTimes times(static_cast<size_t>(frames));
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = allocations::Count();
   for (int i = 0; i < frames; ++i) times.Time([&] { scene.Frame(kFrame); });
-  const uint64_t allocations = bench::AllocationCount() - before;
+  const uint64_t allocations = allocations::Count() - before;
   const bench::TimingSummary ms = times.Summary();
   return {ms.median, ms.worst, static_cast<double>(allocations) / frames};
 }

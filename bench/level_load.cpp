@@ -19,7 +19,7 @@
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
 #include "round/RubbleBudget.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     td::Node& managers = scene.CreateNode("Managers");
     managers.AddComponent<td::RubbleBudget>();
     managers.AddComponent<td::HumanoidSkins>();
-    const uint64_t before = td::bench::AllocatedBytes();
+    const uint64_t before = td::allocations::Bytes();
     const auto start = td::bench::Clock::now();
     auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest), largest, problem);
     const double decoded = td::bench::MillisecondsSince(start);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     instantiate.push_back(td::bench::MillisecondsSince(built));
     decode.push_back(decoded);
     total.push_back(td::bench::MillisecondsSince(start));
-    bytes = td::bench::AllocatedBytes() - before;
+    bytes = td::allocations::Bytes() - before;
     pieces = info.breaks.size();
     cells = static_cast<size_t>(info.cellCount);
   }
@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
     td::ResourceLoader loader(root);
     loader.Request("Config/layers", [](std::shared_ptr<const td::Resource>) {});
     loader.Finish();
-    const uint64_t before = td::bench::AllocationCount();
+    const uint64_t before = td::allocations::Count();
     for (int frame = 0; frame < 600; ++frame) loader.Pump();
-    idleAllocations = td::bench::AllocationCount() - before;
+    idleAllocations = td::allocations::Count() - before;
   }
   std::printf("level_load: %s, %d runs\n", largest.c_str(), kRuns);
   std::printf("  decode      %.2f ms (median)\n", td::bench::Median(decode));

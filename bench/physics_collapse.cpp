@@ -21,7 +21,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Scene.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
@@ -114,7 +114,7 @@ uint64_t HashFloats(uint64_t hash, const float* values, int count) {
   return hash;
 }
 
-uint64_t HeapAllocations() { return td::bench::AllocationCount() + td::PhysicsAllocator::stats().systemAllocations; }
+uint64_t HeapAllocations() { return td::allocations::Count() + td::PhysicsAllocator::stats().systemAllocations; }
 
 /// Times one step of RUN and counts its allocations once the first second is over.
 template <class Run>

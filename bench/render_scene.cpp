@@ -14,7 +14,7 @@
 #include "platform/render/gl/GlWindow.h"
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
@@ -44,7 +44,7 @@ Result Run(bool batched, td::GlRenderer* gl, std::unique_ptr<td::RenderBackend> 
   for (int i = 0; i < kWarmupFrames; ++i) scene.Frame(kFrame);
   if (gl != nullptr) gl->Finish();
   td::bench::FrameTimes times(kFrames);
-  const uint64_t allocsBefore = td::bench::AllocationCount();
+  const uint64_t allocsBefore = td::allocations::Count();
   for (int i = 0; i < kFrames; ++i) {
     times.Time([&] {
       scene.Frame(kFrame);
@@ -52,7 +52,7 @@ Result Run(bool batched, td::GlRenderer* gl, std::unique_ptr<td::RenderBackend> 
     });
   }
   Result result;
-  result.allocsPerFrame = static_cast<double>(td::bench::AllocationCount() - allocsBefore) / kFrames;
+  result.allocsPerFrame = static_cast<double>(td::allocations::Count() - allocsBefore) / kFrames;
   result.stats = render.stats();
   const td::bench::TimingSummary frameMs = times.Summary();
   result.meanMs = frameMs.mean;

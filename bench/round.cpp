@@ -27,7 +27,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UISystem.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 
 namespace td {
 namespace {
@@ -36,8 +36,6 @@ namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr uint64_t kSeed = 20261223;
 constexpr int64_t kFrameLimit = 60 * 600;
-
-uint64_t CountAllocations() { return bench::AllocationCount(); }
 
 struct Largest {
   int country = -1, level = -1;
@@ -101,7 +99,7 @@ int main(int argc, char** argv) {
   const fs::path dataDir = fs::temp_directory_path() / ("td_bench_round_" + std::to_string(::getpid()));
   fs::remove_all(dataDir);
   fs::create_directories(dataDir);
-  SetAllocationCounter(&CountAllocations);
+  SetAllocationCounter(&allocations::ThisThreadCount);  // as the game counts: the frames' thread
   Options options;
   options.headless = true;
   options.autoplayRounds = 1;

@@ -22,7 +22,7 @@
 #include "round/PieceFactory.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 #include "support/TowerRound.h"
 
@@ -72,7 +72,7 @@ Result Run(int maxAwake, const std::string& storage) {
 
   Explosion explosion;
   bench::FrameTimes times(kPlayFrames);
-  const uint64_t allocsBefore = bench::AllocationCount();
+  const uint64_t allocsBefore = allocations::Count();
   for (int tx = 0; tx < kBlock.towersPerSide; ++tx) {
     for (int tz = 0; tz < kBlock.towersPerSide; ++tz) {
       const glm::vec3 at(bench::TowerCoordinate(tx, kBlock.towersPerSide), bench::kStorey * 1.5f,
@@ -81,7 +81,7 @@ Result Run(int maxAwake, const std::string& storage) {
     }
   }
   for (int i = 0; i < kPlayFrames; ++i) times.Time([&] { scene.Frame(kFrame); });
-  const uint64_t allocs = bench::AllocationCount() - allocsBefore;
+  const uint64_t allocs = allocations::Count() - allocsBefore;
 
   Result result;
   const bench::TimingSummary frameMs = times.Summary();

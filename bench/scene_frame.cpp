@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/scene/Scene.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
@@ -63,9 +63,9 @@ int main() {
   for (int i = 0; i < kWarmupFrames; ++i) scene.Frame(frame);
 
   td::bench::FrameTimes times(kFrames);
-  const uint64_t allocsBefore = td::bench::AllocationCount();
+  const uint64_t allocsBefore = td::allocations::Count();
   for (int i = 0; i < kFrames; ++i) times.Time([&] { scene.Frame(frame); });
-  const uint64_t allocs = td::bench::AllocationCount() - allocsBefore;
+  const uint64_t allocs = td::allocations::Count() - allocsBefore;
   const td::bench::TimingSummary frameMs = times.Summary();
   const double mean = frameMs.mean;
   std::printf("nodes=%d updating=%d pending_calls=%d frames=%d\n", kNodes, kUpdaters,

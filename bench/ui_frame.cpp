@@ -12,7 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
-#include "support/AllocCounter.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 #include "ui/UIAnimation.h"
 #include "ui/UIManager.h"
@@ -52,12 +52,12 @@ int main() {
   };
 
   for (int i = 0; i < kWarmupFrames; ++i) frame(i);
-  const uint64_t allocationsBefore = td::bench::AllocationCount();
+  const uint64_t allocationsBefore = td::allocations::Count();
   const auto start = td::bench::Clock::now();
   long quads = 0;
   for (int i = 0; i < kFrames; ++i) quads += frame(kWarmupFrames + i);
   const double ms = td::bench::MillisecondsSince(start);
-  const uint64_t allocations = td::bench::AllocationCount() - allocationsBefore;
+  const uint64_t allocations = td::allocations::Count() - allocationsBefore;
   std::printf("ui_frame: 35 screens, 3 shown + 1 sliding, a label rewritten each frame\n");
   std::printf("  frame (scene, UI layouts, draw list): %.3f ms\n", ms / kFrames);
   std::printf("  quads per frame: %.1f\n", static_cast<double>(quads) / kFrames);

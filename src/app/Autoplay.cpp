@@ -40,16 +40,6 @@ bool Shown(UIManager::id screen) {
   return group != nullptr && group->alpha >= 0.999f;
 }
 
-/// Bombs left to throw in the current stack. A generic stack that runs dry stays current until
-/// its placed bombs are detonated, so the bot fires them before the next stack comes up.
-int BombsLeftInStack() {
-  const BombManager* bombs = BombManager::Instance;
-  if (bombs == nullptr || GameData::data == nullptr) return 0;
-  const int current = GameData::data->CurrentBombStack;
-  if (current < 0 || static_cast<size_t>(current) >= bombs->currentBombs.size()) return 0;
-  return bombs->currentBombs[static_cast<size_t>(current)].bombCount;
-}
-
 const Node* Find(const Node& node, uint32_t mask) {
   if (!node.activeInHierarchy()) return nullptr;
   if (((mask >> node.layer()) & 1u) != 0) return &node;
@@ -167,17 +157,26 @@ const Node* Autoplay::FindDetonator() const {
   return nullptr;
 }
 
+Autoplay::Move Autoplay::NextMove(const BombManager& bombs, int current) {
+  const bool valid = current >= 0 && static_cast<size_t>(current) < bombs.currentBombs.size();
+  if (valid && bombs.currentBombs[static_cast<size_t>(current)].bombCount > 0) return Move::throwBomb;
+  if (bombs.BombPlacedCount() > 0 && !bombs.IsExplosion()) return Move::detonate;
+  return Move::wait;
+}
+
 void Autoplay::PlayRound() {
   const ControlManager* control = ControlManager::Instance;
   if (control != nullptr && control->IsPaused()) return;
-  if (BombsLeftInStack() > 0) {
+  const BombManager* bombs = BombManager::Instance;
+  if (bombs == nullptr || GameData::data == nullptr) return;
+  const Move move = NextMove(*bombs, GameData::data->CurrentBombStack);
+  if (move == Move::wait) return;
+  if (move == Move::throwBomb) {
     Tap(AimPoint());
     ++throws_;
     nextAction_ = Time::time() + kThrowInterval;
     return;
   }
-  const BombManager* bombs = BombManager::Instance;
-  if (bombs == nullptr || bombs->BombPlacedCount() == 0 || bombs->IsExplosion()) return;
   const Node* detonator = FindDetonator();
   const Camera* camera = RoundCamera();
   if (detonator == nullptr || camera == nullptr) {

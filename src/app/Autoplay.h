@@ -11,6 +11,7 @@
 
 namespace td {
 
+class BombManager;
 class Camera;
 class Node;
 class TouchInput;
@@ -23,6 +24,13 @@ class Autoplay : public Component {
   static constexpr float kAimHeight = 0.3f;      ///< share of the structure's height the aim centres on
   static constexpr float kMinStructureHeight = 10.0f;  ///< units; a level too low to measure
   static constexpr int kTapFrames = 2;           ///< a tap: the finger stays down this many frames
+
+  /// What the bot does next in a round.
+  enum class Move { throwBomb, detonate, wait };
+  /// The next move with BOMBS, CURRENT being the selected stack: throw while that stack has
+  /// bombs, else set off the bombs waiting placed (a generic stack that runs dry stays selected
+  /// until they go), else wait for the round to move on.
+  static Move NextMove(const BombManager& bombs, int current);
 
   /// Plays ROUNDS rounds through INPUT (which must outlive the bot).
   Autoplay(int rounds, TouchInput& input);

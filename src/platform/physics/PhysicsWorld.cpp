@@ -3,6 +3,7 @@
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
@@ -596,7 +597,9 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
   for (Collider* collider : s.standalone) collider->SyncFromNode();
 
   s.stepping = true;
+  const auto begin = std::chrono::steady_clock::now();
   s.world->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+  s.bulletStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   s.stepping = false;
 
   // Parents before children: a body's write moves the nodes below it. Nested bodies are
@@ -724,6 +727,7 @@ void PhysicsWorld::DispatchEvents() {
 int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size()); }
 int PhysicsWorld::awakeBodyCount() const { return state_->awakeBodies; }
 int PhysicsWorld::peakAwakeBodyCount() const { return state_->peakAwakeBodies; }
+double PhysicsWorld::bulletStepSeconds() const { return state_->bulletStepSeconds; }
 int PhysicsWorld::standaloneColliderCount() const { return static_cast<int>(state_->standalone.size()); }
 int PhysicsWorld::constraintCount() const { return state_->world->getNumConstraints(); }
 int PhysicsWorld::contactPairCount() const { return state_->pairs.size(); }

@@ -79,6 +79,9 @@ class PhysicsWorld : public SceneSystem {
   int manifoldCount() const;      ///< Bullet contact manifolds alive
   int droppedEventCount() const;  ///< callbacks lost because a step had more than maxContactEvents
   uint64_t stepCount() const;
+  /// Wall-clock seconds spent inside Bullet's own step so far: what the same bodies cost a
+  /// bare Bullet world, without the syncing, contact books and callbacks around it.
+  double bulletStepSeconds() const;
 
   /// The Bullet side (implementation files only).
   detail::WorldState& state() const { return *state_; }

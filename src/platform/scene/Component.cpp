@@ -18,7 +18,7 @@ void Component::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (registered_) scene().RefreshRunnable(*this);
   if (!awoken_ || !node_->activeInHierarchy() || destroyRequested_) return;
-  if (enabled && !started_) scene().startsPending_ = true;
+  if (enabled) scene().QueueStart(*this);
   if (enabled) {
     OnEnable();
   } else {

@@ -127,6 +127,7 @@ void Node::SetLayer(int layer) {
 void Node::MarkPoseDirty() {
   ++poseVersion_;
   worldDirty_ = true;
+  inverseDirty_ = true;
   for (const auto& child : children_) child->MarkPoseDirty();
 }
 
@@ -156,17 +157,25 @@ const glm::mat4& Node::localToWorld() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
     localToWorld_ = parent_ != nullptr ? parent_->localToWorld() * local : local;
+    worldRotation_ = parent_ != nullptr ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
     worldDirty_ = false;
   }
   return localToWorld_;
 }
 
-glm::mat4 Node::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Node::worldToLocal() const {
+  if (inverseDirty_) {
+    worldToLocal_ = glm::inverse(localToWorld());
+    inverseDirty_ = false;
+  }
+  return worldToLocal_;
+}
 
 glm::vec3 Node::position() const { return glm::vec3(localToWorld()[3]); }
 
 glm::quat Node::rotation() const {
-  return parent_ != nullptr ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (worldDirty_) localToWorld();
+  return worldRotation_;
 }
 
 glm::vec3 Node::lossyScale() const {

@@ -142,8 +142,12 @@ class Node {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  // World pose, worked out on first use after a change to this node or one above it.
   mutable glm::mat4 localToWorld_{1.0f};
+  mutable glm::mat4 worldToLocal_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool worldDirty_ = true;
+  mutable bool inverseDirty_ = true;
   uint32_t poseVersion_ = 0;
 
   int layer_ = 0;

@@ -21,7 +21,7 @@ Scene::Scene(const SceneConfig& config)
   Time::SetCurrent(&time_);
   Random::SetCurrent(&random_);
   for (auto& list : callbackLists_) list.entries.reserve(static_cast<size_t>(config.componentCapacity));
-  pendingStart_.reserve(1024);
+  pendingStart_.reserve(kStartQueueCapacity);
   destroyNodes_.reserve(1024);
   destroyComponents_.reserve(1024);
   destroyScratch_.reserve(1024);
@@ -91,7 +91,6 @@ void Scene::Wake(Component& component) {
     component.awoken_ = true;
     component.Awake();
     pendingStart_.push_back(&component);
-    startsPending_ = true;
   }
   // Awake may have disabled it, deactivated the node or destroyed it.
   if (component.enabled_ && component.node_->activeInHierarchy() && !component.destroyRequested_) {
@@ -100,9 +99,12 @@ void Scene::Wake(Component& component) {
 }
 
 void Scene::OnActivated(Node& node) {
-  startsPending_ = true;  // a component woken earlier may now be able to start
   for (auto& component : node.components_) {
-    if (component->started_) RefreshRunnable(*component);
+    if (component->started_) {
+      RefreshRunnable(*component);
+    } else if (component->awoken_) {
+      QueueStart(*component);  // woken while active before, its Start waited for this
+    }
   }
   if (buildDepth_ > 0) return;
   for (size_t i = 0; i < node.components_.size(); ++i) Wake(*node.components_[i]);
@@ -170,25 +172,26 @@ void Scene::DestroyImmediate(Node& node) {
   DestroyNow(node);
 }
 
+void Scene::QueueStart(Component& component) {
+  if (component.enabled_ && !component.started_ && !component.destroyRequested_) {
+    pendingStart_.push_back(&component);
+  }
+}
+
 void Scene::RunStarts() {
-  // Components wait here while their node is inactive (pooled objects, say): the list is only
-  // looked at again once something was woken, activated or enabled.
-  if (!startsPending_) return;
-  startsPending_ = false;
-  // Index loop: a Start may wake more components, which start in this same pass.
-  size_t kept = 0;
+  // Index loop: a Start may wake more components, which start in this same pass. One that is
+  // off by now leaves the queue; activating or enabling it queues it again.
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* component = pendingStart_[i];
-    if (component == nullptr || component->destroyRequested_) continue;
-    if (!component->isActiveAndEnabled()) {
-      pendingStart_[kept++] = component;
+    if (component == nullptr || component->destroyRequested_ || component->started_ ||
+        !component->isActiveAndEnabled()) {
       continue;
     }
     component->started_ = true;
     RefreshRunnable(*component);
     component->Start();
   }
-  pendingStart_.resize(kept);
+  pendingStart_.clear();
 }
 
 void Scene::RunCallback(Component::Callback callback) {

@@ -91,6 +91,7 @@ class Scene {
   void Wake(Component& component);  ///< Awake (once) and OnEnable, as the node's state allows
   void OnActivated(Node& node);     ///< node became active in hierarchy
   void OnDeactivated(Node& node);
+  void QueueStart(Component& component);  ///< when it is enabled and not started
   void RunStarts();
   /// Calls CALLBACK on every started, active and enabled component of its list, in the order
   /// they were added; a component that does not override it leaves the list.
@@ -123,8 +124,10 @@ class Scene {
     size_t holes = 0;
   };
   CallbackList callbackLists_[Component::kCallbackCount];
-  std::vector<Component*> pendingStart_;  ///< woken, not yet started
-  bool startsPending_ = false;  ///< a pending Start may have become runnable since the last pass
+  /// Components to start at the next frame's beginning: woken, or activated or enabled while
+  /// woken and not started. Room for a big subtree switched on at once during play.
+  static constexpr size_t kStartQueueCapacity = 8192;
+  std::vector<Component*> pendingStart_;
   std::vector<Node*> destroyNodes_;
   std::vector<Component*> destroyComponents_;
   std::vector<Node*> destroyScratch_;

@@ -1,2 +1,7 @@
 td_add_sources(td_platform Assert.cpp Log.cpp Protected.cpp Random.cpp)
 td_add_sources(td_platform Localization.cpp)
+# The counting global allocator goes into the programs that report their allocations (the game
+# and the benchmarks), never into a library.
+add_library(td_counting_allocator OBJECT ${CMAKE_CURRENT_LIST_DIR}/CountingAllocator.cpp)
+td_set_warnings(td_counting_allocator)
+target_link_libraries(td_counting_allocator PUBLIC td_options)

@@ -125,6 +125,7 @@ struct WorldState {
   uint64_t step = 0;
   int awakeBodies = 0;
   int peakAwakeBodies = 0;
+  double bulletStepSeconds = 0.0;
   int droppedEvents = 0;
   int maxDepth = 0;            ///< deepest body nesting at the last step
   bool interpolating = false;  ///< some body interpolates (else Render has nothing to do)
