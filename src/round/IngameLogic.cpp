@@ -24,6 +24,9 @@
 namespace td {
 namespace {
 
+// The largest progress below a full bar: 100 is kept for a reached target.
+constexpr float kBelowFull = 99.99999237060546875f;
+
 constexpr int kRefusalSound = 2;
 constexpr int kSelectSound = 3;
 constexpr std::string_view kTriggerSelected = "selected";
@@ -171,10 +174,13 @@ void IngameLogic::RefreshProgress() {
 }
 
 float IngameLogic::GetProgress() const {
-  if (hud_.sliderMax == 0.0f) return 0.0f;
+  if (hud_.sliderMax <= 0.0f) return 0.0f;
+  // 100 means the target is reached: 100 x max / max rounds to 99.99999 for about one max in
+  // seven, and a bar a hair short of its max may round up to 100; either would grade it wrongly.
+  if (hud_.sliderValue >= hud_.sliderMax) return 100.0f;
   // Scaled before dividing: a bar at exactly 15 % then reads 15, not 15.0000009 (0.15 has no
   // exact float), so the label's threshold holds where the player sees it.
-  return std::clamp(100.0f * hud_.sliderValue / hud_.sliderMax, 0.0f, 100.0f);
+  return std::clamp(100.0f * hud_.sliderValue / hud_.sliderMax, 0.0f, kBelowFull);
 }
 
 void IngameLogic::LevelFinish() {

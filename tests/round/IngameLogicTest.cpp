@@ -1,6 +1,7 @@
 // The round controller: targets, progress refresh, end timer, success and the stack widgets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/StaticValues.h"
@@ -96,6 +97,24 @@ TEST_F(IngameLogicRound, ReportReachingTargetExactlyWinsAfterDelayAndLateReports
   EXPECT_EQ(round.results->showCount, 1);
   EXPECT_FLOAT_EQ(round.results->lastProgress, 100.0f);
   EXPECT_STREQ(Label(*round.ingame).c_str(), "100.0%");  // the final refresh brings label and bar together
+}
+
+TEST(IngameLogicTarget, ProgressReadsHundredExactlyWhenTheTargetIsReached) {
+  // 100 x max / max is 99.99999 in single precision for some maxima (20.54 is one): a reached
+  // target must read 100 for each of them, and a bar short of it must not, or the round is graded wrongly.
+  for (int i = 0; i < 24; ++i) {
+    const float total = 30.0f + 0.37f * static_cast<float>(i);
+    for (const bool reached : {false, true}) {
+      RoundScene round;
+      round.MakeLevel().break_progress = total;
+      round.data->difficulty = 0;
+      round.ingame->PrepareIngame();
+      const float target = round.ingame->BreaksTotal();
+      round.ingame->BreakDone(reached ? target : std::nextafter(target, 0.0f));
+      ASSERT_EQ(round.ingame->IsFinished(), reached);
+      EXPECT_EQ(round.ingame->GetProgress() == 100.0f, reached) << "total " << total << " reached " << reached;
+    }
+  }
 }
 
 TEST_F(IngameLogicRound, LabelShowsPreviousRefreshAndOnlyAboveFifteenPercent) {

@@ -11,10 +11,19 @@ constexpr float kWall = 1.0f;        // wall thickness
 constexpr float kSlab = 1.0f;        // floor slab thickness
 constexpr float kStorey = 10.0f;     // wall height of a storey
 constexpr float kPane = 0.3f;        // glass thickness, mounted on a wall's outer face
-constexpr float kPaneWidth = 6.0f;
-constexpr float kWallSegment = 28.0f;  // a storey's wall is one piece or two halves
-constexpr float kSlabTile = 28.0f;
+constexpr float kPaneWidth = 8.0f;
+constexpr float kPaneGap = 6.0f;  // wall between two panes: few, wide windows keep the pieces few and big
+// A storey's wall up to this long is one piece, longer ones are cut in equal segments; slab tiles
+// take the same cuts, so each tile lies on the two long-wall segments under it.
+constexpr float kWallSegment = 30.0f;
+constexpr float kSlabTile = 30.0f;
+// Walls across the slab's span (end walls, cross walls) stop this far under it: a slab rests on
+// its two long walls alone, so knocking out one of them may bring it down. The support rays of
+// a slab run 0.1 under its base.
+constexpr float kInfillGap = 0.2f;
 constexpr float kNeighbourGap = 2.0f * kPane;  // between blocks side by side: both walls' panes fit
+constexpr float kLeg = 1.4f;                   // side of a leg tower's square legs
+constexpr float kQuarterRadius = 9.0f;         // round solids this wide are cut in quarters
 
 using Poly = ConvexPolyhedron;
 
@@ -38,7 +47,7 @@ class Kit {
 
   // Panes along [a, z] of a wall whose outer face is at FACE on axis ACROSS (0 x, 2 z), facing SIDE (-1, +1).
   void Windows(float a, float z, int along, float face, int side, float y, float h, float doorAt) {
-    const float slot = kPaneWidth + 4.0f;
+    const float slot = kPaneWidth + kPaneGap;
     const int count = static_cast<int>((z - a - 1.5f) / slot);
     if (count < 1) return;
     const float start = (a + z) * 0.5f - slot * (count - 1) * 0.5f;
@@ -59,7 +68,8 @@ class Kit {
     }
   }
 
-  // Four walls of a storey on the rectangle [x0, x0 + w] x [z0, z0 + d] from Y, H tall.
+  // Four walls of a storey on the rectangle [x0, x0 + w] x [z0, z0 + d] from Y, H tall. The
+  // walls along x carry the slab above; the end walls between them stop kInfillGap short of it.
   void Walls(float x0, float z0, float w, float d, float y, float h, MaterialKind m, uint32_t color, bool windows,
              bool door) {
     const float x1 = x0 + w, z1 = z0 + d;
@@ -69,8 +79,8 @@ class Kit {
       b.Box({a, y, z1 - kWall}, {z, y + h, z1}, m, color);
     });
     Segments(z0 + kWall, z1 - kWall, kWallSegment, [&](float a, float z) {
-      b.Box({x0, y, a}, {x0 + kWall, y + h, z}, m, color);
-      b.Box({x1 - kWall, y, a}, {x1, y + h, z}, m, color);
+      b.Box({x0, y, a}, {x0 + kWall, y + h - kInfillGap, z}, m, color);
+      b.Box({x1 - kWall, y, a}, {x1, y + h - kInfillGap, z}, m, color);
     });
     if (door) b.Box({doorAt - 1.8f, y, z0 - kPane}, {doorAt + 1.8f, y + 6.4f, z0}, s.accent, s.accentColor);
     if (!windows) return;
@@ -141,31 +151,35 @@ class Kit {
     }
   }
 
-  // A round tower or tank as octagonal segments, each cut in halves when it is wide.
+  // A round tower or tank as octagonal segments, each cut in halves when it is wide and in
+  // quarters when it is wider still, so no piece runs past 30 units.
   void Octagon(float cx, float cz, float r, float y0, float y1, float segment, MaterialKind m, uint32_t color) {
     Segments(y0, y1, segment, [&](float a, float z) {
-      const Poly ring = Poly::Prism(Poly::RegularOutline(8, r, cx, cz, M_PI / 8), 1, a, z);
-      if (r < 4.0f) {
-        b.Solid(ring, m, color, false);
-        return;
-      }
-      auto [west, east] = ring.Split({1, 0, 0}, cx);
-      b.Solid(west, m, color, false);
-      b.Solid(east, m, color, false);
+      Round(Poly::Prism(Poly::RegularOutline(8, r, cx, cz, M_PI / 8), 1, a, z), cx, cz, r, m, color, false);
     });
+  }
+
+  void Round(const Poly& solid, float cx, float cz, float r, MaterialKind m, uint32_t color, bool slope) {
+    if (r < 4.0f) {
+      b.Solid(solid, m, color, slope);
+      return;
+    }
+    auto [west, east] = solid.Split({1, 0, 0}, cx);
+    for (const Poly* half : {&west, &east}) {
+      if (r < kQuarterRadius) {
+        b.Solid(*half, m, color, slope);
+        continue;
+      }
+      auto [south, north] = half->Split({0, 0, 1}, cz);
+      b.Solid(south, m, color, slope);
+      b.Solid(north, m, color, slope);
+    }
   }
 
   void Cone(float cx, float cz, float r, float y, float rise, MaterialKind m, uint32_t color) {
     std::vector<glm::dvec3> base;
     for (const glm::dvec2& p : Poly::RegularOutline(8, r, cx, cz, M_PI / 8)) base.emplace_back(p.y, y, p.x);
-    const Poly cone = Poly::Pyramid(base, {cx, y + rise, cz});
-    if (r < 4.0f) {
-      b.Solid(cone, m, color, true);
-      return;
-    }
-    auto [west, east] = cone.Split({1, 0, 0}, cx);
-    b.Solid(west, m, color, true);
-    b.Solid(east, m, color, true);
+    Round(Poly::Pyramid(base, {cx, y + rise, cz}), cx, cz, r, m, color, true);
   }
 
   // A storeyed house block: walls, windows, slabs, and a gable or a parapet on top.
@@ -186,33 +200,45 @@ class Kit {
     }
   }
 
-  // A leg tower (water towers, cranes): four legs in segments with ring beams at the joints.
-  float LegTower(float cx, float cz, float side, float height, MaterialKind m, uint32_t color) {
-    const float leg = 1.4f, half = side * 0.5f;
+  // Where a leg tower's ring beams run.
+  enum class Bracing {
+    midway,  // half way up each segment but the top one: each segment stands on the one under it
+             // alone, so a leg knocked out low brings down the leg above it
+    joints,  // just under each joint and under the top: a segment also rests on the two beams at
+             // its foot, and whatever lies on the top rests on the top ring as well as on the legs
+  };
+
+  // A leg tower (water towers, cranes): four legs in segments joined by ring beams.
+  float LegTower(float cx, float cz, float side, float height, MaterialKind m, uint32_t color,
+                 float segment = 10.0f, Bracing bracing = Bracing::midway) {
+    const float leg = kLeg, half = side * 0.5f;
     const float xs[2] = {cx - half, cx + half - leg}, zs[2] = {cz - half, cz + half - leg};
-    const int segments = std::max(2, static_cast<int>(std::ceil(height / 10.0f)));
+    const int segments = std::max(2, static_cast<int>(std::ceil(height / segment)));
     const float step = height / segments;
     for (int k = 0; k < segments; ++k) {
       const float y0 = G + step * k, y1 = y0 + step;
       for (float x : xs) {
         for (float z : zs) b.Box({x, y0, z}, {x + leg, y1, z + leg}, m, color);
       }
-      if (k + 1 == segments) break;
-      // Beams between the legs just under the joint: each rests against the two legs it joins.
-      b.Box({xs[0] + leg, y1 - 1.0f, zs[0]}, {xs[1], y1, zs[0] + leg}, m, color);
-      b.Box({xs[0] + leg, y1 - 1.0f, zs[1]}, {xs[1], y1, zs[1] + leg}, m, color);
-      b.Box({xs[0], y1 - 1.0f, zs[0] + leg}, {xs[0] + leg, y1, zs[1]}, m, color);
-      b.Box({xs[1], y1 - 1.0f, zs[0] + leg}, {xs[1] + leg, y1, zs[1]}, m, color);
+      const bool last = k + 1 == segments;
+      if (last && bracing == Bracing::midway) break;
+      // Beams between the legs: each rests against the two legs it joins.
+      const float yb = bracing == Bracing::midway ? (y0 + y1) * 0.5f : y1 - 0.5f;
+      b.Box({xs[0] + leg, yb - 0.5f, zs[0]}, {xs[1], yb + 0.5f, zs[0] + leg}, m, color);
+      b.Box({xs[0] + leg, yb - 0.5f, zs[1]}, {xs[1], yb + 0.5f, zs[1] + leg}, m, color);
+      b.Box({xs[0], yb - 0.5f, zs[0] + leg}, {xs[0] + leg, yb + 0.5f, zs[1]}, m, color);
+      b.Box({xs[1], yb - 0.5f, zs[0] + leg}, {xs[1] + leg, yb + 0.5f, zs[1]}, m, color);
     }
     return G + height;
   }
 
-  void CrateStack(float cx, float cz, int levels, bool containers) {
+  /// DEPTH: crates deep in every layer (a stepped wall); 0 for a pyramid stepping on both axes.
+  void CrateStack(float cx, float cz, int levels, bool containers, int depth = 0) {
     const glm::vec3 size = containers ? glm::vec3(12.0f, 5.5f, 6.0f) : glm::vec3(6.0f);
     const MaterialKind m = containers ? MaterialKind::metal : s.accent;
     for (int k = 0; k < levels; ++k) {
       const int nx = containers ? std::max(1, levels - k) : levels - k;
-      const int nz = containers ? std::max(1, (levels - k + 1) / 2) : levels - k;
+      const int nz = depth > 0 ? depth : containers ? std::max(1, (levels - k + 1) / 2) : levels - k;
       const float y = G + size.y * k;
       for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < nz; ++j) {
@@ -226,13 +252,16 @@ class Kit {
 };
 
 void House(Kit& k, float s) {
-  const int storeys = std::clamp(1 + static_cast<int>(s * 1.2f), 1, 4);
-  const float w = 16.0f + 6.0f * s, d = 13.0f + 4.0f * s;
+  // Past one wall's length a house grows in storeys, so its walls and floors stay single pieces.
+  const int storeys = std::clamp(1 + static_cast<int>(s * 1.3f), 1, 6);
+  const float w = std::min(16.0f + 6.0f * s, kWallSegment), d = std::min(13.0f + 4.0f * s, 24.0f);
   k.House(-w * 0.5f, -d * 0.5f, w, d, storeys, true, k.s.wallColor);
 }
 
 void Row(Kit& k, float s) {
-  const int count = 2 + static_cast<int>(s * 2.5f);
+  // Few houses, growing taller sooner than longer: a row stays about as wide as it is high, so
+  // a blast near its middle reaches the houses at its ends.
+  const int count = 2 + static_cast<int>(s * 0.8f);
   const float d = 14.0f + 2.0f * s;
   std::vector<float> widths;
   float total = 0;
@@ -242,32 +271,38 @@ void Row(Kit& k, float s) {
   }
   float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
   for (int i = 0; i < count; ++i) {
-    const int storeys = std::min(4, 1 + k.rnd().Range(0, 2 + static_cast<int>(s)));
+    const int storeys = std::min(5, 2 + k.rnd().Range(0, 1 + static_cast<int>(s)));
     // Neighbours' roofs would meet: the roofs of a row end flush with its walls.
     k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f);
     x += widths[static_cast<size_t>(i)] + kNeighbourGap;
   }
 }
 
-void Apartment(Kit& k, float s) {
-  const int storeys = std::min(12, 3 + static_cast<int>(s * 3.0f));
-  const float w = 26.0f + 14.0f * s, d = 16.0f + 3.0f * s;
-  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
+// Storeys of a wide block from Y: walls, cross walls under the slab seams, slabs. Returns the top.
+float Block(Kit& k, float x0, float z0, float w, float d, int storeys, float y, bool door) {
   const int tiles = std::max(1, static_cast<int>(std::ceil(w / kSlabTile - 1e-4f)));
-  float y = G;
   for (int i = 0; i < storeys; ++i) {
-    k.Walls(x0, z0, w, d, y, kStorey, k.s.walls, k.s.wallColor, true, i == 0);
-    // Cross walls under the slab seams carry the middle of the floor.
+    k.Walls(x0, z0, w, d, y, kStorey, k.s.walls, k.s.wallColor, true, door && i == 0);
+    // Cross walls under the slab seams part the flats; like the end walls they stop under the slab.
     for (int t = 1; t < tiles; ++t) {
       const float seam = x0 + w * t / tiles;
-      k.b.Box({seam - kWall * 0.5f, y, z0 + kWall}, {seam + kWall * 0.5f, y + kStorey, z0 + d - kWall}, k.s.walls,
-              k.s.wallColor);
+      Kit::Segments(z0 + kWall, z0 + d - kWall, kWallSegment, [&](float a, float e) {
+        k.b.Box({seam - kWall * 0.5f, y, a}, {seam + kWall * 0.5f, y + kStorey - kInfillGap, e}, k.s.walls,
+                k.s.wallColor);
+      });
     }
     y += kStorey;
     k.Slab(x0, z0, w, d, y, kSlab, k.s.frame, k.s.frameColor, w / tiles + 0.01f);
     y += kSlab;
   }
-  k.Parapet(x0, z0, w, d, y);
+  return y;
+}
+
+void Apartment(Kit& k, float s) {
+  const int storeys = std::min(12, 3 + static_cast<int>(s * 3.0f));
+  const float w = 26.0f + 14.0f * s, d = 16.0f + 3.0f * s;
+  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
+  k.Parapet(x0, z0, w, d, Block(k, x0, z0, w, d, storeys, G, true));
 }
 
 void Tower(Kit& k, float s) {
@@ -294,23 +329,23 @@ void Tower(Kit& k, float s) {
 }
 
 void WaterTower(Kit& k, float s) {
-  const float side = 9.0f + 3.0f * s;
-  const float top = k.LegTower(0, 0, side, 18.0f + 14.0f * s, k.s.frame, k.s.frameColor);
-  const float platform = side + 8.0f;
+  // Wide legs: a bomb between two of them is too far from both to fell them. About as wide as
+  // it is tall, so bombs thrown a little beside its middle still hit it. Short leg segments
+  // braced at every joint give many pieces to break without one leg's loss felling the next.
+  const float side = 21.0f + 1.5f * s;
+  const float top = k.LegTower(0, 0, side, 14.0f + 7.0f * s, k.s.frame, k.s.frameColor, 7.0f, Kit::Bracing::joints);
+  // Four deck tiles, each centred on the leg under it: a tile rests on its leg and on the two
+  // top beams under it. The tank fills the deck, reaching well past the legs.
+  const float platform = 2.0f * (side - kLeg);
   k.Slab(-platform * 0.5f, -platform * 0.5f, platform, platform, top, 1.0f, k.s.frame, k.s.frameColor,
          platform * 0.5f + 0.01f);
-  const float r = side * 0.5f + 1.0f, tankTop = top + 1.0f + 10.0f + 6.0f * s;
+  const float r = platform * 0.5f - 1.5f, tankTop = top + 1.0f + 8.0f + 3.0f * s;
   k.Octagon(0, 0, r, top + 1.0f, tankTop, 6.0f, k.s.accent, k.s.accentColor);
   k.Cone(0, 0, r + 0.5f, tankTop, 5.0f, k.s.roof, k.s.roofColor);
-  k.spots.liquidSpots.push_back({platform * 0.5f - 1.6f, top + 1.0f, 0});
-  k.spots.liquidSpots.push_back({-platform * 0.5f + 1.6f, top + 1.0f, 0});
-  // The pump house at its foot.
-  const int sheds = 1 + static_cast<int>(s * 1.5f);
-  for (int i = 0; i < sheds; ++i) {
-    // Two rows of sheds beside the tower, so the yard stays compact.
-    k.House(side * 0.5f + 6.0f + (i / 2) * 18.0f, i % 2 == 0 ? -15.0f : 1.0f, 16.0f, 14.0f,
-            1 + (i + static_cast<int>(s)) % 2, true, k.b.Pick(k.s.walls), 0.8f);
-  }
+  // Liquids stand on the deck's corners, outside the tank.
+  const float corner = platform * 0.5f - 1.6f;
+  k.spots.liquidSpots.push_back({corner, top + 1.0f, corner});
+  k.spots.liquidSpots.push_back({-corner, top + 1.0f, -corner});
 }
 
 void Bridge(Kit& k, float s) {
@@ -354,43 +389,47 @@ void Bridge(Kit& k, float s) {
   }
 }
 
-void Hall(Kit& k, float s, float x0, float z0, bool chimneys);
+void Hall(Kit& k, float s, float x0, float z0, float y0, bool door);
 
 void Factory(Kit& k, float s) {
-  // Past one big hall the works grow by halls side by side.
-  const int halls = 1 + static_cast<int>(std::max(0.0f, s - 1.0f) / 1.0f);
+  // Past one big hall the works grow upward: floors under the hall, so a blast low in front has
+  // storeys above it to bring down, and the works stay compact enough to take in one view.
   const float hallScale = std::min(s, 1.5f);
   const float w = 30.0f + 14.0f * hallScale, d = 24.0f + 6.0f * hallScale;
-  for (int i = 0; i < halls; ++i) Hall(k, hallScale, -w * 0.5f, -d * 0.5f + i * (d + 12.0f), i == 0);
-  // The office block at its side.
-  k.House(-w * 0.5f - 18.0f - kNeighbourGap, -d * 0.5f, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
+  const float x0 = -w * 0.5f, z0 = -d * 0.5f;
+  const int floors = std::min(4, static_cast<int>(s * 0.8f));
+  Hall(k, hallScale, x0, z0, Block(k, x0, z0, w, d, floors, G, true), floors == 0);
+  // Chimneys before the works.
+  const int chimneys = 1 + static_cast<int>(hallScale);
+  for (int i = 0; i < chimneys; ++i) {
+    const float cx = x0 + w * (i + 1) / (chimneys + 1);
+    k.Octagon(cx, z0 - 6.0f, 3.0f, G, G + 30.0f + 15.0f * hallScale + kStorey * floors, 10.0f, MaterialKind::brick,
+              k.b.Pick(MaterialKind::brick));
+  }
+  // The office block at its side, its eaves clear of the works' wall.
+  constexpr float kEaves = 1.0f;
+  k.House(x0 - 18.0f - kNeighbourGap - kEaves, z0, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
           k.b.Pick(k.s.walls));
 }
 
-void Hall(Kit& k, float s, float x0, float z0, bool chimneysBehind) {
+// A hall on Y0: walls, columns down its middle, roof beams on them and roof tiles.
+void Hall(Kit& k, float s, float x0, float z0, float y0, bool door) {
   const float w = 30.0f + 14.0f * s, d = 24.0f + 6.0f * s, h = 12.0f;
-  k.Walls(x0, z0, w, d, G, h, k.s.walls, k.s.wallColor, true, true);
+  k.Walls(x0, z0, w, d, y0, h, k.s.walls, k.s.wallColor, true, door);
   // Roof beams on columns along the tile seams; the roof tiles lie on the beams and the walls.
   const int bays = std::max(2, static_cast<int>(std::ceil(w / 15.0f)));
   const float bay = w / bays;
   for (int i = 1; i < bays; ++i) {
     const float x = x0 + bay * i;
     const float zc = z0 + d * 0.5f;
-    k.Column(x, zc, 1.2f, G, G + h, 12.0f, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, z0}, {x + 0.6f, G + h + 1.2f, zc}, MaterialKind::metal, k.s.accentColor);
-    k.b.Box({x - 0.6f, G + h, zc}, {x + 0.6f, G + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
+    k.Column(x, zc, 1.2f, y0, y0 + h, 12.0f, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, y0 + h, z0}, {x + 0.6f, y0 + h + 1.2f, zc}, MaterialKind::metal, k.s.accentColor);
+    k.b.Box({x - 0.6f, y0 + h, zc}, {x + 0.6f, y0 + h + 1.2f, z0 + d}, MaterialKind::metal, k.s.accentColor);
   }
   for (int i = 0; i < bays; ++i) {
     const float a = x0 + bay * i + (i == 0 ? 0.0f : 0.6f), z = x0 + bay * (i + 1) - (i + 1 == bays ? 0.0f : 0.6f);
-    k.b.Box({a, G + h, z0 + kWall}, {z, G + h + 1.2f, z0 + d * 0.5f}, k.s.frame, k.s.frameColor);
-    k.b.Box({a, G + h, z0 + d * 0.5f}, {z, G + h + 1.2f, z0 + d - kWall}, k.s.frame, k.s.frameColor);
-  }
-  // Chimneys before the first hall.
-  if (!chimneysBehind) return;
-  const int chimneys = 1 + static_cast<int>(s);
-  for (int i = 0; i < chimneys; ++i) {
-    const float cx = x0 + w * (i + 1) / (chimneys + 1);
-    k.Octagon(cx, z0 - 6.0f, 3.0f, G, G + 30.0f + 15.0f * s, 10.0f, MaterialKind::brick, k.b.Pick(MaterialKind::brick));
+    k.b.Box({a, y0 + h, z0 + kWall}, {z, y0 + h + 1.2f, z0 + d * 0.5f}, k.s.frame, k.s.frameColor);
+    k.b.Box({a, y0 + h, z0 + d * 0.5f}, {z, y0 + h + 1.2f, z0 + d - kWall}, k.s.frame, k.s.frameColor);
   }
 }
 
@@ -503,13 +542,19 @@ void Castle(Kit& k, float s) {
 
 void Crates(Kit& k, float s) {
   const bool containers = k.s.accent == MaterialKind::metal;
-  const int levels = std::min(12, (containers ? 3 : 4) + static_cast<int>(s * 2.0f));
-  k.CrateStack(0, 0, levels, containers);
-  if (containers) {
-    // A second row behind the first, clear of its deepest layer.
-    const float gap = 2.0f, halfDepth = 3.0f;
-    k.CrateStack(0, ((levels + 1) / 2 + levels / 2) * halfDepth + gap, levels - 1, true);
+  if (!containers) {
+    // A stepped wall of crates two deep: tall for its piece count, so most crates stand off the
+    // ground (where they would resist single bombs) and a bomb at its middle has crates above
+    // it to bring down.
+    const int levels = std::min(16, 5 + static_cast<int>(s * 2.5f));
+    k.CrateStack(0, 0, levels, false, 2 + static_cast<int>(s / 2.5f));
+    return;
   }
+  const int levels = std::min(12, 3 + static_cast<int>(s * 2.0f));
+  k.CrateStack(0, 0, levels, true);
+  // A second row behind the first, clear of its deepest layer.
+  const float gap = 2.0f, halfDepth = 3.0f;
+  k.CrateStack(0, ((levels + 1) / 2 + levels / 2) * halfDepth + gap, levels - 1, true);
 }
 
 void Stand(Kit& k, float s, float z0, int facing) {
