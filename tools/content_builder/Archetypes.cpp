@@ -389,35 +389,38 @@ void Bridge(Kit& k, float s) {
   }
 }
 
-void Hall(Kit& k, float s, float x0, float z0, float y0, bool door);
+float Hall(Kit& k, float s, float x0, float z0, float y0, bool door);
+// A hall's roof is cut in bays of about 15 along its length, at least two.
+int HallBays(float w) { return std::max(2, static_cast<int>(std::ceil(w / 15.0f))); }
 
 void Factory(Kit& k, float s) {
   // Past one big hall the works grow upward: floors under the hall, so a blast low in front has
   // storeys above it to bring down, and the works stay compact enough to take in one view.
+  // Everything stands on the works: chimneys rise from the hall's roof, so a player who brings
+  // the works down brings them down too, instead of having to fell them one by one.
   const float hallScale = std::min(s, 1.5f);
   const float w = 30.0f + 14.0f * hallScale, d = 24.0f + 6.0f * hallScale;
   const float x0 = -w * 0.5f, z0 = -d * 0.5f;
-  const int floors = std::min(4, static_cast<int>(s * 0.8f));
-  Hall(k, hallScale, x0, z0, Block(k, x0, z0, w, d, floors, G, true), floors == 0);
-  // Chimneys before the works.
+  const int floors = std::min(6, static_cast<int>(s * 1.5f));
+  const float roof = Hall(k, hallScale, x0, z0, Block(k, x0, z0, w, d, floors, G, true), floors == 0);
   const int chimneys = 1 + static_cast<int>(hallScale);
+  const int bays = HallBays(w);
   for (int i = 0; i < chimneys; ++i) {
-    const float cx = x0 + w * (i + 1) / (chimneys + 1);
-    k.Octagon(cx, z0 - 6.0f, 3.0f, G, G + 30.0f + 15.0f * hallScale + kStorey * floors, 10.0f, MaterialKind::brick,
+    // Mid-bay on the back roof tiles, clear of the roof beams along the bay seams.
+    const int bay = chimneys == 1 ? (bays - 1) / 2 : (i == 0 ? std::min(1, bays - 2) : bays - 2 + (bays == 2));
+    const float cx = x0 + w * (bay + 0.5f) / bays;
+    k.Octagon(cx, z0 + d * 0.72f, 3.0f, roof, roof + 20.0f + 10.0f * hallScale, 10.0f, MaterialKind::brick,
               k.b.Pick(MaterialKind::brick));
   }
-  // The office block at its side, its eaves clear of the works' wall.
-  constexpr float kEaves = 1.0f;
-  k.House(x0 - 18.0f - kNeighbourGap - kEaves, z0, 18.0f, 16.0f, std::min(4, 2 + static_cast<int>(s * 0.5f)), true,
-          k.b.Pick(k.s.walls));
 }
 
-// A hall on Y0: walls, columns down its middle, roof beams on them and roof tiles.
-void Hall(Kit& k, float s, float x0, float z0, float y0, bool door) {
+// A hall on Y0: walls, columns down its middle, roof beams on them and roof tiles. Returns the
+// top of the roof tiles.
+float Hall(Kit& k, float s, float x0, float z0, float y0, bool door) {
   const float w = 30.0f + 14.0f * s, d = 24.0f + 6.0f * s, h = 12.0f;
   k.Walls(x0, z0, w, d, y0, h, k.s.walls, k.s.wallColor, true, door);
   // Roof beams on columns along the tile seams; the roof tiles lie on the beams and the walls.
-  const int bays = std::max(2, static_cast<int>(std::ceil(w / 15.0f)));
+  const int bays = HallBays(w);
   const float bay = w / bays;
   for (int i = 1; i < bays; ++i) {
     const float x = x0 + bay * i;
@@ -431,6 +434,7 @@ void Hall(Kit& k, float s, float x0, float z0, float y0, bool door) {
     k.b.Box({a, y0 + h, z0 + kWall}, {z, y0 + h + 1.2f, z0 + d * 0.5f}, k.s.frame, k.s.frameColor);
     k.b.Box({a, y0 + h, z0 + d * 0.5f}, {z, y0 + h + 1.2f, z0 + d - kWall}, k.s.frame, k.s.frameColor);
   }
+  return y0 + h + 1.2f;
 }
 
 void Skyscraper(Kit& k, float s) {
