@@ -68,13 +68,17 @@ Node* Scene::Find(std::string_view path) const {
 }
 
 void Scene::RegisterComponent(Component& component) {
-  component.registered_ = true;
+  component.registered_ = true;  // it joins the callback lists when it starts
+  ++liveComponents_;
+}
+
+void Scene::JoinCallbackLists(Component& component) {
+  // In the order components start: pooled objects that never run cost the passes nothing.
   for (int k = 0; k < Component::kCallbackCount; ++k) {
     std::vector<CallbackEntry>& entries = callbackLists_[k].entries;
     component.callbackSlots_[k] = static_cast<int>(entries.size());
-    entries.push_back({&component, false});  // runnable once started
+    entries.push_back({&component, false});
   }
-  ++liveComponents_;
 }
 
 void Scene::RefreshRunnable(Component& component) {
@@ -188,6 +192,7 @@ void Scene::RunStarts() {
       continue;
     }
     component->started_ = true;
+    JoinCallbackLists(*component);
     RefreshRunnable(*component);
     component->Start();
   }

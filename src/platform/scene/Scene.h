@@ -96,6 +96,7 @@ class Scene {
   /// Calls CALLBACK on every started, active and enabled component of its list, in the order
   /// they were added; a component that does not override it leaves the list.
   void RunCallback(Component::Callback callback);
+  void JoinCallbackLists(Component& component);  ///< as it starts
   /// Notes in COMPONENT's list entries whether it is started, enabled and active.
   void RefreshRunnable(Component& component);
   void CompactLists();
@@ -111,7 +112,8 @@ class Scene {
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;
 
-  /// Per callback, the components that may still override it, in order of addition. Each entry
+  /// Per callback, the started components that may still override it, in the order they
+  /// started (for components made together, the order they were added). Each entry
   /// says whether its component runs now, so a pass over pooled, inactive objects reads one
   /// packed array and not the objects. Slots left by components that went are compacted at a
   /// frame's end once they are a good share of the list.
