@@ -370,7 +370,9 @@ void WaterTower(Kit& k, float s) {
 }
 
 void Bridge(Kit& k, float s) {
-  const int spans = std::min(8, 3 + static_cast<int>(s * 1.3f));
+  // Short while the bridge is small, so a blast near its middle reaches its ends; the big
+  // bridges late in a country grow in length again.
+  const int spans = std::min(8, 2 + static_cast<int>(s * 0.8f) + static_cast<int>(std::max(0.0f, s - 2.5f) * 2.0f));
   const int lanes = s < 1.5f ? 1 : 2;
   const float span = 20.0f + 2.0f * std::min(s, 2.0f), width = 12.0f * lanes, pierTop = G + 12.0f + 5.0f * std::min(s, 2.0f);
   const float deck = pierTop + 1.5f;  // the deck lies on girders over the piers
