@@ -24,6 +24,8 @@ constexpr float kInfillGap = 0.2f;
 constexpr float kNeighbourGap = 2.0f * kPane;  // between blocks side by side: both walls' panes fit
 constexpr float kLeg = 1.4f;                   // side of a leg tower's square legs
 constexpr float kQuarterRadius = 9.0f;         // round solids this wide are cut in quarters
+// The round counts a piece whose base is within 1.5 of the terrain as standing on the ground.
+constexpr float kPalletHeight = 2.0f;
 
 using Poly = ConvexPolyhedron;
 
@@ -184,9 +186,14 @@ class Kit {
 
   // A storeyed house block: walls, windows, slabs, and a gable or a parapet on top.
   /// OVERHANG: how far the roof reaches past the walls (0 where neighbours stand close).
+  /// PLINTH: height of a base slab the walls stand on, lifting them off the ground; 0 for none.
   void House(float x0, float z0, float w, float d, int storeys, bool door, uint32_t wallColor,
-             float overhang = 1.0f) {
+             float overhang = 1.0f, float plinth = 0.0f) {
     float y = G;
+    if (plinth > 0.0f) {
+      Slab(x0, z0, w, d, y, plinth, s.frame, s.frameColor);
+      y += plinth;
+    }
     for (int i = 0; i < storeys; ++i) {
       Walls(x0, z0, w, d, y, kStorey, s.walls, wallColor, true, door && i == 0);
       y += kStorey;
@@ -233,13 +240,27 @@ class Kit {
   }
 
   /// DEPTH: crates deep in every layer (a stepped wall); 0 for a pyramid stepping on both axes.
-  void CrateStack(float cx, float cz, int levels, bool containers, int depth = 0) {
+  /// PALLET: the stack stands on a low pallet, so its bottom crates are off the ground.
+  void CrateStack(float cx, float cz, int levels, bool containers, int depth = 0, bool pallet = false) {
     const glm::vec3 size = containers ? glm::vec3(12.0f, 5.5f, 6.0f) : glm::vec3(6.0f);
     const MaterialKind m = containers ? MaterialKind::metal : s.accent;
+    float base = G;
+    if (pallet && levels > 0) {
+      // Few long boards: they stand on the ground and outlast the round, so they should hold
+      // a small share of the stack's break total. High enough that the crates on them do not
+      // count as standing on the ground.
+      const int nx = containers ? std::max(1, levels) : levels;
+      const int nz = depth > 0 ? depth : containers ? std::max(1, (levels + 1) / 2) : levels;
+      const float hx = nx * size.x * 0.5f, hz = nz * size.z * 0.5f;
+      Segments(cx - hx, cx + hx, kWallSegment, [&](float a, float e) {
+        b.Box({a, G, cz - hz}, {e, G + kPalletHeight, cz + hz}, s.accent, s.accentColor);
+      });
+      base += kPalletHeight;
+    }
     for (int k = 0; k < levels; ++k) {
       const int nx = containers ? std::max(1, levels - k) : levels - k;
       const int nz = depth > 0 ? depth : containers ? std::max(1, (levels - k + 1) / 2) : levels - k;
-      const float y = G + size.y * k;
+      const float y = base + size.y * k;
       for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < nz; ++j) {
           const float x = cx + (i - nx * 0.5f) * size.x, z = cz + (j - nz * 0.5f) * size.z;
@@ -271,9 +292,9 @@ void Row(Kit& k, float s) {
   }
   float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
   for (int i = 0; i < count; ++i) {
-    const int storeys = std::min(5, 2 + k.rnd().Range(0, 1 + static_cast<int>(s)));
+    const int storeys = std::min(5, 3 + k.rnd().Range(0, 1 + static_cast<int>(s)));
     // Neighbours' roofs would meet: the roofs of a row end flush with its walls.
-    k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f);
+    k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f, kPalletHeight);
     x += widths[static_cast<size_t>(i)] + kNeighbourGap;
   }
 }
@@ -349,7 +370,9 @@ void WaterTower(Kit& k, float s) {
 }
 
 void Bridge(Kit& k, float s) {
-  const int spans = std::min(8, 3 + static_cast<int>(s * 1.3f));
+  // Short while the bridge is small, so a blast near its middle reaches its ends; the big
+  // bridges late in a country grow in length again.
+  const int spans = std::min(8, 2 + static_cast<int>(s * 0.8f) + static_cast<int>(std::max(0.0f, s - 2.5f) * 2.0f));
   const int lanes = s < 1.5f ? 1 : 2;
   const float span = 20.0f + 2.0f * std::min(s, 2.0f), width = 12.0f * lanes, pierTop = G + 12.0f + 5.0f * std::min(s, 2.0f);
   const float deck = pierTop + 1.5f;  // the deck lies on girders over the piers
@@ -551,7 +574,7 @@ void Crates(Kit& k, float s) {
     // ground (where they would resist single bombs) and a bomb at its middle has crates above
     // it to bring down.
     const int levels = std::min(16, 5 + static_cast<int>(s * 2.5f));
-    k.CrateStack(0, 0, levels, false, 2 + static_cast<int>(s / 2.5f));
+    k.CrateStack(0, 0, levels, false, 2 + static_cast<int>(s / 2.5f), true);
     return;
   }
   const int levels = std::min(12, 3 + static_cast<int>(s * 2.0f));
