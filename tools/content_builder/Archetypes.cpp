@@ -72,15 +72,16 @@ class Kit {
 
   // Four walls of a storey on the rectangle [x0, x0 + w] x [z0, z0 + d] from Y, H tall. The
   // walls along x carry the slab above; the end walls between them stop kInfillGap short of it.
+  /// SEGMENT: the longest wall piece.
   void Walls(float x0, float z0, float w, float d, float y, float h, MaterialKind m, uint32_t color, bool windows,
-             bool door) {
+             bool door, float segment = kWallSegment) {
     const float x1 = x0 + w, z1 = z0 + d;
     const float doorAt = door ? (x0 + x1) * 0.5f : 1e9f;
-    Segments(x0, x1, kWallSegment, [&](float a, float z) {
+    Segments(x0, x1, segment, [&](float a, float z) {
       b.Box({a, y, z0}, {z, y + h, z0 + kWall}, m, color);
       b.Box({a, y, z1 - kWall}, {z, y + h, z1}, m, color);
     });
-    Segments(z0 + kWall, z1 - kWall, kWallSegment, [&](float a, float z) {
+    Segments(z0 + kWall, z1 - kWall, segment, [&](float a, float z) {
       b.Box({x0, y, a}, {x0 + kWall, y + h - kInfillGap, z}, m, color);
       b.Box({x1 - kWall, y, a}, {x1, y + h - kInfillGap, z}, m, color);
     });
@@ -505,66 +506,48 @@ void Skyscraper(Kit& k, float s) {
 }
 
 void Castle(Kit& k, float s) {
-  const float side = 36.0f + 14.0f * s, half = side * 0.5f, t = 3.0f, r = 5.5f;
-  const float wallH = 12.0f, towerH = 18.0f + 6.0f * s;
-  // Curtain walls between the corner towers, in two courses, with a gate in the front.
-  for (int course = 0; course < 2; ++course) {
-    const float y0 = G + course * wallH * 0.5f, y1 = y0 + wallH * 0.5f;
-    Kit::Segments(-half + r, half - r, 12.0f, [&](float a, float z) {
-      if (!(z <= -4.0f || a >= 4.0f)) return;  // the gate opening
-      k.b.Box({a, y0, -half - t * 0.5f}, {z, y1, -half + t * 0.5f}, k.s.walls, k.s.wallColor);
-    });
-    Kit::Segments(-half + r, half - r, 12.0f, [&](float a, float z) {
-      k.b.Box({a, y0, half - t * 0.5f}, {z, y1, half + t * 0.5f}, k.s.walls, k.s.wallColor);
-      k.b.Box({-half - t * 0.5f, y0, a}, {-half + t * 0.5f, y1, z}, k.s.walls, k.s.wallColor);
-      k.b.Box({half - t * 0.5f, y0, a}, {half + t * 0.5f, y1, z}, k.s.walls, k.s.wallColor);
-    });
-  }
-  // Merlons along the tops.
+  // A compact castle that grows upward: a tall keep in a tight ring of low curtain walls with
+  // corner towers, all on a stone base that lifts them off the ground. The ring stays within a
+  // blast or two of the keep, so bringing the keep down takes the walls and towers with it.
+  const float keep = 16.0f;
+  const float side = keep + 12.0f + 2.0f * std::min(s, 2.0f), half = side * 0.5f, t = 2.0f, r = 3.8f;
+  const float wallH = 9.0f, towerH = wallH + 8.0f + 4.0f * s;
+  const float base = G + kPalletHeight;
+  k.Slab(-half - t, -half - t, side + 2.0f * t, side + 2.0f * t, G, kPalletHeight, k.s.frame, k.s.frameColor,
+         (side + 2.0f * t) * 0.5f + 0.01f);
+  // Curtain walls between the corner towers, with a gate in the front.
+  Kit::Segments(-half + r, half - r, 8.0f, [&](float a, float z) {
+    if (z <= -3.0f || a >= 3.0f) k.b.Box({a, base, -half - t * 0.5f}, {z, base + wallH, -half + t * 0.5f}, k.s.walls, k.s.wallColor);
+    k.b.Box({a, base, half - t * 0.5f}, {z, base + wallH, half + t * 0.5f}, k.s.walls, k.s.wallColor);
+    k.b.Box({-half - t * 0.5f, base, a}, {-half + t * 0.5f, base + wallH, z}, k.s.walls, k.s.wallColor);
+    k.b.Box({half - t * 0.5f, base, a}, {half + t * 0.5f, base + wallH, z}, k.s.walls, k.s.wallColor);
+  });
+  // Merlons along the front and the sides.
   int alternate = 0;
-  Kit::Segments(-half + r, half - r, 6.0f, [&](float a, float z) {
+  Kit::Segments(-half + r, half - r, 3.0f, [&](float a, float z) {
     if (++alternate % 2 == 0) return;
-    const float y = G + wallH;
+    const float y = base + wallH;
     k.b.Box({half - t * 0.5f, y, a}, {half + t * 0.5f, y + 1.6f, z}, k.s.walls, k.s.wallColor);
     k.b.Box({-half - t * 0.5f, y, a}, {-half + t * 0.5f, y + 1.6f, z}, k.s.walls, k.s.wallColor);
-    k.b.Box({a, y, half - t * 0.5f}, {z, y + 1.6f, half + t * 0.5f}, k.s.walls, k.s.wallColor);
+    if (z <= -3.0f || a >= 3.0f) k.b.Box({a, y, -half - t * 0.5f}, {z, y + 1.6f, -half + t * 0.5f}, k.s.walls, k.s.wallColor);
   });
   for (float x : {-half, half}) {
     for (float z : {-half, half}) {
-      k.Octagon(x, z, r, G, G + towerH, 6.0f, k.s.walls, k.s.wallColor);
-      k.Cone(x, z, r + 0.8f, G + towerH, 7.0f, k.s.roof, k.s.roofColor);
+      k.Octagon(x, z, r, base, base + towerH, 6.0f, k.s.walls, k.s.wallColor);
+      k.Cone(x, z, r + 0.8f, base + towerH, 6.0f, k.s.roof, k.s.roofColor);
     }
   }
-  // The keep.
-  const float keep = 14.0f;
-  float y = G;
-  const int storeys = std::min(8, 3 + static_cast<int>(s * 1.2f));
+  // The keep: walls cut in halves, so a bomb at one corner drops the floors above it.
+  float y = base;
+  const int storeys = std::min(11, 3 + static_cast<int>(s * 2.0f));
   for (int i = 0; i < storeys; ++i) {
-    k.Walls(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kStorey, k.s.walls, k.s.wallColor, i % 2 == 1, i == 0);
+    k.Walls(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kStorey, k.s.walls, k.s.wallColor, i % 2 == 1, i == 0,
+            keep * 0.5f);
     y += kStorey;
-    k.Slab(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kSlab, k.s.frame, k.s.frameColor);
+    k.Slab(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kSlab, k.s.frame, k.s.frameColor, keep * 0.5f + 0.01f);
     y += kSlab;
   }
   k.PyramidRoof(-keep * 0.5f - 0.8f, -keep * 0.5f - 0.8f, keep + 1.6f, keep + 1.6f, y, 9.0f);
-  // Halls along the inside of the back and side walls, more of them in bigger castles.
-  const int halls = static_cast<int>(std::max(0.0f, s - 1.0f) * 2.0f);
-  const float inner = half - t * 0.5f - 0.5f;
-  for (int i = 0; i < halls && i < 6; ++i) {
-    const float length = std::min(16.0f, side * 0.3f);
-    const float along = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
-    switch (i % 3) {
-      case 0: k.House(along, inner - 12.0f, length, 12.0f, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f); break;
-      case 1:
-      default: {
-        // Side halls run toward the front, short of the back row's depth.
-        const float front = -inner + r + 1.0f + (i / 3) * (length + 2.0f);
-        if (front + length > inner - 13.0f) break;
-        const float x = (i % 3 == 1) ? -inner : inner - 12.0f;
-        k.House(x, front, 12.0f, length, 1 + i % 2, false, k.b.Pick(k.s.walls), 0.4f);
-        break;
-      }
-    }
-  }
 }
 
 void Crates(Kit& k, float s) {
