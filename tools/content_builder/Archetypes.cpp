@@ -510,7 +510,7 @@ void Castle(Kit& k, float s) {
   // corner towers, all on a stone base that lifts them off the ground. The ring stays within a
   // blast or two of the keep, so bringing the keep down takes the walls and towers with it.
   const float keep = 16.0f;
-  const float side = keep + 12.0f + 2.0f * std::min(s, 2.0f), half = side * 0.5f, t = 2.0f, r = 3.8f;
+  const float side = keep + 8.0f + 2.0f * std::min(s, 2.0f), half = side * 0.5f, t = 2.0f, r = 3.8f;
   const float wallH = 9.0f, towerH = wallH + 8.0f + 4.0f * s;
   const float base = G + kPalletHeight;
   k.Slab(-half - t, -half - t, side + 2.0f * t, side + 2.0f * t, G, kPalletHeight, k.s.frame, k.s.frameColor,
