@@ -1,8 +1,6 @@
-// RubbleBudget: keeps a collapse inside a frame. Before every physics step it counts the awake
-// bodies (free cells, falling pieces and anything else simulated), freezes free cells that have
-// come to rest, and while more are awake than the limit it bursts the slowest cells (DestroyCell,
-// with their effect and sound): at once down to a hard ceiling, and a few a step below it, so a
-// big release turns to debris over a few frames. Lists are reserved when a level is prepared.
+// RubbleBudget: keeps a collapse inside a frame. Before each physics step it freezes free cells
+// at rest and, while more bodies are awake than its limit, bursts the slowest cells: down to a
+// ceiling at once, a few a step below it. Lists are reserved when a level is prepared.
 #pragma once
 
 #include <utility>
