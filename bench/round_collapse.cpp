@@ -109,12 +109,12 @@ int main() {
   char pattern[] = "/tmp/tumbledown-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string storage = pattern;
-  const td::Result limited = td::Run(td::RubbleBudget::kMaxAwakeCells, storage);
+  const td::Result limited = td::Run(td::RubbleBudget::kMaxAwakeBodies, storage);
   const td::Result unlimited = td::Run(INT_MAX, storage);
   td::Print("budget", limited);
   td::Print("no_budget", unlimited);
   std::printf("round_collapse limit=%d frame_ms_p99=%.2f peak_awake=%d allocs_per_frame=%.2f\n",
-              td::RubbleBudget::kMaxAwakeCells, limited.p99Ms, limited.peakAwake, limited.allocsPerFrame);
+              td::RubbleBudget::kMaxAwakeBodies, limited.p99Ms, limited.peakAwake, limited.allocsPerFrame);
   std::error_code ignored;
   std::filesystem::remove_all(storage, ignored);
   return 0;

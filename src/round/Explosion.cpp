@@ -9,6 +9,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Node.h"
 #include "round/IDamageable.h"
+#include "round/ObjectBreakCells.h"
 
 namespace td {
 
@@ -45,7 +46,10 @@ int Explosion::PushPass(PhysicsWorld& world, uint32_t damageMask, const glm::vec
   int pushed = 0;
   const int found = world.OverlapSphere(centre, radius, damageMask, buffer);
   for (int i = 0; i < found; ++i) {
-    Rigidbody* body = colliders_[static_cast<size_t>(i)]->node().GetComponentInParent<Rigidbody>();
+    Node& hit = colliders_[static_cast<size_t>(i)]->node();
+    // Settled rubble is frozen in place; a blast sets it flying again.
+    if (ObjectBreakCells* cell = hit.GetComponent<ObjectBreakCells>(); cell != nullptr) cell->Thaw();
+    Rigidbody* body = hit.GetComponentInParent<Rigidbody>();
     if (body == nullptr || (skipKinematic && body->isKinematic())) continue;
     body->AddExplosionForce(force, centre, radius, kUpwardsModifier, mode);
     ++pushed;

@@ -24,6 +24,7 @@
 #include "round/IBomb.h"
 #include "round/IngameLogic.h"
 #include "round/ObjectBreakCells.h"
+#include "round/RubbleBudget.h"
 
 namespace td {
 namespace {
@@ -120,6 +121,7 @@ void ObjectBreak::ActivateObject() {
 
 void ObjectBreak::SetBodyFree(bool free) {
   if (rb == nullptr) return;
+  if (free && rb->isKinematic() && RubbleBudget::Instance != nullptr) RubbleBudget::Instance->PieceFreed();
   rb->SetKinematic(!free);
   rb->SetInterpolate(free);
 }

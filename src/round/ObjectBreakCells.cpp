@@ -8,6 +8,7 @@
 #include "media/AudioManager.h"
 #include "media/ParticleManager.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr float kTumble = 1.5f;
 constexpr float kSleepRayLength = 3.0f;
+constexpr int kThawChain = 8;  // frozen cells a stack above an unsupported one falls with
 
 }  // namespace
 
@@ -64,6 +66,7 @@ void ObjectBreakCells::Reset() {
   if (isReset) return;
   isReset = true;
   isFreeBody = false;
+  frozen_ = false;
   verifyRaycast = false;
   if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Remove(*this);
   SetEnabled(false);
@@ -91,6 +94,7 @@ void ObjectBreakCells::Break(const glm::vec3& vel) {
   verifyRaycast = true;
   SetEnabled(true);
   isFreeBody = true;
+  frozen_ = false;
   restTime = 0.0f;
   if (rb != nullptr) {
     rb->SetKinematic(false);
@@ -120,13 +124,46 @@ void ObjectBreakCells::DestroyCell() {
   Reset();
 }
 
+void ObjectBreakCells::Freeze() {
+  if (frozen_ || !IsFree() || rb == nullptr) return;
+  frozen_ = true;
+  timer = 0.0f;
+  rb->SetKinematic(true);  // first, so the node settles on the simulated pose
+  rb->SetInterpolate(false);
+}
+
+void ObjectBreakCells::Thaw() {
+  if (!frozen_) return;
+  frozen_ = false;
+  restTime = 0.0f;
+  timer = 0.0f;
+  rb->SetInterpolate(true);
+  rb->SetKinematic(false);
+}
+
+void ObjectBreakCells::FallUnsupported(int chain) {
+  Thaw();
+  if (chain <= 0 || world == nullptr) return;
+  // Frozen cells stacked on this one lose their support with it: they fall together instead
+  // of each hanging until its own check.
+  const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u;
+  const int hits = world->Raycast(thisTransform->position(), -StaticValues::RaycastDirections[4], kSleepRayLength,
+                                  mask, std::span<RaycastHit>(raycastHits));
+  for (int h = 0; h < hits; ++h) {
+    Collider* above = raycastHits[static_cast<size_t>(h)].collider;
+    ObjectBreakCells* cell = above != nullptr ? above->node().GetComponent<ObjectBreakCells>() : nullptr;
+    if (cell != nullptr && cell != this && cell->IsFrozen()) cell->FallUnsupported(chain - 1);
+  }
+}
+
 void ObjectBreakCells::Damage(float value) {
   if (health <= 0.0f) return;
   health -= value;
   if (health < 0.0f) DestroyCell();
 }
 
-void ObjectBreakCells::OnCollisionEnter(const Collision&) {
+void ObjectBreakCells::OnCollisionEnter(const Collision& collision) {
+  if (frozen_ && glm::length(collision.relativeVelocity) > kThawImpact) Thaw();
   if (health > 0.0f) {
     health -= Velocity();
     if (health < 0.0f) DestroyCell();
@@ -150,7 +187,8 @@ void ObjectBreakCells::ClearBombs() {
 }
 
 void ObjectBreakCells::Update() {
-  if (!verifyRaycast || rb == nullptr || rb->isKinematic() || !rb->IsSleeping()) return;
+  if (!verifyRaycast || rb == nullptr) return;
+  if (!frozen_ && (rb->isKinematic() || !rb->IsSleeping())) return;
   timer += Time::deltaTime();
   if (timer <= kSleepCheck) return;
   timer = 0.0f;
@@ -159,7 +197,11 @@ void ObjectBreakCells::Update() {
                                                      kSleepRayLength, mask, std::span<RaycastHit>(raycastHits))
                                     : 0;
   if (hits > 0) {
-    timer = -kSleepCheck;
+    // A sleeping body wakes with its island when a support moves; a frozen one has only this
+    // check, so it comes round again sooner.
+    if (!frozen_) timer = -kSleepCheck;
+  } else if (frozen_) {
+    FallUnsupported(kThawChain);
   } else {
     rb->WakeUp();
   }

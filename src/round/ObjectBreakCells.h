@@ -32,6 +32,8 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   static constexpr float kFreeScale = 0.9f;
   static constexpr float kSleepCheck = 5.0f;
   static constexpr int kBombCapacity = 8;
+  /// A frozen cell hit faster than this (units/s, relative) is simulated again.
+  static constexpr float kThawImpact = 4.0f;
 
   ObjectBreakCells() = default;
   /// A cell of HEALTH (content), for builders that add it awake.
@@ -58,6 +60,11 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   void Break(const glm::vec3& vel);
   /// Debris burst and sound, then back to its hidden place.
   void DestroyCell();
+  /// Settled rubble: held where it lies as a kinematic body, which costs the step next to
+  /// nothing and, unlike a sleeping body, is not woken by every neighbour that still moves.
+  void Freeze();
+  /// Simulated again, from rest: its support is gone, something hit it hard, or a blast.
+  void Thaw();
 
   // IDamageable
   void Damage(float value) override;
@@ -68,6 +75,7 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
 
   /// Free and simulated (released, not yet burst or reset).
   bool IsFree() const { return !isReset && isFreeBody; }
+  bool IsFrozen() const { return frozen_; }
   Rigidbody* body() const { return rb; }
   ObjectBreak* ParentBreak() const { return parentBreak; }
   float InitHealth() const { return init_health; }
@@ -84,6 +92,7 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
  private:
   bool created_ = false;
   bool isFreeBody = false;
+  bool frozen_ = false;
   float init_health = 50.0f;
   ObjectBreak* parentBreak = nullptr;
   Node* thisTransform = nullptr;
@@ -95,6 +104,9 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   const Material* mat = nullptr;
   const Mesh* mesh = nullptr;
   PhysicsWorld* world = nullptr;
+  /// Thaws this cell and, up to CHAIN deep, the frozen cells resting on it.
+  void FallUnsupported(int chain);
+
   std::vector<IBomb*> bombs_placed;
   std::array<RaycastHit, 2> raycastHits{};
 };

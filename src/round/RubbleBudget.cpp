@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 #include "round/ObjectBreakCells.h"
@@ -12,7 +14,10 @@ namespace td {
 
 RubbleBudget* RubbleBudget::Instance = nullptr;
 
-void RubbleBudget::Awake() { Instance = this; }
+void RubbleBudget::Awake() {
+  Instance = this;
+  world_ = scene().GetSystem<PhysicsWorld>();
+}
 
 void RubbleBudget::OnDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -44,37 +49,53 @@ void RubbleBudget::Remove(ObjectBreakCells& cell) {
   cell.budgetIndex = -1;
 }
 
-void RubbleBudget::LateUpdate() {
-  const float dt = Time::deltaTime();
+void RubbleBudget::FixedUpdate() {
+  // The last step simulated the cells this check left awake plus everything else awake; the
+  // rest is the others' share, and it stays about the same into the coming step.
+  // Pieces set falling since then (a blast between frames) are not in that count yet.
+  if (world_ != nullptr) otherAwake_ = std::max(0, world_->awakeBodyCount() - awakeCount_) + piecesFreed_;
+  piecesFreed_ = 0;
+  const float dt = Time::fixedDeltaTime();
   awake_.clear();
   for (ObjectBreakCells* cell : freeCells_) {
     Rigidbody* body = cell->body();
-    if (body == nullptr || body->isKinematic() || body->IsSleeping()) continue;
-    const float speed = glm::length(body->velocity());
-    if (speed < kRestSpeed && glm::length(body->angularVelocity()) < kRestAngularSpeed) {
+    if (body == nullptr || body->isKinematic()) continue;
+    // A body Bullet put to sleep costs nothing now but wakes with its island: it is frozen
+    // like any other resting cell, and does not count as awake meanwhile.
+    const bool sleeping = body->IsSleeping();
+    const float speed = sleeping ? 0.0f : glm::length(body->velocity());
+    if (sleeping || (speed < kRestSpeed && glm::length(body->angularVelocity()) < kRestAngularSpeed)) {
       cell->restTime += dt;
       if (cell->restTime >= kRestTime) {
-        body->Sleep();
-        ++sleepCount_;
+        // Frozen, not put to sleep: a sleeping body in a pile is woken by any neighbour that
+        // still moves, and a big pile always has one.
+        cell->Freeze();
+        ++frozenCount_;
         continue;
       }
     } else {
       cell->restTime = 0.0f;
     }
+    if (sleeping) continue;
+    const bool sweep = speed > kSweepSpeed;
+    if (body->continuousCollision() != sweep) body->SetContinuousCollision(sweep);
     awake_.emplace_back(speed, cell);
   }
   awakeCount_ = static_cast<int>(awake_.size());
-  const int excess = awakeCount_ - maxAwake;
+  const int room = std::max(0, maxAwake - otherAwake_);
+  const int excess = awakeCount_ - room;
   if (excess <= 0) return;
+  const int ceiling = std::max(0, static_cast<int>(static_cast<float>(maxAwake) * kCeilingFactor) - otherAwake_);
+  const int bursts = std::min(excess, std::max(kBurstsPerStep, awakeCount_ - ceiling));
   // The slowest go first: they add least to the show and settle into the costliest piles.
-  std::nth_element(awake_.begin(), awake_.begin() + (excess - 1), awake_.end(),
+  std::nth_element(awake_.begin(), awake_.begin() + (bursts - 1), awake_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (int i = 0; i < excess; ++i) {
+  for (int i = 0; i < bursts; ++i) {
     // DestroyCell resets the cell, which takes it off freeCells_; awake_ is a copy.
     awake_[static_cast<size_t>(i)].second->DestroyCell();
     ++burstCount_;
   }
-  awakeCount_ = maxAwake;
+  awakeCount_ -= bursts;
 }
 
 }  // namespace td

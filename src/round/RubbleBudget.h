@@ -1,7 +1,6 @@
-// RubbleBudget: keeps a collapse inside a frame. Free cells that have come to rest are put to
-// sleep, and while more free cells are awake than kMaxAwakeCells, the slowest of them burst
-// (DestroyCell, with their effect and sound) until the count is back at the limit. The lists
-// are reserved when a level is prepared, so nothing allocates while it plays.
+// RubbleBudget: keeps a collapse inside a frame. Before each physics step it freezes free cells
+// at rest and, while more bodies are awake than its limit, bursts the slowest cells: down to a
+// ceiling at once, a few a step below it. Lists are reserved when a level is prepared.
 #pragma once
 
 #include <utility>
@@ -12,24 +11,35 @@
 namespace td {
 
 class ObjectBreakCells;
+class PhysicsWorld;
 
 class RubbleBudget : public Component {
  public:
-  /// Awake free cells allowed at once. The physics step costs about 3.7 ms per 1000 awake boxes
-  /// on one core, so this keeps a full collapse near 5 ms of physics a step.
-  static constexpr int kMaxAwakeCells = 1200;
+  /// Awake dynamic bodies allowed in a step. The step costs about 3.7 ms per 1000 awake boxes on
+  /// one core in open air and several times that in a falling pile, so this keeps a full
+  /// collapse inside a 60 Hz frame.
+  static constexpr int kMaxAwakeBodies = 1200;
+  /// Above the limit at most this many cells burst a step...
+  static constexpr int kBurstsPerStep = 24;
+  /// ...unless the awake count would pass the limit times this: then down to it at once.
+  static constexpr float kCeilingFactor = 1.25f;
   /// A free cell slower than this (units/s, linear and angular in rad/s) is at rest...
   static constexpr float kRestSpeed = 0.5f;
   static constexpr float kRestAngularSpeed = 0.5f;
-  /// ...and is put to sleep after resting this long (seconds).
+  /// ...and is frozen after resting this long (seconds).
   static constexpr float kRestTime = 1.0f;
+  /// Free cells faster than this (units/s) are swept (continuous collision), slower ones are
+  /// not: sweeps are a third of a collapse's step, and at 40 units/s a cell moves two thirds
+  /// of a unit a step, too little to pass through a piece or the ground.
+  static constexpr float kSweepSpeed = 40.0f;
 
   /// The live budget of the game scene, or nullptr. Main thread only.
   static RubbleBudget* Instance;
 
   void Awake() override;
   void OnDestroy() override;
-  void LateUpdate() override;
+  /// The check runs before each step, so the step it pays for is already inside the budget.
+  void FixedUpdate() override;
 
   /// Room for CELLS more free cells than are listed now (called as a level is prepared). Only
   /// one level stands at a time, so the room grows to the largest level's, not their sum.
@@ -40,23 +50,31 @@ class RubbleBudget : public Component {
   void Add(ObjectBreakCells& cell);
   /// A cell went back to its hidden place.
   void Remove(ObjectBreakCells& cell);
+  /// A whole piece has just become a falling body: it counts from the next check on, before
+  /// the step that will show it awake.
+  void PieceFreed() { ++piecesFreed_; }
 
   int freeCount() const { return static_cast<int>(freeCells_.size()); }
-  /// Free cells awake after the last check.
+  /// Free cells left awake by the last check.
   int awakeCount() const { return awakeCount_; }
-  /// Cells burst by the budget, and put to sleep by it, since the scene began.
+  /// Awake bodies that are not free cells (falling pieces, bombs, figures) at the last step.
+  int otherAwakeCount() const { return otherAwake_; }
+  /// Cells burst by the budget, and frozen by it, since the scene began.
   int burstCount() const { return burstCount_; }
-  int sleepCount() const { return sleepCount_; }
-  /// The limit in use (kMaxAwakeCells unless a test or benchmark sets another).
-  int maxAwake = kMaxAwakeCells;
+  int frozenCount() const { return frozenCount_; }
+  /// The limit in use (kMaxAwakeBodies unless a test or benchmark sets another).
+  int maxAwake = kMaxAwakeBodies;
 
  private:
+  PhysicsWorld* world_ = nullptr;
   std::vector<ObjectBreakCells*> freeCells_;
   std::vector<std::pair<float, ObjectBreakCells*>> awake_;  ///< scratch: speed of each awake cell
   int reserved_ = 0;
   int awakeCount_ = 0;
+  int otherAwake_ = 0;
+  int piecesFreed_ = 0;  ///< since the last check
   int burstCount_ = 0;
-  int sleepCount_ = 0;
+  int frozenCount_ = 0;
 };
 
 }  // namespace td
