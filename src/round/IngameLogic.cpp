@@ -186,6 +186,12 @@ float IngameLogic::GetProgress() const {
 void IngameLogic::LevelFinish() {
   if (isFinished) return;
   isFinished = true;
+  // The round is paid and saved the moment it ends; the results only show it, a little later
+  // on a win. The line below comes after the save, so a run that printed it has kept the round.
+  RefreshProgress();
+  if (GameResults::Instance != nullptr) GameResults::Instance->PayResults();
+  Log::Info("round finished: progress %.1f%%, %s", static_cast<double>(GetProgress()),
+            breaksDone >= breaksTotal ? "won" : "not won");
   if (breaksDone >= breaksTotal) {
     if (ControlManager::Instance != nullptr) ControlManager::Instance->PauseInput(kSuccessInputPause);
     if (HandsLogic::Instance != nullptr) HandsLogic::Instance->FinishSuccess();
