@@ -251,3 +251,27 @@ TEST(ProgressFilesTest, SavedValuesOutsideTheirRangesComeBackInsideWithAWarningA
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(SavedValueArithmetic, StopsAtTheLimitsInsteadOfOverflowing) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  const struct {
+    int start, delta, sum, difference;
+  } cases[] = {{kMax, 1, kMax, kMax - 1}, {kMin, -1, kMin, kMin + 1}, {kMin, 1, kMin + 1, kMin}, {5, 3, 8, 2}};
+  for (const auto& c : cases) {
+    SavedValue<int> sum(c.start), difference(c.start);
+    sum += c.delta;
+    difference -= c.delta;
+    EXPECT_EQ(sum.Get(), c.sum) << c.start << " + " << c.delta;
+    EXPECT_EQ(difference.Get(), c.difference) << c.start << " - " << c.delta;
+  }
+  SavedValue<int> count(kMax);
+  ++count;
+  EXPECT_EQ(count.Get(), kMax);
+}
+
+}  // namespace
+}  // namespace td
