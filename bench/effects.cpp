@@ -58,7 +58,7 @@ int main() {
     for (int i = 0; i < kBreaksPerFrame; ++i) {
       const glm::vec3 at(static_cast<float>((frame * 7 + i * 13) % 60) - 30.0f, 10.0f + static_cast<float>(i), 0.0f);
       effects.PlayBreak(at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &brick, cell.get());
-      audio.PlayBreaks(at, td::AudioManager::BreakSndType::brick);
+      audio.PlayBreaks(at, td::BreakSndType::brick);
     }
     if (frame % 10 == 0) effects.PlayParticle(glm::vec3(0.0f, 5.0f, 0.0f), td::ParticleManager::kDustEffect);
     if (frame % 30 == 0) {

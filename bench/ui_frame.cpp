@@ -8,14 +8,14 @@
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "platform/system/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
-#include "platform/system/CountingAllocator.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 #include "support/FrameTimes.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
 #include "ui/UIShowcase.h"
 
 namespace {

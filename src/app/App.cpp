@@ -26,7 +26,7 @@
 #include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/gl/UIRendererGL.h"
-#include "ui/UIManager.h"
+#include "screens/UIManager.h"
 #include "ui/UIShowcase.h"
 
 namespace td {

@@ -19,9 +19,9 @@
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/bombs/BombManager.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 #include "ui/MainMenu.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
 
 namespace td {
 namespace {

@@ -11,6 +11,8 @@
 #include "control/ControlRig.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
+#include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -24,19 +26,19 @@
 #include "platform/ui/UISystem.h"
 #include "rewards/GameResults.h"
 #include "rewards/RewardManager.h"
-#include "rewards/SkinsManager.h"
 #include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
-#include "ui/GameHUD.h"
+#include "screens/GameHUD.h"
+#include "screens/RewardAnimationHUD.h"
+#include "screens/UIManager.h"
 #include "ui/HelpLogic.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
-#include "ui/RewardAnimationHUD.h"
 #include "ui/ScenesManager.h"
-#include "ui/UIManager.h"
+#include "ui/ScreenActions.h"
 
 namespace td {
 namespace {
@@ -109,7 +111,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<SkinsManager>();
   managers.AddComponent<RewardManager>();
 
-  // The screens, then the managers that find their widgets in them.
+  // The screens (their buttons' actions first), then the managers that find their widgets in them.
+  RegisterScreenActions(scene.GetSystem<UISystem>()->actions());
   UIManager::CreateUIRoot(scene, config.uiContentDir);
   Node& screens = scene.CreateNode("ScreenManagers");
   screens.AddComponent<GameHUD>();
@@ -118,6 +121,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   screens.AddComponent<IngameScreen>();
   screens.AddComponent<ScenesManager>();
   scene.CreateNode("RewardIcons").AddComponent<RewardAnimationHUD>();
+  // Last: what happens between them all.
+  managers.AddComponent<RoundFlow>();
   if (config.startUp) screens.AddComponent<GameStartUp>();
   return managers;
 }

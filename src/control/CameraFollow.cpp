@@ -8,8 +8,6 @@
 #include "control/CameraManager.h"
 #include "control/SplineFollower.h"
 #include "core/StaticValues.h"
-#include "levels/MapManager.h"
-#include "meta/OfficeManager.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
@@ -86,13 +84,10 @@ void CameraFollow::RefreshLookPos() {
   CameraLookAt::SetLookHeight(look_ver_pos);
 }
 
-void CameraFollow::SetSlidingMode(bool isMap) {
+void CameraFollow::SetSlidingMode(bool isMap, const glm::vec3& start) {
   if (isSliding) return;
   isSliding = true;
   if (CameraManager* manager = CameraManager::Instance) manager->SetDistance(kSlidingFarClip);
-  glm::vec3 start(0.0f);
-  if (isMap && MapManager::Instance != nullptr) start = MapManager::Instance->SpotPosition();
-  if (!isMap && OfficeManager::Instance != nullptr) start = OfficeManager::Instance->RoomPosition();
   if (thisTransform != nullptr) thisTransform->SetPosition(start);
   if (CameraManager* manager = CameraManager::Instance)
     manager->SetFollowOffset(isMap ? StaticValues::CameraMapOffset : StaticValues::CameraOfficeOffset, false, 2.0f);

@@ -60,7 +60,9 @@ class CameraFollow : public Component {
   /// The frame's look input: path fraction and height outside sliding views, plane motion in them.
   static void SetInput(const glm::vec2& input);
   static void RefreshLookPos();
-  static void SetSlidingMode(bool isMap);
+  /// The sliding view of the map (ISMAP) or the offices, starting over START: the selected
+  /// spot or room, which the map or the offices hand in.
+  static void SetSlidingMode(bool isMap, const glm::vec3& start);
   static void StopSlidingMode();
   static void SetSlidingTarget(const glm::vec3& target);
   /// One frame of SECONDS (the component runs it after every Update).

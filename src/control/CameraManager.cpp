@@ -14,7 +14,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Random.h"
-#include "ui/UIManager.h"
+#include "screens/UIManager.h"
 
 namespace td {
 namespace {

@@ -8,13 +8,9 @@
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
 #include "control/StateAnimator.h"
+#include "control/TapTarget.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
-#include "levels/LevelManager.h"
-#include "levels/MapCountrySpot.h"
-#include "levels/MapManager.h"
-#include "meta/OfficeManager.h"
-#include "meta/OfficeRoom.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -25,10 +21,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
-#include "rewards/Chest.h"
-#include "ui/HelpLogic.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 
 namespace td {
 namespace {
@@ -57,8 +51,24 @@ void ControlManager::Awake() {
   offset_size = {glm::vec2(0.01f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(0.0f, 0.0f)};
 }
 
+void ControlManager::Start() {
+  if (screens_ != nullptr || UIManager::Instance == nullptr) return;
+  screens_ = UIManager::Instance;
+  screens_->overlayShown.Connect<&ControlManager::OnOverlay>(this);
+}
+
 void ControlManager::OnDestroy() {
+  if (screens_ != nullptr && UIManager::Instance == screens_) screens_->overlayShown.Disconnect(this);
+  screens_ = nullptr;
   if (Instance == this) Instance = nullptr;
+}
+
+void ControlManager::OnOverlay(bool shown) {
+  if (shown) {
+    StopInput();
+  } else {
+    PauseInput(UIManager::kOverlayInputPause);
+  }
 }
 
 float ControlManager::RingSide(float sensitivity) {
@@ -161,7 +171,8 @@ void ControlManager::Update() {
   FindControlScreen();
   const float shown = ShowFinger && anim_finger != nullptr ? anim_finger->node().localScale().x : 0.0f;
   const glm::vec3 markerScale(shown, shown, 1.0f);
-  if (ringRect_ != nullptr && ringRect_->node().localScale() != markerScale) ringRect_->node().SetLocalScale(markerScale);
+  if (ringRect_ != nullptr && ringRect_->node().localScale() != markerScale)
+    ringRect_->node().SetLocalScale(markerScale);
   if (fingerRect_ != nullptr && fingerRect_->node().localScale() != markerScale)
     fingerRect_->node().SetLocalScale(markerScale);
   const bool down = IsDown(input_);
@@ -253,18 +264,18 @@ void ControlManager::ReleaseAction() {
   if (input_id != kOffices) return;
   CancelInvoke("SetLookOffset");
   if (camera != nullptr) camera->SetFollowOffset(StaticValues::CameraOfficeOffset, true, 12.0f);
-  if (IsPointerOverUIObject() || cameraMain == nullptr || LevelManager::Instance == nullptr) return;
+  if (IsPointerOverUIObject() || cameraMain == nullptr) return;
   // After a drag the room nearest the middle of the screen becomes the selected one.
   const glm::vec2 point(static_cast<float>(cameraMain->pixelWidth()) * 0.5f,
                         static_cast<float>(cameraMain->pixelHeight()) * kOfficePickHeight);
-  if (Cast(cameraMain->ScreenPointToRay(point), LevelManager::Instance->layerMenuItem) == 0) return;
-  officeRoom = hits[0].collider->node().GetComponentInParent<OfficeRoom>();
-  const GameData* state = GameData::data;
-  if (officeRoom == nullptr || state == nullptr || OfficeManager::Instance == nullptr) return;
-  const int id = officeRoom->ID();
-  if (id >= 0 && id < static_cast<int>(state->unlock_offices.size()) &&
-      state->unlock_offices[static_cast<size_t>(id)] > 0)
-    OfficeManager::Instance->SelectRoomSpot(id, false);
+  tapTarget = Pick(cameraMain->ScreenPointToRay(point));
+  if (tapTarget != nullptr) tapTarget->OnDragPicked();
+}
+
+TapTarget* ControlManager::Pick(const Ray& castRay) {
+  if (Cast(castRay, masks.layerMenuItem) == 0) return nullptr;
+  TapTarget* target = hits[0].collider->node().GetComponentInParent<TapTarget>();
+  return target != nullptr && target->TapMode() == input_id ? target : nullptr;
 }
 
 int ControlManager::Cast(const Ray& castRay, uint32_t mask) {
@@ -279,11 +290,9 @@ void ControlManager::TapAction() {
   if (view == nullptr) view = Camera::Main(scene());
   if (view == nullptr) return;
   ray = view->ScreenPointToRay(cursorPosition);
-  const LevelManager* levels = LevelManager::Instance;
-  const uint32_t menuMask = levels != nullptr ? levels->layerMenuItem : 0u;
   switch (input_id) {
     case kRound: {
-      const int count = Cast(ray, levels != nullptr ? levels->layerDetonator : 0u);
+      const int count = Cast(ray, masks.layerDetonator);
       if (bombs == nullptr) return;
       if (count > 0) {
         bombs->ExplodeBombs();
@@ -294,30 +303,14 @@ void ControlManager::TapAction() {
       directionThrow = aim - bombs->BombThrowStartPos();
       bombs->SetBomb(directionThrow);
       ++bombsThrown;
-      if (HelpLogic::Instance != nullptr) HelpLogic::Instance->TrackTap();
+      bombTapped.Raise();
       return;
     }
     case kMap:
-      if (Cast(ray, menuMask) == 0) return;
-      countrySpot = hits[0].collider->node().GetComponentInParent<MapCountrySpot>();
-      if (countrySpot != nullptr && countrySpot->IsAvailable() && MapManager::Instance != nullptr)
-        MapManager::Instance->SelectCountrySpot(countrySpot->ID());
-      return;
-    case kOffices: {
-      if (Cast(ray, menuMask) == 0) return;
-      officeRoom = hits[0].collider->node().GetComponentInParent<OfficeRoom>();
-      const GameData* state = GameData::data;
-      if (officeRoom == nullptr || state == nullptr || OfficeManager::Instance == nullptr) return;
-      const int id = officeRoom->ID();
-      if (id >= 0 && id < static_cast<int>(state->unlock_offices.size()) &&
-          state->unlock_offices[static_cast<size_t>(id)] > 0)
-        OfficeManager::Instance->SelectRoomSpot(id, true);
-      return;
-    }
+    case kOffices:
     case kMenu:
-      if (Cast(ray, menuMask) == 0) return;
-      chest = hits[0].collider->node().GetComponent<Chest>();
-      if (chest != nullptr && chest->isReadyToOpen) chest->ChestOpen(false);
+      tapTarget = Pick(ray);
+      if (tapTarget != nullptr) tapTarget->OnTap();
       return;
     default: return;
   }

@@ -10,19 +10,20 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "core/GameTypes.h"
 #include "platform/input/Touch.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/render/Ray.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
 class BombControls;
 class Camera;
-class Chest;
-class MapCountrySpot;
-class OfficeRoom;
 class StateAnimator;
+class TapTarget;
+class UIManager;
 class TouchInput;
 class UISystem;
 class Canvas;
@@ -80,9 +81,11 @@ class ControlManager : public Component {
   Camera* cameraUI = nullptr;    ///< draws the menu's 3D items; set in the scene
   std::array<RaycastHit, 2> hits{};
   Ray ray;
-  MapCountrySpot* countrySpot = nullptr;
-  OfficeRoom* officeRoom = nullptr;
-  Chest* chest = nullptr;
+  /// What the last tap or drag picked in the 3D scene (a map spot, an office room, a chest).
+  TapTarget* tapTarget = nullptr;
+  /// The layer masks picking casts with: the detonator in rounds, the menu items elsewhere;
+  /// handed in once the content's layer table is read.
+  LayerMasks masks;
   glm::vec3 directionThrow{0.0f};
   int input_id = 3;
   /// Throws the player's taps asked for (the run report's count).
@@ -91,9 +94,16 @@ class ControlManager : public Component {
   /// The round's bombs; not owned, nullptr: a tap in a round throws nothing.
   BombControls* bombs = nullptr;
 
+  /// A tap in a round asked for a throw.
+  Event<> bombTapped;
+
   void Awake() override;
+  /// Stops while the screens' overlay is up.
+  void Start() override;
   void OnDestroy() override;
   void Update() override;
+
+  void SetLayerMasks(const LayerMasks& layerMasks) { masks = layerMasks; }
 
   /// Stores the mode and prepares the controls.
   void SetInputID(int newID);
@@ -123,6 +133,9 @@ class ControlManager : public Component {
   void SetLookOffset();
   /// Casts RAY against MASK into hits; how many were written.
   int Cast(const Ray& ray, uint32_t mask);
+  /// The tap target of the current input mode that RAY hits first on the menu-item layer.
+  TapTarget* Pick(const Ray& ray);
+  void OnOverlay(bool shown);
 
   void ShowControl();
   void HideControl();
@@ -137,6 +150,7 @@ class ControlManager : public Component {
   RectTransform* ringRect_ = nullptr;
   RectTransform* fingerRect_ = nullptr;
   Canvas* controlCanvas_ = nullptr;
+  UIManager* screens_ = nullptr;  ///< whose overlay is listened to; not owned
 };
 
 }  // namespace td

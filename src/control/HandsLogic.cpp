@@ -7,11 +7,11 @@
 #include "control/SkinnedMeshRenderer.h"
 #include "control/StateAnimator.h"
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
-#include "rewards/SkinsManager.h"
 
 namespace td {
 namespace {
@@ -48,10 +48,22 @@ void HandsLogic::Awake() {
     bombTransforms[static_cast<size_t>(k)] = model != nullptr ? &model->node() : nullptr;
   }
   col_detonator = rend_detonator != nullptr ? rend_detonator->node().GetComponent<MeshCollider>() : nullptr;
+  OfferThrowOrigin();
 }
 
+void HandsLogic::Start() { OfferThrowOrigin(); }
+
 void HandsLogic::OnDestroy() {
+  if (BombManager::Instance != nullptr && BombManager::Instance->throwOrigin() == this) {
+    BombManager::Instance->SetThrowOrigin(nullptr);
+  }
   if (Instance == this) Instance = nullptr;
+}
+
+void HandsLogic::OfferThrowOrigin() {
+  if (BombManager::Instance != nullptr && BombManager::Instance->throwOrigin() == nullptr) {
+    BombManager::Instance->SetThrowOrigin(this);
+  }
 }
 
 int HandsLogic::AnimKind(int kind) {

@@ -20,7 +20,7 @@ class Node;
 class SkinnedMeshRenderer;
 class StateAnimator;
 
-class HandsLogic : public Component {
+class HandsLogic : public Component, public BombManager::ThrowOrigin {
  public:
   /// The live hands of the game scene, or nullptr. Main thread only.
   static HandsLogic* Instance;
@@ -62,14 +62,16 @@ class HandsLogic : public Component {
   bool isDetonator = false;
   bool isSuccess = false;
 
+  /// Also hands itself to the bomb manager as the place bombs are thrown from.
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
   void LateUpdate() override;
 
   /// Round start, before the first stack is selected.
   void PrepareHands();
   /// The selected stack changed to one of TYPE.
-  void SetHandsType(BombManager::BombType type);
+  void SetHandsType(BombType type);
   void HandsThrow();
   /// A generic bomb was placed while no detonation runs: the detonator shows with the next idle.
   void ShowDetonator();
@@ -82,7 +84,7 @@ class HandsLogic : public Component {
   void HandsIdle();
   void ShowBomb();
   /// The point the held kind is thrown from (nullptr without hands content).
-  Node* BombTransform() const;
+  Node* BombTransform() const override;
 
   /// The detonator's renderer and collider are on.
   bool DetonatorShown() const;
@@ -90,6 +92,7 @@ class HandsLogic : public Component {
   bool BombShown(int kind) const;
 
  private:
+  void OfferThrowOrigin();
   StateAnimator* Hand(int index) const;
   void Fire(int hand, std::string_view name);
   void Throw(int hand, std::string_view name);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "control/SplinePath.h"
 #include "platform/scene/Node.h"
+#include "round/SplinePath.h"
 
 namespace td {
 namespace {

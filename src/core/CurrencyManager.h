@@ -1,13 +1,14 @@
 // CurrencyManager: the only writer of the player's coins, gems, stars and wrenches. Each
-// change is committed to the game state at once; the HUD counters of coins, gems and stars
-// then count from the old balance to the new one in ticks of updateHUD seconds. A payment can
-// also be made unshown and counted onto the HUD later (the results pay a round at its end
-// and count it up on their card afterwards).
+// change is committed to the game state at once and reported: the HUD counts its counter from
+// the old balance to the new one, and the sound manager plays the currency sound. A payment can
+// also be made unshown and counted onto the HUD later (the results pay a round at its end and
+// count it up on their card afterwards).
 #pragma once
 
 #include <functional>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -21,6 +22,23 @@ class CurrencyManager : public Component {
 
   /// Seconds between counter ticks, and also the share of the amount one tick moves.
   static constexpr float updateHUD = 0.05f;
+
+  enum class Currency { coins, gems, stars };
+  /// A counter of the HUD should run from FROM to TO; a tick moves AMOUNT x updateHUD (at
+  /// least 1), AMOUNT being the change it shows.
+  struct Count {
+    Currency currency = Currency::coins;
+    int from = 0;
+    int to = 0;
+    int amount = 0;
+    bool deduct = false;  ///< the counter steps down toward TO
+  };
+  enum class Sound { coinsAdd, coinsDeduct, gemsAdd, gemsDeduct };
+
+  /// A balance change to count up on the HUD.
+  Event<const Count&> countStarted;
+  /// A currency sound to play.
+  Event<Sound> soundDue;
 
   void Awake() override;
   void OnDestroy() override;
@@ -52,34 +70,15 @@ class CurrencyManager : public Component {
   void NotEnoughSuccess();
 
  private:
-  // One counter's run: the value shown now, the value it runs to, the step of a tick.
-  struct Count {
-    int cur = 0;
-    int end = 0;
-    int change = 0;
-  };
-
-  /// Starts a count from BALANCE to TARGET whose tick moves AMOUNT x updateHUD (at least 1).
-  static void StartCount(Count& count, int balance, int target, int amount);
-
+  /// Reports a count of CURRENCY from the value shown (BALANCE less UNSHOWN) by DELTA.
+  void StartCount(Currency currency, int balance, int unshown, int delta, int amount, bool deduct);
   void CallSuccess();
-  void AddCoinsHUD();
-  void DeductCoinsHUD();
-  void AddGemsHUD();
-  void DeductGemsHUD();
-  void AddStarsHUD();
 
-  /// Pays COUNT into BALANCE (saturating); the amount that was really added.
-  static int Deposit(int& unshown, int balance, int count, int& target);
-
-  Count coins_;
-  Count gems_;
-  Count stars_;
+  CurrencyCallBack currencyCallBack;
   // Paid and not yet counted onto the HUD.
   int unshownCoins_ = 0;
   int unshownGems_ = 0;
   int unshownStars_ = 0;
-  CurrencyCallBack currencyCallBack;
 };
 
 }  // namespace td

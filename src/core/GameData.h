@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameTypes.h"
 #include "core/Grid.h"
 #include "core/SavedValue.h"
 #include "platform/scene/Component.h"
@@ -39,7 +40,7 @@ class GameData : public Component {
   static constexpr int maxCountries = 30;
   static constexpr int levelCountPerCountry = 256;
   static constexpr int maxOfficeRooms = 16;
-  static constexpr int maxBombs = 5;
+  static constexpr int maxBombs = kUpgradableBombTypes;  ///< bomb kinds with saved values: gen .. rocket
   static constexpr int maxChests = 5;
   static constexpr int maxSkins = 6;
   static constexpr int kSkinsPerCategory = 64;

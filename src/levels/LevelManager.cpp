@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "control/CameraFollow.h"
+#include "control/ControlManager.h"
 #include "core/GameData.h"
+#include "core/ResourcePaths.h"
 #include "core/StaticValues.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
@@ -15,13 +17,13 @@
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
 #include "round/IResetable.h"
+#include "round/IngameLogic.h"
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
 #include "round/LevelTransform.h"
 #include "round/bombs/BombManager.h"
-#include "ui/GameHUD.h"
-#include "ui/MainMenu.h"
-#include "ui/UIManager.h"
+#include "screens/GameHUD.h"
+#include "screens/UIManager.h"
 
 namespace td {
 
@@ -53,7 +55,8 @@ void LevelManager::Awake() {
 void LevelManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
   life_.reset();
-  CurLvlInfo = nullptr;
+  // The levels are nodes under the manager's own and go with it, their events with them.
+  SetCurrentLevel(nullptr);
 }
 
 int LevelManager::LevelCount(int country) {
@@ -62,17 +65,9 @@ int LevelManager::LevelCount(int country) {
   return std::min(StaticValues::CountryLevelMax[static_cast<size_t>(country)], GameData::levelCountPerCountry);
 }
 
-std::string LevelManager::CountryPath(int country) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "Worlds/world%02d", country);
-  return text;
-}
+std::string LevelManager::CountryPath(int country) { return paths::Country(country); }
 
-std::string LevelManager::LevelPath(int country, int level) {
-  char text[48];
-  std::snprintf(text, sizeof(text), "Levels/cntr%02d/lvl%d", country, level);
-  return text;
-}
+std::string LevelManager::LevelPath(int country, int level) { return paths::Level(country, level); }
 
 ResourceLoader* LevelManager::Loader() {
   ResourceLoader* loader = scene().GetSystem<ResourceLoader>();
@@ -147,6 +142,11 @@ void LevelManager::OnLayers(std::shared_ptr<const Resource> resource, const std:
     layerMaskDamage = layers_.layerMaskDamage;
     layerMenuItem = layers_.layerMenuItem;
     layerDetonator = layers_.layerDetonator;
+    // Touch input picks the detonator and the menu items with them.
+    if (ControlManager::Instance != nullptr) {
+      ControlManager::Instance->SetLayerMasks(LayerMasks{layerMaskPutBomb, layerMaskObject, layerMaskTerrain,
+                                                         layerMaskDamage, layerMenuItem, layerDetonator});
+    }
     if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(layers_, *physics);
   } else {
     Log::Warning("LevelManager: no layer table at %s; the masks stay as the scene set them", path.c_str());
@@ -260,8 +260,15 @@ void LevelManager::DestroyLevels() {
     mesh = nullptr;
     level = nullptr;
   }
-  CurLvlInfo = nullptr;
+  SetCurrentLevel(nullptr);
   resetables.clear();
+}
+
+void LevelManager::SetCurrentLevel(LevelInfo* level) {
+  CurLvlInfo = level;
+  // The round plays the level shown and the HUD shows its bombs; both are handed it here.
+  if (IngameLogic::Instance != nullptr) IngameLogic::Instance->SetCurrentLevel(level);
+  if (GameHUD::Instance != nullptr) GameHUD::Instance->SetLevelBombs(level != nullptr ? &level->LevelBombs : nullptr);
 }
 
 void LevelManager::OnLevel(std::shared_ptr<const Resource> resource, const std::string& path) {
@@ -288,6 +295,7 @@ void LevelManager::OnLevel(std::shared_ptr<const Resource> resource, const std::
   }
   DestroyLevels();
   LevelInfo& info = builder_->Build(scene(), *level, &SlotAnchor(loading_stack_id));
+  info.hidden.Connect<&LevelManager::LoadLevel>(this);  // a level that slid out makes room for the next
   obj_cur_level[static_cast<size_t>(loading_stack_id)] = &info.node();
   LoadLevelMesh();
 }
@@ -319,12 +327,12 @@ void LevelManager::OnLevelMesh(std::shared_ptr<const Resource> resource, const s
 void LevelManager::LoadingCompleted() {
   // There is no collector to force; dropping the decoded content no one holds is the whole of it.
   Invoke("ReleaseUnusedResources", &LevelManager::ReleaseUnusedResources, 0.0f);
-  CurLvlInfo = nullptr;
+  LevelInfo* shown = nullptr;
   if (GameData::data != nullptr && loaded_country >= 0) {
     const int slot = CurrentSlot();
-    if (Node* level = obj_cur_level[static_cast<size_t>(slot)])
-      CurLvlInfo = level->GetComponentInChildren<LevelInfo>(true);
+    if (Node* level = obj_cur_level[static_cast<size_t>(slot)]) shown = level->GetComponentInChildren<LevelInfo>(true);
   }
+  SetCurrentLevel(shown);
   resetables.clear();
   node().GetComponentsInChildren<IResetable>(resetables, true);
   if (CurLvlInfo != nullptr) CurLvlInfo->PrepareLevelObject();
@@ -342,14 +350,15 @@ void LevelManager::ShowLevelStack() {
   }
   if (GameHUD::Instance != nullptr) GameHUD::Instance->UpdateBombs();
   if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
+  const bool changedSlot = stackChanged;
   if (stackChanged) {
     stackChanged = false;
     if (UIManager::Instance != nullptr) UIManager::HideUI(UIManager::id::Overlay, false);
   } else {
     if (UIManager::Instance != nullptr) UIManager::HideUI(UIManager::id::Loading, false);
-    if (MainMenu::Instance != nullptr) MainMenu::Instance->ShowDone();
   }
-  if (saveOnceLoaded && GameData::data != nullptr) GameData::data->Save(false);
+  // The menu is told it is done (when this was its load) and the save point asked for runs.
+  levelStackShown.Raise(changedSlot);
 }
 
 void LevelManager::ResetLevel() {

@@ -13,6 +13,7 @@
 
 #include "platform/resources/ResourceData.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -89,8 +90,13 @@ class LevelManager : public Component {
   /// The next / previous of the country's three slots, with the overlay up until it is shown.
   void NextStack();
   void PrevStack();
-  /// Shows the loaded level, hands it to the camera and drops the loading screen or overlay.
+  /// Shows the loaded level, hands it to the camera and drops the loading screen or overlay,
+  /// then reports it (levelStackShown).
   void ShowLevelStack();
+  /// ShowLevelStack has shown the level: true after a change of slot, false after a load the
+  /// menu asked for (PrepareGame), which it is now done with; saveOnceLoaded says whether
+  /// that load asked for a save.
+  Event<bool> levelStackShown;
   /// Reset on every resettable object under the manager.
   void ResetLevel();
   /// The next LoadLevel reloads even an unchanged level.
@@ -182,6 +188,8 @@ class LevelManager : public Component {
   void DestroyLevels();
   void ChangeStack(bool forward);
   void StartCalculation(int countryID, int stackID, NewIDAddedCallBack callBack);
+  /// CurLvlInfo, handed to the round and the HUD.
+  void SetCurrentLevel(LevelInfo* level);
   /// Stores a fallback id for the slot and finishes the calculation (see the class comment).
   void GiveUpCalculation();
   void FinishCalculation();

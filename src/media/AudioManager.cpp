@@ -80,10 +80,30 @@ void AudioManager::Awake() {
   }
   soundID = 0;
   RefreshSoundVolume();
+  ConnectCurrency();
 }
 
+void AudioManager::Start() { ConnectCurrency(); }
+
 void AudioManager::OnDestroy() {
+  if (currency_ != nullptr && CurrencyManager::Instance == currency_) currency_->soundDue.Disconnect(this);
+  currency_ = nullptr;
   if (Instance == this) Instance = nullptr;
+}
+
+void AudioManager::ConnectCurrency() {
+  if (currency_ != nullptr || CurrencyManager::Instance == nullptr) return;
+  currency_ = CurrencyManager::Instance;
+  currency_->soundDue.Connect<&AudioManager::OnCurrencySound>(this);
+}
+
+void AudioManager::OnCurrencySound(CurrencyManager::Sound sound) {
+  switch (sound) {
+    case CurrencyManager::Sound::coinsAdd: PlayCoinsAdd(); break;
+    case CurrencyManager::Sound::coinsDeduct: PlayCoinsDeduct(); break;
+    case CurrencyManager::Sound::gemsAdd: PlayGemsAdd(); break;
+    case CurrencyManager::Sound::gemsDeduct: PlayGemsDeduct(); break;
+  }
 }
 
 void AudioManager::Update() {

@@ -11,6 +11,8 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
+#include "core/CurrencyManager.h"
+#include "core/GameTypes.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/scene/Component.h"
 
@@ -44,8 +46,9 @@ class AudioManager : public Component {
   static constexpr int kSoundCount = static_cast<int>(Sound::none);
 
   /// Material class of every breakable piece, which picks its break sound.
-  enum class BreakSndType : int32_t { brick = 0, concrete = 1, generic = 2, glass = 3, metal = 4, wood = 5 };
-  static constexpr int kBreakSndTypeCount = 6;
+  /// The shared piece materials (core/GameTypes.h), which are also the break sound families.
+  using BreakSndType = td::BreakSndType;
+  static constexpr int kBreakSndTypeCount = td::kBreakSndTypeCount;
   /// Explosion and put-bomb sound groups: gen, black, mul (also each part of a cluster), ball, rocket, bonus.
   static constexpr int kExplosionGroupCount = 6;
   static constexpr int kInterfaceSoundCount = 16;
@@ -73,6 +76,8 @@ class AudioManager : public Component {
   void LoadClips(const SoundIndex& index);
 
   void Awake() override;
+  /// Listens for the currency sounds once the currency manager is there.
+  void Start() override;
   void OnDestroy() override;
   void Update() override;
 
@@ -163,6 +168,11 @@ class AudioManager : public Component {
 
   std::array<int, kSoundCount> requests_{};
   Sound last_ = Sound::none;
+
+ private:
+  void ConnectCurrency();
+  void OnCurrencySound(CurrencyManager::Sound sound);
+  CurrencyManager* currency_ = nullptr;  ///< listened to; not owned
 };
 
 }  // namespace td

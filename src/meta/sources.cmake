@@ -1,2 +1,1 @@
-td_add_sources(td_meta OfficeManager.cpp)
-target_link_libraries(td_meta PUBLIC td_control td_core)
+td_add_sources(td_meta OfficeManager.cpp OfficeRoom.cpp)

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analytics/ServiceManager.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
@@ -27,11 +26,10 @@
 #include "rewards/RewardManager.h"
 #include "round/IngameLogic.h"
 #include "round/bombs/BombManager.h"
-#include "ui/GameHUD.h"
-#include "ui/MainMenu.h"
-#include "ui/RewardAnimationHUD.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
+#include "screens/GameHUD.h"
+#include "screens/RewardAnimationHUD.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 
 namespace td {
 namespace {
@@ -177,8 +175,6 @@ void GameResults::PayResults() {
     currency->AddStarsUnshown(state->GameStars);
   }
   if (grade == Grade::won) NextLevel();
-  // The round is paid: on disk now, before the card counts any of it up.
-  state->Save(false);
 }
 
 void GameResults::ShowResults() {
@@ -481,8 +477,7 @@ void GameResults::LoadMenu() {
   if (!isLoadingLevel_ || waitForNewLvlID_) return;
   CancelInvoke("NewLvlIdTimeout");
   isLoadingLevel_ = false;
-  if (MainMenu::Instance != nullptr) MainMenu::Instance->ShowMenu();
-  if (ServiceManager::Instance != nullptr) ServiceManager::Instance->GameFinish();
+  menuDue.Raise();  // back to the menu, and the game's finish is reported
 }
 
 void GameResults::NewLvlIdReceived() {

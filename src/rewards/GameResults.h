@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -51,6 +52,9 @@ class GameResults : public Component {
   static constexpr float kNewLevelIdTimeout = 10.0f;
   static constexpr int kSelectSound = 3;
 
+  /// The results and the reward chests that followed them are done: the menu is due.
+  Event<> menuDue;
+
   /// Names of the buttons' actions in screen layouts, registered before the layouts load.
   static void RegisterActions(ActionRegistry& actions);
 
@@ -62,8 +66,8 @@ class GameResults : public Component {
 
   /// Grades the round that just ended and pays it: the level count, the difficulty, the daily
   /// task, the coins, gems and stars with the bonus for bombs left, a won level marked done and
-  /// its slot's next id asked for; all of it saved at once, in one transaction, before the card
-  /// shows any of it. Called the moment the round ends.
+  /// its slot's next id asked for. Called the moment the round ends, by the flow, which saves
+  /// all of it at once, in one transaction, before the card shows any of it.
   void PayResults();
   /// Opens the screen and shows the sequence of the round PayResults paid: the bar fills,
   /// then the grade, and the coins, gems and bomb bonus count up (only a show).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
-#include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/ParticleManager.h"
 #include "platform/physics/Collider.h"
@@ -81,7 +80,7 @@ void Barrel::Explode() {
   if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayGasExplosion(position);
   bomb_position = position;
   PhysicsWorld* world = scene().GetSystem<PhysicsWorld>();
-  const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskDamage : 0u;
+  const uint32_t mask = masks_ != nullptr ? masks_->layerMaskDamage : 0u;
   if (world != nullptr) explosion.Blast(*world, mask, bomb_position, radius, damage, force);
   if (ParticleManager::Instance != nullptr) {
     ParticleManager::Instance->PlayParticle(bomb_position, ParticleManager::kGasExplosion);

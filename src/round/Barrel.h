@@ -41,6 +41,7 @@ class Barrel : public Component, public IObject, public IDamageable, public IPla
   // IObject
   void PrepareObject() override;
   void ActivateObject() override;
+  void SetLayerMasks(const LayerMasks* masks) override { masks_ = masks; }
   // IDamageable
   void Damage(float value) override;
   // IPlaceble
@@ -75,6 +76,9 @@ class Barrel : public Component, public IObject, public IDamageable, public IPla
   glm::vec3 bomb_position{0.0f};
   bool isExploded = false;
   std::vector<IBomb*> bombs_placed;
+
+ private:
+  const LayerMasks* masks_ = nullptr;  ///< the level's; not owned
 };
 
 }  // namespace td

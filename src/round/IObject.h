@@ -1,6 +1,8 @@
 // IObject: a level object that the level prepares and brings to life for a round.
 #pragma once
 
+#include "core/GameTypes.h"
+
 namespace td {
 
 class IObject {
@@ -11,6 +13,9 @@ class IObject {
   virtual void PrepareObject() = 0;
   /// Goes live for a round (colliders and physics on as the kind needs, its own checks started).
   virtual void ActivateObject() = 0;
+  /// The layer masks of the level it stands in, for its ray casts and blasts; handed in when the
+  /// level is prepared (nullptr: none, so nothing is hit). Not owned: the level holds them.
+  virtual void SetLayerMasks(const LayerMasks* masks) { (void)masks; }
 };
 
 }  // namespace td

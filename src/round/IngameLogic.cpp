@@ -3,23 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "analytics/ServiceManager.h"
-#include "control/CameraFollow.h"
-#include "control/CameraManager.h"
-#include "control/ControlManager.h"
-#include "control/HandsLogic.h"
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
 #include "core/StaticValues.h"
-#include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
-#include "rewards/GameResults.h"
-#include "rewards/SkinsManager.h"
 #include "round/LevelInfo.h"
 #include "round/bombs/BombManager.h"
-#include "ui/HelpLogic.h"
-#include "ui/UIManager.h"
+#include "screens/UIManager.h"
 
 namespace td {
 namespace {
@@ -34,9 +26,7 @@ constexpr std::string_view kTriggerOn = "on";
 constexpr std::string_view kTriggerOff = "off";
 constexpr std::string_view kStackLayouts[IngameLogic::kStackWidgets] = {"1", "2", "3"};
 
-LevelInfo* CurrentLevel() { return LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr; }
-
-const BombManager::BombInfo* StackAt(int id) {
+const BombInfo* StackAt(int id) {
   if (BombManager::Instance == nullptr || id < 0) return nullptr;
   const auto& stacks = BombManager::Instance->currentBombs;
   return static_cast<size_t>(id) < stacks.size() ? &stacks[static_cast<size_t>(id)] : nullptr;
@@ -63,10 +53,6 @@ void IngameLogic::BeginIngame() {
     Log::Warning("IngameLogic: BeginIngame with no current level; round not started");
     return;
   }
-  if (ControlManager::Instance != nullptr) {
-    ControlManager::Instance->SetInputID(0);
-    ControlManager::Instance->PauseInput(kStartInputPause);
-  }
   ShowIngameHUD();
   if (BombManager::Instance != nullptr) BombManager::Instance->PrepareBombs();
   if (GameData* state = GameData::data) {
@@ -75,7 +61,8 @@ void IngameLogic::BeginIngame() {
     state->GameStars = 0;
     state->CurrentBombStack = 0;
   }
-  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->PrepareHands();
+  // Input, the hands, the camera, analytics and the help begin the round here.
+  roundBegan.Raise(*level);
   SelectBombID(0);
 
   const int n = static_cast<int>(level->LevelBombs.size());
@@ -85,7 +72,7 @@ void IngameLogic::BeginIngame() {
     if (j < n) {
       widget.active = true;
       const int type = static_cast<int>(level->LevelBombs[static_cast<size_t>(j)].bombType);
-      widget.icon = (SkinsManager::Instance != nullptr && type >= 0 && type < BombManager::kBombTypeCount)
+      widget.icon = (SkinsManager::Instance != nullptr && type >= 0 && type < kBombTypeCount)
                         ? SkinsManager::Instance->spr_bombs[static_cast<size_t>(type)]
                         : nullptr;
       UpdateBombs(j);
@@ -93,17 +80,8 @@ void IngameLogic::BeginIngame() {
       widget.active = false;
     }
   }
-  if (ServiceManager::Instance != nullptr) ServiceManager::Instance->GameStart();
-  if (CameraManager::Instance != nullptr) {
-    CameraManager::Instance->GameSceneSmooth(0.0f);
-    CameraManager::Instance->RestoreGameSceneSmooth();
-  }
-  CameraFollow::BeginCamera();
   level->Begin();
-  if (CameraManager::Instance != nullptr)
-    CameraManager::Instance->SetFollowOffset(StaticValues::CameraIngameOffset, true, 2.0f);
   PrepareIngame();
-  if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Show();
 }
 
 void IngameLogic::PrepareIngame() {
@@ -127,7 +105,7 @@ void IngameLogic::PrepareIngame() {
 }
 
 void IngameLogic::BeginIngameGo() {
-  if (const LevelInfo* level = CurrentLevel()) CameraFollow::SetHeight(level->LevelHeight());
+  if (const LevelInfo* level = CurrentLevel()) roundWentLive.Raise(level->LevelHeight());
 }
 
 void IngameLogic::BreakDone(float value) {
@@ -186,8 +164,6 @@ float IngameLogic::GetProgress() const {
 void IngameLogic::LevelFinish() {
   if (isFinished) return;
   isFinished = true;
-  // The round is paid and saved the moment it ends; the results only show it, a little later
-  // on a win. The line below comes after the save, so a run that printed it has kept the round.
   RefreshProgress();
   int country = -1, level = -1;
   if (const GameData* state = GameData::data) {
@@ -196,12 +172,14 @@ void IngameLogic::LevelFinish() {
         country >= 0 && country < GameData::maxCountries ? state->cur_stack_id[static_cast<size_t>(country)] : -1;
     if (slot >= 0 && slot < GameData::kLevelSlots) level = state->cur_lvl_ids(country, slot);
   }
-  if (GameResults::Instance != nullptr) GameResults::Instance->PayResults();
+  const bool won = breaksDone >= breaksTotal;
+  // The round is paid and saved by the listeners the moment it ends; the results only show it,
+  // a little later on a win. The line below comes after them, so a run that printed it has kept
+  // the round.
+  roundFinished.Raise(GetProgress(), won);
   Log::Info("round finished: country %d level %d, progress %.1f%%, %s", country, level,
-            static_cast<double>(GetProgress()), breaksDone >= breaksTotal ? "won" : "not won");
-  if (breaksDone >= breaksTotal) {
-    if (ControlManager::Instance != nullptr) ControlManager::Instance->PauseInput(kSuccessInputPause);
-    if (HandsLogic::Instance != nullptr) HandsLogic::Instance->FinishSuccess();
+            static_cast<double>(GetProgress()), won ? "won" : "not won");
+  if (won) {
     Invoke("LevelFinishGo", &IngameLogic::LevelFinishGo, kSuccessDelay);
   } else {
     LevelFinishGo();
@@ -210,15 +188,15 @@ void IngameLogic::LevelFinish() {
 
 void IngameLogic::LevelFinishGo() {
   RefreshProgress();
-  if (GameResults::Instance != nullptr) GameResults::Instance->ShowResults();
+  resultsDue.Raise();
 }
 
 void IngameLogic::SelectBombID(int id) {
-  const BombManager::BombInfo* s = StackAt(id);
+  const BombInfo* s = StackAt(id);
   AudioManager* audio = AudioManager::Instance;
   const int placed = BombManager::Instance != nullptr ? BombManager::Instance->BombPlacedCount() : 0;
   // A stack that does not exist cannot act either: refused like an empty one.
-  if (s == nullptr || (s->bombCount < 1 && (s->bombType != BombManager::BombType::gen || placed <= 0))) {
+  if (s == nullptr || (s->bombCount < 1 && (s->bombType != BombType::gen || placed <= 0))) {
     if (audio != nullptr) audio->PlayInterface(kRefusalSound);
     return;
   }
@@ -226,17 +204,17 @@ void IngameLogic::SelectBombID(int id) {
   int& current = CurrentStack();
   const int previous = current;
   current = id;
-  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->SetHandsType(s->bombType);
+  stackSelected.Raise(s->bombType);
   UpdateBombs(previous);
   UpdateBombs(id);
 }
 
 void IngameLogic::UpdateBombs(int id) {
-  const BombManager::BombInfo* s = StackAt(id);
+  const BombInfo* s = StackAt(id);
   if (s == nullptr || id >= kStackWidgets) return;  // no stack or no widget for it
   const BombManager& bombs = *BombManager::Instance;
-  const bool canAct = s->bombCount > 0 || (s->bombType == BombManager::BombType::gen && bombs.BombPlacedCount() > 0 &&
-                                           !bombs.IsExplosion());
+  const bool canAct =
+      s->bombCount > 0 || (s->bombType == BombType::gen && bombs.BombPlacedCount() > 0 && !bombs.IsExplosion());
   std::string_view trigger = kTriggerOff;
   if (canAct) trigger = id == CurrentStack() ? kTriggerSelected : kTriggerOn;
   FireStackTrigger(id, trigger);

@@ -1,14 +1,20 @@
 // IngameLogic: runs one demolition round. It starts the round on the level shown, owns the
 // progress count and the in-game screen's progress bar and bomb-stack widgets, and ends the
 // round when the target is reached or, once the bombs are used up, nothing has moved for a while.
+// It reports what happens through its events; the flow above moves the hands, the camera, input,
+// the help, analytics and the results from them.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "core/GameTypes.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
+
+class LevelInfo;
 
 class IngameLogic : public Component {
  public:
@@ -28,11 +34,30 @@ class IngameLogic : public Component {
   /// The progress label stays empty up to this percentage.
   static constexpr float kProgressLabelMin = 15.0f;
 
+  // What the round reports (main thread; handlers run inside the operation that raises them).
+  /// BeginIngame has prepared the bombs and the round's tallies, before the first stack is
+  /// selected: input, the hands, the camera, analytics and the help start the round.
+  Event<LevelInfo&> roundBegan;
+  /// SelectBombID made a stack of this kind current: the hands take it.
+  Event<BombType> stackSelected;
+  /// BeginIngameGo: the level's objects went live; the camera frames this height.
+  Event<float> roundWentLive;
+  /// LevelFinish: the round ended with this progress (percent); won when the target was
+  /// reached. The round is paid and saved from here, before anything else happens.
+  Event<float, bool> roundFinished;
+  /// LevelFinishGo: the results screen is due.
+  Event<> resultsDue;
+
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
 
-  /// Starts the round on LevelManager's current level.
+  /// The level shown, which the next round is played on; handed in by level loading (nullptr:
+  /// none). Not owned.
+  void SetCurrentLevel(LevelInfo* level) { currentLevel_ = level; }
+  LevelInfo* CurrentLevel() const { return currentLevel_; }
+
+  /// Starts the round on the current level.
   void BeginIngame();
   /// Resets the round state and computes the target.
   void PrepareIngame();
@@ -97,6 +122,7 @@ class IngameLogic : public Component {
 
   HudView hud_;
   int currentStackWithoutState_ = 0;
+  LevelInfo* currentLevel_ = nullptr;
 };
 
 }  // namespace td

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "control/SplinePath.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -14,8 +13,20 @@
 #include "round/ObjectBreak.h"
 #include "round/ObjectPlaceble.h"
 #include "round/PieceFactory.h"
+#include "round/SplinePath.h"
 
 namespace td {
+
+// The content's numbering of bomb kinds and materials is the game's.
+static_assert(kBombKindCount == kBombTypeCount && kMaterialCount == kBreakSndTypeCount);
+static_assert(static_cast<int>(MaterialKind::brick) == static_cast<int>(BreakSndType::brick) &&
+              static_cast<int>(MaterialKind::concrete) == static_cast<int>(BreakSndType::concrete) &&
+              static_cast<int>(MaterialKind::generic) == static_cast<int>(BreakSndType::generic) &&
+              static_cast<int>(MaterialKind::glass) == static_cast<int>(BreakSndType::glass) &&
+              static_cast<int>(MaterialKind::metal) == static_cast<int>(BreakSndType::metal) &&
+              static_cast<int>(MaterialKind::wood) == static_cast<int>(BreakSndType::wood));
+static_assert(kLevelBombKindCount == kUpgradableBombTypes);
+
 namespace {
 
 // Layers used when the content's table lacks a name (the numbers of the game's own table).
@@ -68,6 +79,8 @@ LevelBuilder::LevelBuilder(const LayerTable& layers)
       propLayer_(LayerOr(layers, "props", kPropLayer)),
       barrelLayer_(LayerOr(layers, "barrels", kBarrelLayer)),
       figureLayer_(LayerOr(layers, "figures", kFigureLayer)),
+      masks_{layers.layerMaskPutBomb, layers.layerMaskObject, layers.layerMaskTerrain,
+             layers.layerMaskDamage,  layers.layerMenuItem,   layers.layerDetonator},
       materials_(ContentScene::MakeMaterials()) {
   sceneryMaterial_ = std::make_shared<Material>(glm::vec4(1.0f), "scenery");
   hazardMaterial_ = std::make_shared<Material>(glm::vec4(1.0f), "hazard");
@@ -78,12 +91,13 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
   std::snprintf(name, sizeof(name), "lvl%d", level.level);
   Node& root = scene.CreateNode(name, parent);
   LevelInfo& info = root.AddComponent<LevelInfo>();
+  info.masks = masks_;
   for (const BombStackData& stack : level.bombs) {
-    if (stack.bombType < 0 || stack.bombType >= BombManager::kBombTypeCount) {
+    if (stack.bombType < 0 || stack.bombType >= kBombTypeCount) {
       Log::Warning("LevelBuilder: level %d/%d: bomb kind %d skipped", level.country, level.level, stack.bombType);
       continue;
     }
-    info.LevelBombs.push_back({static_cast<BombManager::BombType>(stack.bombType), stack.bombCount, stack.bombCount});
+    info.LevelBombs.push_back({static_cast<BombType>(stack.bombType), stack.bombCount, stack.bombCount});
   }
   Node& path = scene.CreateNode("CameraPath", &root);
   path.AddComponent<SplinePath>().points = level.cameraPath;
@@ -98,7 +112,7 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
     spec.rotation = piece.rotation;
     spec.shape = ToShape(level, piece.shape, "a piece");
     spec.meshCollider = !spec.shape.triangles.empty() && (piece.flags & (kPieceMeshCollider | kPieceSlope)) != 0;
-    spec.sndType = static_cast<AudioManager::BreakSndType>(piece.material);
+    spec.sndType = static_cast<BreakSndType>(piece.material);
     spec.color = ContentScene::ToColor32(piece.color);
     spec.health = piece.health;
     spec.mass = piece.mass;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "core/GameTypes.h"
 #include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceData.h"
 
@@ -44,6 +45,7 @@ class LevelBuilder {
   int propLayer_;
   int barrelLayer_;
   int figureLayer_;
+  LayerMasks masks_;
   ContentMaterials materials_;
   std::shared_ptr<Material> sceneryMaterial_;
   std::shared_ptr<Material> hazardMaterial_;  ///< barrels and blobs keep their vertex colours

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <glm/common.hpp>
 
-#include "control/SplinePath.h"
-#include "levels/LevelManager.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
@@ -14,6 +12,7 @@
 #include "round/LevelObject.h"
 #include "round/ObjectBreak.h"
 #include "round/RubbleBudget.h"
+#include "round/SplinePath.h"
 
 namespace td {
 
@@ -32,6 +31,7 @@ void LevelInfo::PrepareLevelObject() {
   if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Reserve(cellCount);
   objects.clear();
   node().GetComponentsInChildren<IObject>(objects);
+  for (IObject* object : objects) object->SetLayerMasks(&masks);  // the pieces among them
   LevelObject* levelObject = node().GetComponentInChildren<LevelObject>(true);
   if (levelObject == nullptr) {
     // Content fault: without it nothing could be moved; the root itself stands in.
@@ -87,7 +87,7 @@ void LevelInfo::Update() {
     if (scale_tar == 0.0f) {
       inScale = false;
       node().SetActive(false);
-      if (LevelManager::Instance != nullptr) LevelManager::Instance->LoadLevel();
+      hidden.Raise();
       return;
     }
     scale = scale_tar;

@@ -6,9 +6,10 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
+#include "core/GameTypes.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 #include "round/IResetable.h"
-#include "round/bombs/BombManager.h"
 
 namespace td {
 
@@ -51,7 +52,12 @@ class LevelInfo : public Component, public IResetable {
   void Reset() override;
 
   /// The level's bomb stacks in widget order (content).
-  std::vector<BombManager::BombInfo> LevelBombs;
+  std::vector<BombInfo> LevelBombs;
+  /// The layer masks of the level's world (from the content's layer table), which its pieces,
+  /// hazards and the round's bombs cast with; set when the level is built.
+  LayerMasks masks;
+  /// Hide has finished: the structure is out of view (level loading loads the next one).
+  Event<> hidden;
   /// The level's camera path; not owned (a node of the level owns it).
   SplinePath* spline = nullptr;
 

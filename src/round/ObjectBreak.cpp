@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/StaticValues.h"
-#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
 #include "media/HapticsManager.h"
 #include "media/ParticleManager.h"
 #include "platform/physics/BoxCollider.h"
@@ -47,9 +47,6 @@ constexpr float kFallDamageMin = 0.5f;
 constexpr float kFallDamageMax = 1.5f;
 constexpr float kTumble = 1.5f;  // angular velocity change of a falling piece, per axis
 constexpr float kCellScaleAtFullDamage = 0.9f;
-
-uint32_t ObjectMask() { return LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u; }
-uint32_t TerrainMask() { return LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskTerrain : 0u; }
 
 bool Chance() { return Random::Current().Range(0, kChancePercent) > kChanceAbove; }
 
@@ -128,7 +125,8 @@ void ObjectBreak::SetBodyFree(bool free) {
 
 int ObjectBreak::CastRay(const glm::vec3& origin, const glm::vec3& direction, float length) {
   if (world == nullptr) return 0;
-  return world->Raycast(origin, direction, length, ObjectMask(), std::span<RaycastHit>(raycastHits));
+  return world->Raycast(origin, direction, length, (masks_ != nullptr ? masks_->layerMaskObject : 0u),
+                        std::span<RaycastHit>(raycastHits));
 }
 
 ObjectBreak* ObjectBreak::SupportFromHits(int hits, bool& found) {
@@ -170,8 +168,9 @@ void ObjectBreak::RefreshFallCheck() {
   meshRaycast = glm::vec3(c.x, minY, c.z);
 
   // Ground test: a piece standing on the terrain rests on nothing that can fall.
-  if (world != nullptr && world->Raycast(glm::vec3(c.x, minY + kGroundRayLift, c.z), glm::vec3(0.0f, -1.0f, 0.0f),
-                                         kGroundRayLength, TerrainMask(), std::span<RaycastHit>(raycastHits)) > 0) {
+  if (world != nullptr &&
+      world->Raycast(glm::vec3(c.x, minY + kGroundRayLift, c.z), glm::vec3(0.0f, -1.0f, 0.0f), kGroundRayLength,
+                     (masks_ != nullptr ? masks_->layerMaskTerrain : 0u), std::span<RaycastHit>(raycastHits)) > 0) {
     isStaticStart = false;
     health *= kGroundHealthFactor;
     return;
@@ -292,7 +291,7 @@ void ObjectBreak::FallDown(bool addDagame) {
 void ObjectBreak::ShowBreakCells() {
   if (rend == nullptr || !rend->enabled()) return;
   if (obj_break_instance != nullptr) obj_break_instance->SetActive(true);
-  if (sndType != AudioManager::BreakSndType::glass) RefreshMeshCenter();
+  if (sndType != BreakSndType::glass) RefreshMeshCenter();
   rend->SetEnabled(false);
   for (ObjectBreakCells* cell : breakCells) cell->Show();
 }
@@ -302,7 +301,7 @@ void ObjectBreak::Break() {
   SetEnabled(false);
   verifyRaycast = false;
   isBreak = true;
-  if (sndType != AudioManager::BreakSndType::glass) {
+  if (sndType != BreakSndType::glass) {
     RefreshMeshCenter();
     if (!smallPiece && Chance()) {
       if (HapticsManager::Instance != nullptr) HapticsManager::Instance->Light();

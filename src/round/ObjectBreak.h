@@ -9,7 +9,7 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
-#include "media/AudioManager.h"
+#include "core/GameTypes.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Component.h"
 #include "round/GameCallbacks.h"
@@ -53,7 +53,7 @@ class ObjectBreak : public Component, public IObject, public IDamageable, public
   ObjectBreak() = default;
   /// A piece with its content fields, for builders that add it awake; FRAGMENTSET is the
   /// fragment set already built under the piece.
-  ObjectBreak(float initialHealth, AudioManager::BreakSndType sound, Node* fragmentSet)
+  ObjectBreak(float initialHealth, BreakSndType sound, Node* fragmentSet)
       : health(initialHealth), sndType(sound), obj_break_instance(fragmentSet) {}
 
   void Awake() override;
@@ -64,6 +64,9 @@ class ObjectBreak : public Component, public IObject, public IDamageable, public
   // IObject
   void PrepareObject() override;
   void ActivateObject() override;
+  void SetLayerMasks(const LayerMasks* masks) override { masks_ = masks; }
+  /// The masks of the level the piece stands in (its cells cast with them too); nullptr: none.
+  const LayerMasks* layerMasks() const { return masks_; }
   // IDamageable
   void Damage(float value) override;
   // IPlaceble
@@ -110,7 +113,7 @@ class ObjectBreak : public Component, public IObject, public IDamageable, public
   // Content fields.
   float health = 100.0f;
   float BreakProgress = 0.0f;  ///< half-diagonal of the rendered bounds at creation
-  AudioManager::BreakSndType sndType = AudioManager::BreakSndType::generic;
+  BreakSndType sndType = BreakSndType::generic;
   /// Template of the fragment set, instantiated under the piece at creation; not owned. When it
   /// is null, the builder has already put the fragment set under the piece as obj_break_instance.
   const NodeTemplate* obj_break = nullptr;
@@ -142,6 +145,7 @@ class ObjectBreak : public Component, public IObject, public IDamageable, public
   glm::vec3 meshCenterInit{0.0f};
   glm::vec3 meshCenter{0.0f};
   glm::vec3 meshRaycast{0.0f};
+  const LayerMasks* masks_ = nullptr;  ///< the level's; not owned
   std::array<RaycastHit, 2> raycastHits{};
   struct Ray {
     glm::vec3 origin{0.0f};

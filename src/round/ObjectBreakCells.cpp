@@ -4,7 +4,6 @@
 #include <span>
 
 #include "core/StaticValues.h"
-#include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/ParticleManager.h"
 #include "platform/physics/Collider.h"
@@ -146,9 +145,10 @@ void ObjectBreakCells::FallUnsupported(int chain) {
   if (chain <= 0 || world == nullptr) return;
   // Frozen cells stacked on this one lose their support with it: they fall together instead
   // of each hanging until its own check.
-  const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u;
-  const int hits = world->Raycast(thisTransform->position(), -StaticValues::RaycastDirections[4], kSleepRayLength,
-                                  mask, std::span<RaycastHit>(raycastHits));
+  const LayerMasks* masks = parentBreak != nullptr ? parentBreak->layerMasks() : nullptr;
+  const uint32_t mask = masks != nullptr ? masks->layerMaskObject : 0u;
+  const int hits = world->Raycast(thisTransform->position(), -StaticValues::RaycastDirections[4], kSleepRayLength, mask,
+                                  std::span<RaycastHit>(raycastHits));
   for (int h = 0; h < hits; ++h) {
     Collider* above = raycastHits[static_cast<size_t>(h)].collider;
     ObjectBreakCells* cell = above != nullptr ? above->node().GetComponent<ObjectBreakCells>() : nullptr;
@@ -192,7 +192,8 @@ void ObjectBreakCells::Update() {
   timer += Time::deltaTime();
   if (timer <= kSleepCheck) return;
   timer = 0.0f;
-  const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u;
+  const LayerMasks* masks = parentBreak != nullptr ? parentBreak->layerMasks() : nullptr;
+  const uint32_t mask = masks != nullptr ? masks->layerMaskObject : 0u;
   const int hits = world != nullptr ? world->Raycast(thisTransform->position(), StaticValues::RaycastDirections[4],
                                                      kSleepRayLength, mask, std::span<RaycastHit>(raycastHits))
                                     : 0;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "media/AudioManager.h"
+#include "core/GameTypes.h"
 #include "platform/render/Image.h"
 
 namespace td {
@@ -38,7 +38,7 @@ struct PieceSpec {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   ShapeSpec shape;
   bool meshCollider = false;  ///< collide with the convex mesh (and try slope rays); else a box
-  AudioManager::BreakSndType sndType = AudioManager::BreakSndType::generic;
+  BreakSndType sndType = BreakSndType::generic;
   Color32 color{255, 255, 255, 255};
   float health = 100.0f;
   float mass = 1.0f;

@@ -11,9 +11,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UIImage.h"
 #include "round/LevelInfo.h"
-#include "ui/GameHUD.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
+#include "screens/GameHUD.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 
 namespace td {
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/ui/ActionRegistry.h"
 #include "round/IngameLogic.h"
 #include "round/bombs/BombManager.h"
-#include "ui/GameHUD.h"
-#include "ui/UIManager.h"
+#include "screens/GameHUD.h"
+#include "screens/UIManager.h"
 
 namespace td {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
+#include "screens/UIManager.h"
 #include "ui/MainMenu.h"
-#include "ui/UIManager.h"
 
 namespace td {
 

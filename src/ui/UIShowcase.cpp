@@ -10,8 +10,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
+#include "ui/ScreenActions.h"
 
 namespace td {
 
@@ -30,6 +31,7 @@ void BuildUIShowcase(Scene& scene, const std::string& contentDirectory, const UI
   UIManager::RegisterComponents(registry);
 
   scene.CreateNode("ControlManager").AddComponent<ControlManager>();
+  if (UISystem* ui = scene.GetSystem<UISystem>()) RegisterScreenActions(ui->actions());
   UIManager::CreateUIRoot(scene, contentDirectory);
   UIManager::ShowUI(UIManager::id::MenuMain, true);
   UIManager::ShowUI(UIManager::id::MenuPlay, true);

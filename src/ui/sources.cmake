@@ -1,8 +1,1 @@
-# Screens, menus and HUD.
-td_add_sources(td_ui UIAnimation.cpp UIManager.cpp UIShowcase.cpp ScreenActions.cpp)
-# Showing the overlay stops touch input.
-target_link_libraries(td_ui PUBLIC td_control)
-td_add_sources(td_ui GameHUD.cpp HelpLogic.cpp IngameScreen.cpp MainMenu.cpp RewardAnimationHUD.cpp
-  RewardAnimationIcon.cpp ScenesManager.cpp)
-# The menu starts rounds and loads levels; the results screen's actions are registered here.
-target_link_libraries(td_ui PUBLIC td_core td_round td_levels td_media td_rewards)
+td_add_sources(td_ui HelpLogic.cpp IngameScreen.cpp MainMenu.cpp ScenesManager.cpp ScreenActions.cpp UIShowcase.cpp)

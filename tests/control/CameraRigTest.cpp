@@ -9,9 +9,9 @@
 #include "control/ControlFixture.h"
 #include "control/FollowCamera.h"
 #include "control/SplineFollower.h"
-#include "control/SplinePath.h"
 #include "core/StaticValues.h"
 #include "platform/scene/Time.h"
+#include "round/SplinePath.h"
 
 namespace td {
 namespace {
@@ -224,7 +224,7 @@ TEST_F(PathView, HeightInputIsBoundedByTheLevelHeight) {
 }
 
 TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
-  CameraFollow::SetSlidingMode(true);
+  CameraFollow::SetSlidingMode(true, glm::vec3(0.0f));
   ASSERT_TRUE(CameraFollow::isSliding);
   EXPECT_FALSE(t.rig.rig->GetComponent<SplineFollower>()->enabled());
   EXPECT_EQ(t.rig.gameCamera->farClipPlane, 256.0f);
@@ -261,7 +261,7 @@ TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
   CameraFollow::SetInput(glm::vec2(0.0f));
 
   // A second call while sliding changes nothing, not even the view.
-  CameraFollow::SetSlidingMode(false);
+  CameraFollow::SetSlidingMode(false, glm::vec3(0.0f));
   EXPECT_EQ(CameraFollow::lookOffset, CameraFollow::LookOffsetMap);
   EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraMapOffset);
   CameraFollow::StopSlidingMode();

@@ -9,8 +9,8 @@
 #include "core/GameData.h"
 #include "media/AudioManager.h"
 #include "platform/scene/Scene.h"
+#include "screens/GameHUD.h"
 #include "support/StorageFolder.h"
-#include "ui/GameHUD.h"
 
 namespace td {
 
@@ -19,9 +19,9 @@ class CoreGame {
   explicit CoreGame(uint64_t seed = 1) : scene(SceneConfig{.seed = seed}) {
     Node& managers = scene.CreateNode("Managers");
     data = &managers.AddComponent<GameData>();
+    currency = &managers.AddComponent<CurrencyManager>();
     hud = &managers.AddComponent<GameHUD>();
     audio = &managers.AddComponent<AudioManager>();
-    currency = &managers.AddComponent<CurrencyManager>();
   }
 
   /// Runs frames of FRAME seconds for SECONDS of game time.

@@ -28,11 +28,11 @@
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 #include "support/StepUntil.h"
 #include "support/StorageFolder.h"
 #include "support/TempDir.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
 
 namespace td::test {
 

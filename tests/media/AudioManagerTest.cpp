@@ -106,7 +106,7 @@ TEST_F(AudioManagerTest, ThrottlesArePerFamilyAndDropRatherThanDelay) {
     const glm::vec3 at(1.0f, 2.0f, 3.0f);
     switch (family) {
       case Family::explosion: audio_->PlayExplosion(at, 0); break;
-      case Family::breaks: audio_->PlayBreaks(at, AudioManager::BreakSndType::brick); break;
+      case Family::breaks: audio_->PlayBreaks(at, BreakSndType::brick); break;
       case Family::gas: audio_->PlayGasExplosion(at); break;
     }
   };
@@ -286,7 +286,7 @@ TEST(AudioManagerClips, LoadedFromTheSoundIndexByGroup) {
   EXPECT_EQ(audio.CurrencyClip.size(), 6u);
   EXPECT_EQ(audio.exp_bomb_sounds[1].clip.size(), 3u);
   EXPECT_TRUE(audio.exp_bomb_sounds[0].clip.empty());
-  EXPECT_EQ(audio.breaks_sounds[static_cast<size_t>(AudioManager::BreakSndType::wood)].clip.size(), 2u);
+  EXPECT_EQ(audio.breaks_sounds[static_cast<size_t>(BreakSndType::wood)].clip.size(), 2u);
   EXPECT_TRUE(audio.GasExpClip.valid());
   EXPECT_GT(device.ClipLength(audio.GasExpClip), 0.09f);
   EXPECT_GE(log.Count(LogLevel::warning, "\"map\""), 1) << "a missing group is named";

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "control/SplinePath.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -30,6 +29,7 @@
 #include "round/ObjectBreak.h"
 #include "round/ObjectBreakCells.h"
 #include "round/ObjectPlaceble.h"
+#include "round/SplinePath.h"
 
 namespace td {
 namespace {

@@ -5,9 +5,9 @@
 #include "platform/anim/Animator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIImage.h"
+#include "screens/RewardAnimationHUD.h"
+#include "screens/RewardAnimationIcon.h"
 #include "ui/LoopFixture.h"
-#include "ui/RewardAnimationHUD.h"
-#include "ui/RewardAnimationIcon.h"
 
 namespace td {
 namespace {

@@ -21,12 +21,12 @@
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/bombs/BombManager.h"
+#include "screens/GameHUD.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 #include "support/StepUntil.h"
 #include "support/TempDir.h"
-#include "ui/GameHUD.h"
 #include "ui/MainMenu.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
 
 namespace td::test {
 

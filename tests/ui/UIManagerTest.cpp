@@ -12,9 +12,9 @@
 #include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UITestSupport.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 #include "support/LogCapture.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
 
 namespace td::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
 #include "core/StaticValues.h"
-#include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
 #include "media/ParticleItem.h"
@@ -16,7 +16,6 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Random.h"
-#include "rewards/SkinsManager.h"
 
 namespace td {
 
@@ -138,10 +137,12 @@ void Bomb::Blast(ForceMode pushMode, int soundGroup) {
 
 PhysicsWorld* Bomb::World() { return PhysicsWorld::Current(); }
 
-uint32_t Bomb::DamageMask() { return LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskDamage : 0u; }
+uint32_t Bomb::DamageMask() {
+  return BombManager::Instance != nullptr ? BombManager::Instance->masks().layerMaskDamage : 0u;
+}
 
 uint32_t Bomb::PutBombMask() {
-  return LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskPutBomb : 0u;
+  return BombManager::Instance != nullptr ? BombManager::Instance->masks().layerMaskPutBomb : 0u;
 }
 
 }  // namespace td

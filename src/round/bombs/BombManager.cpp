@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "control/CameraManager.h"
-#include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
-#include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -26,7 +23,6 @@
 namespace td {
 namespace {
 
-constexpr float kLookOffsetSpeed = 1.0f;
 constexpr int kGen = static_cast<int>(BombManager::BombType::gen);
 
 // Pooled bombs wait on a grid below the world, apart from one another (see Bomb::SetHideOffset):
@@ -113,11 +109,13 @@ void BombManager::ResetBombs() {
 
 void BombManager::PrepareBombs() {
   currentBombs.clear();
-  const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
+  const LevelInfo* level = IngameLogic::Instance != nullptr ? IngameLogic::Instance->CurrentLevel() : nullptr;
   if (level == nullptr) {
+    masks_ = LayerMasks{};
     Log::Warning("BombManager: no current level; the round has no bomb stacks");
     return;
   }
+  masks_ = level->masks;
   const size_t count = std::min(level->LevelBombs.size(), static_cast<size_t>(kMaxStacks));
   if (count < level->LevelBombs.size()) {
     Log::Warning("BombManager: level has %zu bomb stacks, keeping the first %d", level->LevelBombs.size(), kMaxStacks);
@@ -138,16 +136,16 @@ void BombManager::PrepareBombs() {
 int BombManager::CurrentStack() const { return GameData::data != nullptr ? GameData::data->CurrentBombStack : 0; }
 
 glm::vec3 BombManager::BombThrowStartPos() const {
-  if (HandsLogic::Instance != nullptr) {
-    if (const Node* anchor = HandsLogic::Instance->BombTransform()) return anchor->position();
+  if (throwOrigin_ != nullptr) {
+    if (const Node* anchor = throwOrigin_->BombTransform()) return anchor->position();
   }
   if (const Camera* camera = Camera::Main(scene())) return camera->node().position();
   return thisTransform->position();
 }
 
 glm::quat BombManager::BombThrowStartRot() const {
-  if (HandsLogic::Instance != nullptr) {
-    if (const Node* anchor = HandsLogic::Instance->BombTransform()) return anchor->rotation();
+  if (throwOrigin_ != nullptr) {
+    if (const Node* anchor = throwOrigin_->BombTransform()) return anchor->rotation();
   }
   if (const Camera* camera = Camera::Main(scene())) return camera->node().rotation();
   return thisTransform->rotation();
@@ -172,7 +170,7 @@ void BombManager::SetBomb(const glm::vec3& throw_direction) {
   }
   if (b == nullptr) return;  // no pools (warned when they were built)
   if (HapticsManager::Instance != nullptr) HapticsManager::Instance->Medium();
-  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->HandsThrow();
+  bombThrown.Raise(static_cast<BombType>(type));
   b->ShootBomb(throw_direction);
   if (type == kGen) {
     if (bombsPlaced.size() < bombsPlaced.capacity()) {
@@ -181,7 +179,7 @@ void BombManager::SetBomb(const glm::vec3& throw_direction) {
       Log::Warning("BombManager: %zu generic bombs are already waiting; this one will not be detonated",
                    bombsPlaced.size());
     }
-    if (!isExplosion && HandsLogic::Instance != nullptr) HandsLogic::Instance->ShowDetonator();
+    if (!isExplosion) detonatorDue.Raise();
   }
   IncreaseBombID(type);
   DeductBombs(id);
@@ -214,10 +212,7 @@ void BombManager::VerifyNoBombs() {
     }
   }
   isLast = true;
-  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->SetNoBombs();
-  if (CameraManager::Instance != nullptr) {
-    CameraManager::Instance->SetFollowOffset(StaticValues::CameraIngameLookOffset, true, kLookOffsetSpeed);
-  }
+  bombsUsedUp.Raise();
 }
 
 void BombManager::ExplodeBombs() {
@@ -227,7 +222,7 @@ void BombManager::ExplodeBombs() {
     return;
   }
   if (audio != nullptr) audio->PlayInterface(kDetonateSound);
-  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->SetDetonator();
+  detonationStarted.Raise();
   timer = kExplosionInterval;  // the first bomb goes off on the next frame
   timer_exp = kExplosionInterval;
   isExplosion = true;

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/GameTypes.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -23,16 +25,10 @@ struct BombTemplate;
 
 class BombManager : public Component {
  public:
-  /// Bomb kinds; the value indexes pools, power rows, icons and per-kind saved values.
-  enum class BombType : int32_t { gen = 0, black = 1, mul = 2, ball = 3, rocket = 4, bonus = 5 };
-  static constexpr int kBombTypeCount = 6;
-
-  /// One bomb stack.
-  struct BombInfo {
-    BombType bombType = BombType::gen;
-    int32_t bombCount = 0;  ///< bombs still to throw or place
-    int32_t bombLeft = 0;   ///< bombs of the stack not yet exploded (the round's copy only)
-  };
+  /// The shared bomb kinds and stack (core/GameTypes.h), under the names the round uses.
+  using BombType = td::BombType;
+  using BombInfo = td::BombInfo;
+  static constexpr int kBombTypeCount = td::kBombTypeCount;
 
   /// Stacks a level may bring; the round's copy is reserved for this many.
   static constexpr int kMaxStacks = 8;
@@ -50,6 +46,24 @@ class BombManager : public Component {
 
   /// The live bomb manager of the game scene, or nullptr. Main thread only.
   static BombManager* Instance;
+
+  /// Where bombs leave from: the hands' anchor of the kind held.
+  class ThrowOrigin {
+   public:
+    virtual ~ThrowOrigin() = default;
+    /// The point the held kind is thrown from (nullptr: none).
+    virtual Node* BombTransform() const = 0;
+  };
+
+  // What the bombs report (main thread; handlers run inside the operation that raises them).
+  /// SetBomb threw a bomb of this kind.
+  Event<BombType> bombThrown;
+  /// A generic bomb was placed while no detonation runs: the detonator is wanted.
+  Event<> detonatorDue;
+  /// ExplodeBombs started firing the placed bombs.
+  Event<> detonationStarted;
+  /// VerifyNoBombs found no stack that can still act.
+  Event<> bombsUsedUp;
 
   /// Pools from the game's own bomb templates.
   BombManager();
@@ -120,11 +134,19 @@ class BombManager : public Component {
   /// A pooled bomb is being destroyed with a surface it stuck to: its slot is left empty.
   void ForgetBomb(IBomb* bomb);
 
+  /// The throw start (the hands hand themselves in; nullptr: the main camera). Not owned.
+  void SetThrowOrigin(const ThrowOrigin* origin) { throwOrigin_ = origin; }
+  const ThrowOrigin* throwOrigin() const { return throwOrigin_; }
+  /// The masks of the level PrepareBombs last prepared, which the bombs cast and blast with.
+  const LayerMasks& masks() const { return masks_; }
+
  private:
   int CurrentStack() const;
   void BuildPools();
 
   std::unique_ptr<BombFactory> factory_;
+  const ThrowOrigin* throwOrigin_ = nullptr;
+  LayerMasks masks_;
   std::vector<IPlaceble*> surfaces_;  ///< scratch of PrepareBombs
 };
 

@@ -1,7 +1,7 @@
 #include "round/bombs/BombMulParts.h"
 
 #include "core/GameData.h"
-#include "levels/LevelManager.h"
+#include "core/SkinsManager.h"
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
 #include "media/ParticleManager.h"
@@ -11,7 +11,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/system/Random.h"
-#include "rewards/SkinsManager.h"
+#include "round/bombs/BombManager.h"
 #include "round/bombs/BombMul.h"
 
 namespace td {
@@ -77,7 +77,7 @@ void BombMulParts::Explode() {
   if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayExplosion(thisTransform->position(), kClusterKind);
   bomb_position = thisTransform->position();
   if (PhysicsWorld* world = PhysicsWorld::Current()) {
-    const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskDamage : 0u;
+    const uint32_t mask = BombManager::Instance != nullptr ? BombManager::Instance->masks().layerMaskDamage : 0u;
     explosion.DamagePass(*world, mask, bomb_position, radius, damage);
     explosion.PushPass(*world, mask, bomb_position, radius, force, ForceMode::force);
   }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/GameTypes.h"
 #include "platform/scene/Component.h"
-#include "round/bombs/BombManager.h"
 
 namespace td {
 
@@ -18,8 +18,8 @@ class Sprite;
 class SkinsManager : public Component {
  public:
   /// Skin types: the bomb kinds gen .. rocket, then the hands.
-  static constexpr int kSkinTypes = 6;
-  static constexpr int kHandsSkin = 5;
+  static constexpr int kSkinTypes = kUpgradableBombTypes + 1;
+  static constexpr int kHandsSkin = kUpgradableBombTypes;
   static constexpr int kChestTypes = 5;
 
   /// The live manager of the game scene, or nullptr. Main thread only.
@@ -42,7 +42,7 @@ class SkinsManager : public Component {
   /// Chest materials by chest type.
   std::array<std::shared_ptr<Material>, kChestTypes> mat_chests{};
   /// Icon of each bomb kind in its worn skin; not owned (the sprite atlas owns them).
-  std::array<const Sprite*, BombManager::kBombTypeCount> spr_bombs{};
+  std::array<const Sprite*, kBombTypeCount> spr_bombs{};
 };
 
 }  // namespace td

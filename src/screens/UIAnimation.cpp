@@ -1,4 +1,4 @@
-#include "ui/UIAnimation.h"
+#include "screens/UIAnimation.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"

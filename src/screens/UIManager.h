@@ -1,7 +1,7 @@
 // UIManager: the game's screens, shown and hidden by id. Every screen is a layout under the UI
 // root with its own canvas, scaler and UIAnimation; the manager finds them when the root is
-// created and chooses the phone or tablet scaling rule. Showing the overlay stops touch input;
-// hiding it gives input back after a short pause.
+// created and chooses the phone or tablet scaling rule. Showing and hiding the overlay is
+// reported (touch input stops while it is up, and comes back a short pause after it goes).
 //
 // Instance, uiAnim and uiScale are set when the UI root's manager wakes and cleared when it
 // goes. Main thread only.
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -71,6 +72,9 @@ class UIManager : public Component {
   /// The screen's name, as its layout and its root node are named ("MenuMain").
   static const char* Name(id screen);
 
+  /// True: the overlay was shown; false: it was hidden.
+  Event<bool> overlayShown;
+
   static void ShowUI(id uiID, bool prewarmed);
   static void HideUI(id uiID, bool prewarmed);
   /// Every scaler matches the screen height on a tablet (ISTAB), else the width.
@@ -84,6 +88,7 @@ class UIManager : public Component {
 
   /// Builds the UI root: the 35 layouts "<CONTENTDIR>/ui/screens/<Name>.json" in id order under a
   /// node "UIRoot", then the manager on it. A missing layout is a warning and an empty screen.
+  /// The actions the layouts' buttons name must be registered first (RegisterScreenActions).
   static Node& CreateUIRoot(Scene& scene, const std::string& contentDirectory);
 
   /// Registers "UIAnimation" for layouts: {"type": "UIAnimation", "disableAnimTime": seconds}.

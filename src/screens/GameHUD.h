@@ -10,6 +10,8 @@
 
 #include <glm/vec4.hpp>
 
+#include "core/CurrencyManager.h"
+#include "core/GameTypes.h"
 #include "platform/scene/Component.h"
 
 namespace td {
@@ -40,6 +42,7 @@ class GameHUD : public Component {
   /// Finds the widgets of the screens (when the scene has a UI; without one the HUD only keeps
   /// what it would show).
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   void ShowGameHUD();
@@ -54,6 +57,9 @@ class GameHUD : public Component {
   void UpdateLevelTask();
   /// The bomb-stack panel from the level that is loaded.
   void UpdateBombs();
+  /// The bomb stacks of the level shown, which UpdateBombs draws: handed in by level loading
+  /// whenever the level changes (nullptr: no level). Not owned; the level holds them.
+  void SetLevelBombs(const std::vector<BombInfo>* bombs) { levelBombs_ = bombs; }
 
   /// Show the balance held in the game state.
   void UpdateCoins();
@@ -95,12 +101,30 @@ class GameHUD : public Component {
   static bool TaskExtraIconsShown(int tasks) { return tasks == 4; }
 
  private:
+  /// One counter's run toward the balance it shows next.
+  struct Run {
+    int cur = 0;
+    int end = 0;
+    int change = 0;  ///< per tick
+    bool down = false;
+    bool running = false;
+  };
+
   void Bind();
+  /// Listens to the currency manager once there is one.
+  void ConnectCurrency();
+  /// A currency changed: its counter runs from the old value to the new one.
+  void OnCount(const CurrencyManager::Count& count);
+  /// The one ticker of the currency counters: every updateHUD seconds while any runs.
+  void CountersTick();
   void Show(Counter& counter, Animator* anim, Label* label, const char* icon, int value);
 
   Counter coins_;
   Counter gems_;
   Counter stars_;
+  std::array<Run, 3> runs_{};  ///< by CurrencyManager::Currency
+  const std::vector<BombInfo>* levelBombs_ = nullptr;
+  CurrencyManager* currency_ = nullptr;  ///< the manager listened to; not owned
 };
 
 }  // namespace td

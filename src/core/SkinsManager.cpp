@@ -1,4 +1,4 @@
-#include "rewards/SkinsManager.h"
+#include "core/SkinsManager.h"
 
 #include "platform/render/Material.h"
 

@@ -1,4 +1,4 @@
-#include "ui/RewardAnimationIcon.h"
+#include "screens/RewardAnimationIcon.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"

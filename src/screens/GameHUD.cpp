@@ -1,19 +1,20 @@
-#include "ui/GameHUD.h"
+#include "screens/GameHUD.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "core/GameData.h"
 #include "core/NumberFormat.h"
-#include "levels/LevelManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
 #include "platform/system/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIImage.h"
-#include "round/LevelInfo.h"
-#include "ui/UIAnimation.h"
-#include "ui/UIManager.h"
+#include "screens/UIAnimation.h"
+#include "screens/UIManager.h"
 
 namespace td {
 namespace {
@@ -44,10 +45,58 @@ std::string Term(std::string_view term) {
 void GameHUD::Awake() {
   Instance = this;
   Bind();
+  ConnectCurrency();
 }
 
+void GameHUD::Start() { ConnectCurrency(); }
+
 void GameHUD::OnDestroy() {
+  if (currency_ != nullptr && CurrencyManager::Instance == currency_) currency_->countStarted.Disconnect(this);
+  currency_ = nullptr;
   if (Instance == this) Instance = nullptr;
+}
+
+void GameHUD::ConnectCurrency() {
+  if (currency_ != nullptr || CurrencyManager::Instance == nullptr) return;
+  currency_ = CurrencyManager::Instance;
+  currency_->countStarted.Connect<&GameHUD::OnCount>(this);
+}
+
+void GameHUD::OnCount(const CurrencyManager::Count& count) {
+  Run& run = runs_[static_cast<size_t>(count.currency)];
+  run.cur = count.from;
+  run.end = count.to;
+  // Truncated toward zero in floating point, and never a standstill.
+  run.change = static_cast<int>(std::trunc(static_cast<float>(count.amount) * CurrencyManager::updateHUD));
+  if (run.change == 0) run.change = 1;
+  run.down = count.deduct;
+  run.running = true;
+  if (!IsInvoking("CountersTick")) {
+    InvokeRepeating("CountersTick", &GameHUD::CountersTick, 0.0f, CurrencyManager::updateHUD);
+  }
+}
+
+// While a counter has not reached its end it shows the value it passes; the tick that gets
+// there shows the end and stops that counter.
+void GameHUD::CountersTick() {
+  bool anyRunning = false;
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    Run& run = runs_[i];
+    if (!run.running) continue;
+    const int64_t next = static_cast<int64_t>(run.cur) + (run.down ? -run.change : run.change);
+    run.cur =
+        static_cast<int>(std::clamp<int64_t>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const bool there = run.down ? run.cur <= run.end : run.cur >= run.end;
+    if (there) run.running = false;
+    anyRunning = anyRunning || run.running;
+    const int shown = there ? run.end : run.cur;
+    switch (static_cast<CurrencyManager::Currency>(i)) {
+      case CurrencyManager::Currency::coins: UpdateCoins(shown); break;
+      case CurrencyManager::Currency::gems: UpdateGems(shown); break;
+      case CurrencyManager::Currency::stars: UpdateStars(shown); break;
+    }
+  }
+  if (!anyRunning) CancelInvoke("CountersTick");
 }
 
 void GameHUD::Bind() {
@@ -156,12 +205,11 @@ glm::vec4 GameHUD::BombColor(int bombType) {
 }
 
 void GameHUD::UpdateBombs() {
-  const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
-  const int n = level != nullptr ? static_cast<int>(level->LevelBombs.size()) : 0;
+  const int n = levelBombs_ != nullptr ? static_cast<int>(levelBombs_->size()) : 0;
   if (anim_bombs != nullptr) anim_bombs->Play(std::to_string(std::min(n, kBombSlots)), 0, 0.0f);
   if (n <= 0) return;
   for (int i = 0; i < n && i < static_cast<int>(img_bombs_icons.size()); ++i) {
-    const auto& stack = level->LevelBombs[static_cast<size_t>(i)];
+    const BombInfo& stack = (*levelBombs_)[static_cast<size_t>(i)];
     if (UIImage* icon = img_bombs_icons[static_cast<size_t>(i)])
       icon->color = BombColor(static_cast<int>(stack.bombType));
     if (Label* count = text_bombs[static_cast<size_t>(i)]) count->SetText(std::to_string(stack.bombCount));

@@ -1,4 +1,4 @@
-#include "ui/RewardAnimationHUD.h"
+#include "screens/RewardAnimationHUD.h"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
-#include "ui/RewardAnimationIcon.h"
+#include "screens/RewardAnimationIcon.h"
 
 namespace td {
 

@@ -1,11 +1,10 @@
-#include "ui/UIManager.h"
+#include "screens/UIManager.h"
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "control/ControlManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -16,8 +15,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/UILayout.h"
 #include "platform/ui/UISystem.h"
-#include "ui/ScreenActions.h"
-#include "ui/UIAnimation.h"
+#include "screens/UIAnimation.h"
 
 namespace td {
 
@@ -81,14 +79,12 @@ const char* UIManager::Name(id screen) {
 
 void UIManager::ShowUI(id uiID, bool prewarmed) {
   if (UIAnimation* screen = Screen(uiID)) screen->ShowUI(prewarmed);
-  if (uiID == id::Overlay && ControlManager::Instance != nullptr) ControlManager::Instance->StopInput();
+  if (uiID == id::Overlay && Instance != nullptr) Instance->overlayShown.Raise(true);
 }
 
 void UIManager::HideUI(id uiID, bool prewarmed) {
   if (UIAnimation* screen = Screen(uiID)) screen->HideUI(prewarmed);
-  if (uiID == id::Overlay && ControlManager::Instance != nullptr) {
-    ControlManager::Instance->PauseInput(kOverlayInputPause);
-  }
+  if (uiID == id::Overlay && Instance != nullptr) Instance->overlayShown.Raise(false);
 }
 
 void UIManager::SetScreen(bool isTab) {
@@ -138,8 +134,6 @@ void UIManager::OnDestroy() {
 Node& UIManager::CreateUIRoot(Scene& scene, const std::string& contentDirectory) {
   Node& root = scene.CreateNode("UIRoot");
   if (UISystem* ui = scene.GetSystem<UISystem>()) {
-    // Layouts name their buttons' actions: they must be known before a layout is read.
-    RegisterScreenActions(ui->actions());
     const std::string setsPath = contentDirectory + "/ui/sprite_assets.json";
     std::ifstream file(setsPath, std::ios::binary);
     if (file) {

@@ -1,0 +1,39 @@
+// ResourcePaths: the paths of the game's resources, as the content builder writes them and the
+// game asks for them: "Worlds/world" + two-digit country, "Levels/cntr" + two-digit country +
+// "/lvl" + level id, the same + "_mesh", and "Config/layers". One place for the game, the
+// content builder, the preview tool, the checks and the benchmarks.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace td::paths {
+
+constexpr const char* kLayers = "Config/layers";
+constexpr const char* kMeshSuffix = "_mesh";
+
+/// "Worlds/worldNN".
+inline std::string Country(int country) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Worlds/world%02d", country);
+  return text;
+}
+
+/// "Levels/cntrNN".
+inline std::string CountryLevels(int country) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Levels/cntr%02d", country);
+  return text;
+}
+
+/// "Levels/cntrNN/lvlK".
+inline std::string Level(int country, int level) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Levels/cntr%02d/lvl%d", country, level);
+  return text;
+}
+
+/// "Levels/cntrNN/lvlK_mesh".
+inline std::string LevelMesh(int country, int level) { return Level(country, level) + kMeshSuffix; }
+
+}  // namespace td::paths

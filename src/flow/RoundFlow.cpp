@@ -1,0 +1,183 @@
+#include "flow/RoundFlow.h"
+
+#include "analytics/ServiceManager.h"
+#include "control/CameraFollow.h"
+#include "control/CameraManager.h"
+#include "control/ControlManager.h"
+#include "control/HandsLogic.h"
+#include "core/GameData.h"
+#include "core/StaticValues.h"
+#include "levels/LevelManager.h"
+#include "rewards/GameResults.h"
+#include "round/IngameLogic.h"
+#include "round/LevelInfo.h"
+#include "round/bombs/BombManager.h"
+#include "ui/HelpLogic.h"
+#include "ui/MainMenu.h"
+
+namespace td {
+namespace {
+
+constexpr int kRoundInputMode = 0;
+constexpr float kRoundOffsetSpeed = 2.0f;  ///< the camera's pull to the round view
+constexpr float kLookOffsetSpeed = 1.0f;   ///< and to the look view once the bombs are used up
+
+// The parts of the scene a flow step moves. Scenes built for one subsystem (tests, check
+// scenes) leave some out; a step then does what it can.
+HandsLogic* Hands() { return HandsLogic::Instance; }
+CameraManager* CameraRig() { return CameraManager::Instance; }
+ControlManager* Input() { return ControlManager::Instance; }
+
+}  // namespace
+
+void RoundFlow::Awake() {
+  Instance = this;
+  Connect();
+}
+
+void RoundFlow::Start() { Connect(); }
+
+void RoundFlow::OnDestroy() {
+  Disconnect();
+  if (Instance == this) Instance = nullptr;
+}
+
+void RoundFlow::Connect() {
+  if (round_ == nullptr && IngameLogic::Instance != nullptr) {
+    round_ = IngameLogic::Instance;
+    round_->roundBegan.Connect<&RoundFlow::OnRoundBegan>(this);
+    round_->stackSelected.Connect<&RoundFlow::OnStackSelected>(this);
+    round_->roundWentLive.Connect<&RoundFlow::OnRoundWentLive>(this);
+    round_->roundFinished.Connect<&RoundFlow::OnRoundFinished>(this);
+    round_->resultsDue.Connect<&RoundFlow::OnResultsDue>(this);
+  }
+  if (bombs_ == nullptr && BombManager::Instance != nullptr) {
+    bombs_ = BombManager::Instance;
+    bombs_->bombThrown.Connect<&RoundFlow::OnBombThrown>(this);
+    bombs_->detonatorDue.Connect<&RoundFlow::OnDetonatorDue>(this);
+    bombs_->detonationStarted.Connect<&RoundFlow::OnDetonationStarted>(this);
+    bombs_->bombsUsedUp.Connect<&RoundFlow::OnBombsUsedUp>(this);
+  }
+  if (levels_ == nullptr && LevelManager::Instance != nullptr) {
+    levels_ = LevelManager::Instance;
+    levels_->levelStackShown.Connect<&RoundFlow::OnLevelStackShown>(this);
+  }
+  if (results_ == nullptr && GameResults::Instance != nullptr) {
+    results_ = GameResults::Instance;
+    results_->menuDue.Connect<&RoundFlow::OnMenuDue>(this);
+  }
+  if (controls_ == nullptr && ControlManager::Instance != nullptr) {
+    controls_ = ControlManager::Instance;
+    controls_->bombTapped.Connect<&RoundFlow::OnBombTapped>(this);
+  }
+}
+
+void RoundFlow::Disconnect() {
+  // A manager that went first took its events with it.
+  if (round_ != nullptr && IngameLogic::Instance == round_) {
+    round_->roundBegan.Disconnect(this);
+    round_->stackSelected.Disconnect(this);
+    round_->roundWentLive.Disconnect(this);
+    round_->roundFinished.Disconnect(this);
+    round_->resultsDue.Disconnect(this);
+  }
+  if (bombs_ != nullptr && BombManager::Instance == bombs_) {
+    bombs_->bombThrown.Disconnect(this);
+    bombs_->detonatorDue.Disconnect(this);
+    bombs_->detonationStarted.Disconnect(this);
+    bombs_->bombsUsedUp.Disconnect(this);
+  }
+  if (levels_ != nullptr && LevelManager::Instance == levels_) levels_->levelStackShown.Disconnect(this);
+  if (results_ != nullptr && GameResults::Instance == results_) results_->menuDue.Disconnect(this);
+  if (controls_ != nullptr && ControlManager::Instance == controls_) controls_->bombTapped.Disconnect(this);
+  controls_ = nullptr;
+  round_ = nullptr;
+  bombs_ = nullptr;
+  levels_ = nullptr;
+  results_ = nullptr;
+}
+
+// ---- The round --------------------------------------------------------------------------
+
+void RoundFlow::OnRoundBegan(LevelInfo&) {
+  if (ControlManager* input = Input()) {
+    input->SetInputID(kRoundInputMode);
+    input->PauseInput(IngameLogic::kStartInputPause);
+  }
+  if (HandsLogic* hands = Hands()) hands->PrepareHands();
+  if (ServiceManager::Instance != nullptr) ServiceManager::Instance->GameStart();
+  if (CameraManager* camera = CameraRig()) {
+    camera->GameSceneSmooth(0.0f);
+    camera->RestoreGameSceneSmooth();
+  }
+  CameraFollow::BeginCamera();
+  if (CameraManager* camera = CameraRig()) {
+    camera->SetFollowOffset(StaticValues::CameraIngameOffset, true, kRoundOffsetSpeed);
+  }
+  if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Show();
+}
+
+void RoundFlow::OnStackSelected(BombType type) {
+  if (HandsLogic* hands = Hands()) hands->SetHandsType(type);
+}
+
+void RoundFlow::OnRoundWentLive(float levelHeight) { CameraFollow::SetHeight(levelHeight); }
+
+void RoundFlow::OnRoundFinished(float, bool won) {
+  // The save point of a round: paid and on disk before anything shows it.
+  if (GameResults::Instance != nullptr) {
+    GameResults::Instance->PayResults();
+    if (GameData::data != nullptr) {
+      GameData::data->Save(false);
+      ++roundSaves;
+    }
+  }
+  if (!won) return;
+  if (ControlManager* input = Input()) input->PauseInput(IngameLogic::kSuccessInputPause);
+  if (HandsLogic* hands = Hands()) hands->FinishSuccess();
+}
+
+void RoundFlow::OnResultsDue() {
+  if (GameResults::Instance != nullptr) GameResults::Instance->ShowResults();
+}
+
+// ---- The bombs --------------------------------------------------------------------------
+
+void RoundFlow::OnBombThrown(BombType) {
+  if (HandsLogic* hands = Hands()) hands->HandsThrow();
+}
+
+void RoundFlow::OnDetonatorDue() {
+  if (HandsLogic* hands = Hands()) hands->ShowDetonator();
+}
+
+void RoundFlow::OnDetonationStarted() {
+  if (HandsLogic* hands = Hands()) hands->SetDetonator();
+}
+
+void RoundFlow::OnBombsUsedUp() {
+  if (HandsLogic* hands = Hands()) hands->SetNoBombs();
+  if (CameraManager* camera = CameraRig()) {
+    camera->SetFollowOffset(StaticValues::CameraIngameLookOffset, true, kLookOffsetSpeed);
+  }
+}
+
+void RoundFlow::OnBombTapped() {
+  // The first-level help goes once the player has thrown.
+  if (HelpLogic::Instance != nullptr) HelpLogic::Instance->TrackTap();
+}
+
+// ---- Level loading and the results ---------------------------------------------------------
+
+void RoundFlow::OnLevelStackShown(bool changedSlot) {
+  if (!changedSlot && MainMenu::Instance != nullptr) MainMenu::Instance->ShowDone();
+  // The save point the menu asked for with its load (PrepareGame).
+  if (levels_ != nullptr && levels_->saveOnceLoaded && GameData::data != nullptr) GameData::data->Save(false);
+}
+
+void RoundFlow::OnMenuDue() {
+  if (MainMenu::Instance != nullptr) MainMenu::Instance->ShowMenu();
+  if (ServiceManager::Instance != nullptr) ServiceManager::Instance->GameFinish();
+}
+
+}  // namespace td

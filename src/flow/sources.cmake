@@ -1,0 +1,1 @@
+td_add_sources(td_flow RoundFlow.cpp)
