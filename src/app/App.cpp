@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/CommandLine.h"
@@ -13,6 +15,7 @@
 #include "app/GameRun.h"
 #include "app/LevelScene.h"
 #include "app/RoundScene.h"
+#include "levels/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
@@ -31,6 +34,23 @@
 
 namespace td {
 namespace {
+
+/// Why the level a --scene names does not exist, or nothing when it does (or names none).
+std::optional<std::string> CheckSceneLevel(const std::string& name) {
+  int country = 0, level = 0;
+  char tail = 0;
+  if (std::sscanf(name.c_str(), "round:%d:%d%c", &country, &level, &tail) != 2 &&
+      std::sscanf(name.c_str(), "level:%d:%d%c", &country, &level, &tail) != 2) {
+    return std::nullopt;
+  }
+  const int levels = LevelManager::LevelCount(country);
+  if (levels == 0) return "there is no country " + std::to_string(country);
+  if (level >= levels) {
+    return "country " + std::to_string(country) + " has no level " + std::to_string(level) + " (its levels are 0 to " +
+           std::to_string(levels - 1) + ")";
+  }
+  return std::nullopt;
+}
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;  // headless runs are repeatable: a fixed frame time
 constexpr const char* kVersion = "0.1.0";
@@ -134,6 +154,8 @@ int RunHeadless(const Options& options) {
       if (game->Finished()) break;
     } else {
       scene.Frame(kHeadlessFrame);
+      // A round check is over once its round has finished and the results are in.
+      if (round != nullptr && round->done()) break;
     }
     if (paced) {
       const double due = begin + static_cast<double>(frame + 1) * kHeadlessFrame;
@@ -230,6 +252,16 @@ int RunApp(const std::vector<std::string>& args) {
   }
 
   if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
+  if (auto error = CheckSceneLevel(options.scene)) {
+    std::fprintf(stderr, "tumbledown: --scene %s: %s\n%s", options.scene.c_str(), error->c_str(), UsageText());
+    return 2;
+  }
+  if (!options.inputScript.empty() && !RoundSceneLevel(options.scene)) {
+    std::fprintf(stderr,
+                 "tumbledown: warning: --input plays touches in a round scene (--scene round:C:L) only; "
+                 "'%s' is not read\n",
+                 options.inputScript.c_str());
+  }
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   if (auto error = PrepareDataDir(dataDir)) {

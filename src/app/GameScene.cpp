@@ -70,22 +70,25 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   if (scene.GetSystem<ResourceLoader>() == nullptr)
     scene.AddSystem(std::make_unique<ResourceLoader>(config.contentDir));
   scene.GetSystem<ResourceLoader>()->SetWaitInPump(config.repeatableLoads);
-  if (scene.GetSystem<Localization>() == nullptr) {
-    scene.AddSystem(std::make_unique<Localization>()).Load(config.uiContentDir + "/ui/loc", config.language);
+  if (config.screens) {
+    if (scene.GetSystem<Localization>() == nullptr) {
+      scene.AddSystem(std::make_unique<Localization>()).Load(config.uiContentDir + "/ui/loc", config.language);
+    }
+    if (scene.GetSystem<AnimationLibrary>() == nullptr) {
+      scene.AddSystem(std::make_unique<AnimationLibrary>(config.uiContentDir));
+    }
+    if (scene.GetSystem<UISystem>() == nullptr) scene.AddSystem(std::make_unique<UISystem>());
+    ComponentRegistry& registry = scene.registry();
+    RegisterUIComponents(registry);
+    AnimationLibrary::RegisterComponents(registry);
+    UIManager::RegisterComponents(registry);
   }
-  if (scene.GetSystem<AnimationLibrary>() == nullptr) {
-    scene.AddSystem(std::make_unique<AnimationLibrary>(config.uiContentDir));
-  }
-  if (scene.GetSystem<UISystem>() == nullptr) scene.AddSystem(std::make_unique<UISystem>());
-  ComponentRegistry& registry = scene.registry();
-  RegisterUIComponents(registry);
-  AnimationLibrary::RegisterComponents(registry);
-  UIManager::RegisterComponents(registry);
 
   // The game state first: everything else reads the loaded save.
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   managers.AddComponent<CurrencyManager>();
+  managers.AddComponent<SkinsManager>();
   // The bystander figures' models, before any level is built with figure spots.
   managers.AddComponent<HumanoidSkins>();
   // Level loading: its three slot anchors below it, where the slots' levels are put.
@@ -97,33 +100,40 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<BombManager>();
   managers.AddComponent<IngameLogic>();
   managers.AddComponent<RubbleBudget>();
-  // The player's view: the camera rig, the hands with their detonator, touch input.
-  const ControlRig rig = BuildControlRig(scene);
-  CameraFollow::ResetCamera();
-  if (rig.control != nullptr) rig.control->bombs = &managers.AddComponent<BombManagerControls>();
+  Node* ears = nullptr;
+  if (config.playerView) {
+    // The player's view: the camera rig, the hands with their detonator, touch input.
+    const ControlRig rig = BuildControlRig(scene);
+    CameraFollow::ResetCamera();
+    if (rig.control != nullptr) rig.control->bombs = &managers.AddComponent<BombManagerControls>();
+    ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
+  }
   Node& sun = scene.CreateNode("Sun");
   sun.SetRotation(LookRotation(kSunDirection));
   Light& light = sun.AddComponent<Light>();
-  Node* ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
-  AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{ears, &light});
+  if (config.media) AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{ears, &light});
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
-  managers.AddComponent<SkinsManager>();
   managers.AddComponent<RewardManager>();
 
-  // The screens (their buttons' actions first), then the managers that find their widgets in them.
-  RegisterScreenActions(scene.GetSystem<UISystem>()->actions());
-  UIManager::CreateUIRoot(scene, config.uiContentDir);
   Node& screens = scene.CreateNode("ScreenManagers");
-  screens.AddComponent<GameHUD>();
+  if (config.screens) {
+    // The screens (their buttons' actions first), then the managers that find their widgets in them.
+    RegisterScreenActions(scene.GetSystem<UISystem>()->actions());
+    UIManager::CreateUIRoot(scene, config.uiContentDir);
+    screens.AddComponent<GameHUD>();
+  }
+  // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
-  screens.AddComponent<MainMenu>();
-  screens.AddComponent<IngameScreen>();
-  screens.AddComponent<ScenesManager>();
-  scene.CreateNode("RewardIcons").AddComponent<RewardAnimationHUD>();
+  if (config.screens) {
+    screens.AddComponent<MainMenu>();
+    screens.AddComponent<IngameScreen>();
+    screens.AddComponent<ScenesManager>();
+    scene.CreateNode("RewardIcons").AddComponent<RewardAnimationHUD>();
+    if (config.startUp) screens.AddComponent<GameStartUp>();
+  }
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
-  if (config.startUp) screens.AddComponent<GameStartUp>();
   return managers;
 }
 

@@ -23,6 +23,17 @@ struct GameSceneConfig {
   /// Each content load completes on the same frame every run, however busy the machine:
   /// headless runs and tests repeat exactly. Windowed play leaves it off and never blocks.
   bool repeatableLoads = false;
+
+  // The parts of the game. The game state, level loading, the round with its bombs, the
+  // results rules, the analytics, the help and the flow are always there. A check scene or a
+  // test that needs less leaves parts out, and says why.
+  /// The player's view: the camera rig, the hands with their detonator, touch input.
+  bool playerView = true;
+  /// Sound, music, effects, weather, fog, haptics (silence: a check that only looks).
+  bool media = true;
+  /// The screens and the managers that drive them: the HUD, the menu, the in-game screen,
+  /// loading and the reward icons (a headless check of one round has no screens).
+  bool screens = true;
 };
 
 /// Start-up, once the scene is built: until skin snapshots exist there is nothing to render
@@ -41,8 +52,10 @@ class BombManagerControls : public Component, public BombControls {
   void ExplodeBombs() override;
 };
 
-/// Adds the systems the game needs beyond input and rendering (physics, content loading, the
-/// UI, localization, animation), the managers, the screens, a camera and a sun. GameData's
+/// The one way the game's managers come together, for the game, the check scenes, the
+/// benchmarks and the test fixtures. Adds the systems the game needs beyond input and rendering
+/// (physics, content loading, and with the screens the UI, localization and animation), the
+/// managers of the parts CONFIG asks for, a sun and, last, the flow between them. GameData's
 /// storage directory must be set before. Returns the managers' node.
 Node& BuildGameScene(Scene& scene, const GameSceneConfig& config);
 

@@ -6,17 +6,10 @@
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 
-#include "analytics/ServiceManager.h"
 #include "app/BombScript.h"
 #include "app/GameScene.h"
-#include "app/MediaScene.h"
-#include "control/CameraFollow.h"
-#include "control/CameraManager.h"
 #include "control/ControlManager.h"
-#include "control/ControlRig.h"
-#include "control/HandsLogic.h"
 #include "core/GameData.h"
-#include "core/SkinsManager.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/MusicManager.h"
@@ -25,30 +18,22 @@
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Light.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/resources/ContentScene.h"
-#include "platform/resources/Resource.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/Assert.h"
 #include "platform/system/Log.h"
 #include "rewards/GameResults.h"
 #include "round/Barrel.h"
 #include "round/Explosion.h"
 #include "round/Humanoid.h"
-#include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
-#include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
 #include "round/ObjectBreak.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
-#include "ui/HelpLogic.h"
 
 namespace td {
 namespace {
-
-constexpr glm::vec3 kSunDirection{-0.4f, -1.0f, 0.5f};
 
 std::string ContentDir(const Options& options) {
   if (!options.contentDir.empty()) return options.contentDir;
@@ -57,12 +42,6 @@ std::string ContentDir(const Options& options) {
   std::string dir = std::string(base) + "content";
   SDL_free(base);
   return dir;
-}
-
-std::string Two(int n) {
-  char text[8];
-  std::snprintf(text, sizeof(text), "%02d", n);
-  return text;
 }
 
 }  // namespace
@@ -74,94 +53,44 @@ std::optional<std::pair<int, int>> RoundSceneLevel(const std::string& name) {
   return std::make_pair(country, level);
 }
 
-RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader,
-                             BombScript* script)
-    : country_(country), level_(level), explosions_(std::move(explosions)), loader_(loader), script_(script) {}
+RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, BombScript* script,
+                             bool scriptedTouches)
+    : country_(country),
+      level_(level),
+      explosions_(std::move(explosions)),
+      script_(script),
+      scriptedTouches_(scriptedTouches) {}
 
 RoundDirector::~RoundDirector() = default;
 
 void RoundDirector::Start() {
-  const std::string levelPath = "Levels/cntr" + Two(country_) + "/lvl" + std::to_string(level_);
-  struct Want {
-    std::string path;
-    std::shared_ptr<const Resource>* slot;
-  };
-  const Want wants[] = {{"Config/layers", &layers_},
-                        {"Worlds/world" + Two(country_), &world_},
-                        {levelPath, &levelData_},
-                        {levelPath + "_mesh", &levelMesh_}};
-  for (const Want& want : wants) {
-    ++pending_;
-    std::shared_ptr<const Resource>* slot = want.slot;
-    std::string path = want.path;
-    loader_.Request(want.path, [this, slot, path](std::shared_ptr<const Resource> resource) {
-      if (resource == nullptr) {
-        Log::Warning("round scene: '%s' could not be loaded", path.c_str());
-        failed_ = true;
-      }
-      *slot = std::move(resource);
-      if (--pending_ == 0) OnLoaded();
-    });
-  }
-  // A check scene loads before it plays: headless frames would otherwise outrun the loader.
-  constexpr double kLoadTimeout = 30.0;
-  if (!loader_.Finish(kLoadTimeout)) {
-    Log::Warning("round scene: loading level %d of country %d did not finish", level_, country_);
-    failed_ = true;
-  }
-}
-
-void RoundDirector::OnLoaded() {
-  const LevelData* level = levelData_ != nullptr ? levelData_->level() : nullptr;
-  if (level == nullptr) {
-    Log::Warning("round scene: no level %d of country %d; nothing to play", level_, country_);
-    failed_ = true;
-    return;
-  }
-  const LayerTable* layers = layers_ != nullptr ? layers_->layers() : nullptr;
-  const LayerTable fallback;
-  const LayerTable& table = layers != nullptr ? *layers : fallback;
-  if (LevelManager* manager = LevelManager::Instance) {
-    manager->layerMaskPutBomb = table.layerMaskPutBomb;
-    manager->layerMaskObject = table.layerMaskObject;
-    manager->layerMaskTerrain = table.layerMaskTerrain;
-    manager->layerMaskDamage = table.layerMaskDamage;
-    manager->layerMenuItem = table.layerMenuItem;
-    manager->layerDetonator = table.layerDetonator;
-  }
-  if (PhysicsWorld* world = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(table, *world);
-  builder_ = std::make_unique<LevelBuilder>(table);
-  if (const WorldData* world = world_ != nullptr ? world_->world() : nullptr) {
-    builder_->BuildStatic(scene(), world->mesh, world->colliders, nullptr, "World");
-  }
-  if (const LevelMeshData* mesh = levelMesh_ != nullptr ? levelMesh_->levelMesh() : nullptr) {
-    builder_->BuildStatic(scene(), mesh->mesh, mesh->colliders, nullptr, "LevelMesh");
-  }
-  LevelInfo& info = builder_->Build(scene(), *level, nullptr);
-  if (LevelManager::Instance != nullptr) LevelManager::Instance->CurLvlInfo = &info;
-  // The hands' detonator goes on the content's detonator layer, which touch input casts against.
-  if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
-    for (int layer = 0; layer < kLayerCount; ++layer) {
-      if ((table.layerDetonator >> layer) & 1u) {
-        hands->rend_detonator->node().SetLayer(layer);
-        break;
-      }
+  GameData* state = GameData::data;
+  LevelManager* levels = LevelManager::Instance;
+  TD_ASSERT(state != nullptr && levels != nullptr);
+  // The level is the current slot's of the country, loaded as the game loads one, on a copy of
+  // the player's progress that is never saved.
+  state->KeepSaveUntouched();
+  state->cur_country = country_;
+  state->cur_stack_id[static_cast<size_t>(country_)] = 0;
+  state->cur_lvl_ids(country_, 0) = level_;
+  levels->PrepareGame(false);
+  if (ResourceLoader* loader = scene().GetSystem<ResourceLoader>()) {
+    // A check scene loads before it plays: headless frames would otherwise outrun the loader.
+    constexpr double kLoadTimeout = 30.0;
+    if (!loader->Finish(kLoadTimeout)) {
+      Log::Warning("round scene: loading level %d of country %d did not finish", level_, country_);
+      failed_ = true;
     }
   }
-  // The camera circles the level on its path, framing its height.
-  CameraFollow::SetSplineFollow(info.spline);
-  CameraFollow::SetHeight(info.LevelHeight());
-  info.Show(true);
-  built_ = true;
 }
 
 void RoundDirector::Update() {
-  if (failed_ || !built_) return;
+  if (failed_) return;
   LevelManager* manager = LevelManager::Instance;
   LevelInfo* level = manager != nullptr ? manager->CurLvlInfo : nullptr;
   if (level == nullptr || IngameLogic::Instance == nullptr) return;
   if (!started_) {
-    if (level->inScale) return;  // still sliding in
+    if (level->inScale || manager->levelShows == 0) return;  // still loading or sliding in
     started_ = true;
     startTime_ = Time::time();
     startFrame_ = Time::frameCount();
@@ -180,21 +109,29 @@ void RoundDirector::Update() {
     if (script_ != nullptr && !script_->finished()) {
       // Thrown bombs: the bomb manager starts the end timer once its stacks are done.
       script_->Begin();
-    } else {
-      // No bombs in a scripted round: the end timer runs from the explosion on.
+    } else if (!scriptedTouches_) {
+      // No bombs in a scripted round: the end timer runs from the explosion on. Scripted touches
+      // throw the level's own bombs, and the round ends as in play, when they are used up.
       IngameLogic::Instance->SetNoBobms();
     }
   }
   if (endFrame_ < 0 && IngameLogic::Instance->IsFinished()) endFrame_ = Time::frameCount();
 }
 
+bool RoundDirector::done() const {
+  if (failed_) return true;
+  // Finished, and the results are in: they open right away or after the win's pause.
+  return endFrame_ >= 0 && GameResults::Instance != nullptr && GameResults::Instance->showCount > 0;
+}
+
 void RoundDirector::Explode() {
   PhysicsWorld* world = scene().GetSystem<PhysicsWorld>();
-  if (world == nullptr || LevelManager::Instance == nullptr) return;
+  const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
+  if (world == nullptr || level == nullptr) return;
   Explosion explosion;
   for (const ExplodeOption& e : explosions_) {
-    const int hit = explosion.Blast(*world, LevelManager::Instance->layerMaskDamage, glm::vec3(e.x, e.y, e.z), e.radius,
-                                    e.damage, e.damage * kForcePerDamage);
+    const int hit = explosion.Blast(*world, level->masks.layerMaskDamage, glm::vec3(e.x, e.y, e.z), e.radius, e.damage,
+                                    e.damage * kForcePerDamage);
     // The blast is seen and heard as a bomb's would be (the generic bomb's sound and effect).
     if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayExplosion(glm::vec3(e.x, e.y, e.z), 0);
     if (ParticleManager::Instance != nullptr) ParticleManager::Instance->PlayBoom(glm::vec3(e.x, e.y, e.z), 0);
@@ -249,42 +186,30 @@ RoundReport RoundDirector::Report() const {
 
 RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Options& options,
                                const std::string& contentDir) {
-  scene.AddSystem(std::make_unique<PhysicsWorld>());
-  ResourceLoader& loader = scene.AddSystem(std::make_unique<ResourceLoader>(contentDir));
-  Node& managers = scene.CreateNode("Managers");
-  managers.AddComponent<GameData>();
-  managers.AddComponent<LevelManager>();
-  managers.AddComponent<BombManager>();
-  managers.AddComponent<IngameLogic>();
-  managers.AddComponent<RubbleBudget>();
-  managers.AddComponent<HelpLogic>();
-  managers.AddComponent<ServiceManager>();
-  managers.AddComponent<GameResults>();
-  managers.AddComponent<SkinsManager>();
-  managers.AddComponent<HumanoidSkins>();
-  // The player's view: the camera rig on the level's path, the hands, touch input.
-  const ControlRig rig = BuildControlRig(scene);
-  CameraFollow::ResetCamera();
-  // Taps throw through the same bridge to the bomb manager as in the game.
-  if (rig.control != nullptr) rig.control->bombs = &managers.AddComponent<BombManagerControls>();
+  GameSceneConfig config;
+  config.contentDir = contentDir;
+  config.repeatableLoads = true;
+  // A check of one round: no screens, no menu to hand over to and no start-up.
+  config.screens = false;
+  config.startUp = false;
+  Node& managers = BuildGameScene(scene, config);
+  bool scriptedTouches = false;
   if (!options.inputScript.empty()) {
     TouchInput* input = scene.GetSystem<TouchInput>();
     if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
       ScheduleInputScript(*input, *script);
+      scriptedTouches = true;
       Log::Info("round scene: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
+    } else {
+      Log::Warning("--input: no scripted touches from '%s'; the round plays without them", options.inputScript.c_str());
     }
   }
-  Node& sun = scene.CreateNode("Sun");
-  sun.SetRotation(LookRotation(kSunDirection));
-  Light& light = sun.AddComponent<Light>();
-  Node* ears = rig.gameCamera != nullptr ? &rig.gameCamera->node() : nullptr;
-  AddMediaManagers(scene, &managers, contentDir, MediaSceneParts{ears, &light});
   // The scripted throws (--throw, --detonate) go from the hands' throw points like a tap's.
   BombScript* script = nullptr;
   if (!options.throws.empty() || options.detonate) {
     script = &managers.AddComponent<BombScript>(options.throws, options.detonate);
   }
-  return managers.AddComponent<RoundDirector>(country, level, options.explosions, loader, script);
+  return managers.AddComponent<RoundDirector>(country, level, options.explosions, script, scriptedTouches);
 }
 
 RoundDirector* BuildRoundScene(Scene& scene, const Options& options, const std::string& dataDir) {

@@ -1,7 +1,8 @@
-// RoundScene: the --scene round:C:L check. Builds a game scene with the managers a round
-// talks to, loads country C's scenery and level L, shows the level, starts the round, fires the
-// scripted explosions and starts the scripted throws once the structure is live, and records the
-// outcome for the report.
+// RoundScene: the --scene round:C:L check. Builds the game scene without its screens, has level
+// loading load country C's scenery and level L as the game does (on a copy of the progress that
+// is never saved), starts the round once the level is shown, fires the scripted explosions and
+// starts the scripted throws once the structure is live, and records the outcome for the report.
+// It is done once the round has finished and its results are in.
 #pragma once
 
 #include <memory>
@@ -33,8 +34,9 @@ class RoundDirector : public Component {
   static constexpr float kForcePerDamage = 1.0f;
 
   /// SCRIPT (may be null; owned by the scene) throws the --throw bombs once the structure is live.
-  RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, ResourceLoader& loader,
-                BombScript* script = nullptr);
+  /// SCRIPTEDTOUCHES: an --input script plays the round, which then ends as in play.
+  RoundDirector(int country, int level, std::vector<ExplodeOption> explosions, BombScript* script = nullptr,
+                bool scriptedTouches = false);
   ~RoundDirector() override;
 
   void Start() override;
@@ -44,27 +46,25 @@ class RoundDirector : public Component {
   RoundReport Report() const;
   /// The level was loaded and its round started.
   bool started() const { return started_; }
+  /// The round has finished and its results are in (or the level could not be loaded): the
+  /// scene has nothing more to show.
+  bool done() const;
 
  private:
-  void OnLoaded();
   void Explode();
 
   int country_;
   int level_;
   std::vector<ExplodeOption> explosions_;
-  ResourceLoader& loader_;
   BombScript* script_;
-  std::shared_ptr<const Resource> layers_, world_, levelData_, levelMesh_;
-  int pending_ = 0;
+  bool scriptedTouches_;
   bool failed_ = false;
-  bool built_ = false;
   bool started_ = false;
   bool exploded_ = false;
   double startTime_ = 0.0;
   int64_t startFrame_ = 0;
   int64_t endFrame_ = -1;
   int peakAwake_ = 0;
-  std::unique_ptr<LevelBuilder> builder_;
 };
 
 /// Adds the physics world, the round's managers (the bomb pools among them), the control rig

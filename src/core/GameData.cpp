@@ -185,6 +185,7 @@ bool GameData::SaveFileWritable(bool& writeAll) {
 
 bool GameData::Save(bool forceSaving) {
   TD_ASSERT(store_ != nullptr);
+  if (untouched_) return true;
   bool writeAll = forceSaving;
   if (!SaveFileWritable(writeAll)) {
     preferences_->Flush();

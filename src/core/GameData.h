@@ -153,7 +153,10 @@ class GameData : public Component {
   /// when that cannot lose anything it holds (the run started from all of it, or it is new).
   bool Save(bool forceSaving);
   /// The save file is written by Save (false while the run plays from memory).
-  bool savesToDisk() const { return !keepInMemory_ && !store_->inMemory(); }
+  bool savesToDisk() const { return !untouched_ && !keepInMemory_ && !store_->inMemory(); }
+  /// From now on Save writes nothing and reports success: a check scene plays a round on the
+  /// player's progress (and may move the level shown) without changing their save.
+  void KeepSaveUntouched() { untouched_ = true; }
 
   /// The preference store ("DataReset", "quality", "vibration"), open from Awake on.
   PreferenceStore& preferences() { return *preferences_; }
@@ -190,6 +193,7 @@ class GameData : public Component {
   /// The save file came back during the run but this run did not start from all of it: it is
   /// never written over, and the run's progress stays in memory.
   bool keepInMemory_ = false;
+  bool untouched_ = false;
   // Plain copies of protected arrays on their way to and from the store, sized at creation.
   std::vector<int32_t> intScratch_;
   std::unique_ptr<bool[]> boolScratch_;  ///< not a vector: std::vector<bool> is not an array of bool

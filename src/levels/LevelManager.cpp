@@ -5,10 +5,12 @@
 
 #include "control/CameraFollow.h"
 #include "control/ControlManager.h"
+#include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "core/ResourcePaths.h"
 #include "core/StaticValues.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/ContentScene.h"
 #include "platform/resources/Resource.h"
@@ -142,10 +144,19 @@ void LevelManager::OnLayers(std::shared_ptr<const Resource> resource, const std:
     layerMaskDamage = layers_.layerMaskDamage;
     layerMenuItem = layers_.layerMenuItem;
     layerDetonator = layers_.layerDetonator;
-    // Touch input picks the detonator and the menu items with them.
+    // Touch input picks the detonator and the menu items with them; the hands' detonator goes
+    // on the content's detonator layer, which those picks cast against.
     if (ControlManager::Instance != nullptr) {
       ControlManager::Instance->SetLayerMasks(LayerMasks{layerMaskPutBomb, layerMaskObject, layerMaskTerrain,
                                                          layerMaskDamage, layerMenuItem, layerDetonator});
+    }
+    if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
+      for (int layer = 0; layer < kLayerCount; ++layer) {
+        if ((layerDetonator >> layer) & 1u) {
+          hands->rend_detonator->node().SetLayer(layer);
+          break;
+        }
+      }
     }
     if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(layers_, *physics);
   } else {
@@ -265,6 +276,9 @@ void LevelManager::DestroyLevels() {
 }
 
 void LevelManager::SetCurrentLevel(LevelInfo* level) {
+  // The level shown, once it has slid out, makes room for the next. (A level that goes is
+  // destroyed with its event, so the one before is not touched here.)
+  if (level != nullptr && level != CurLvlInfo) level->hidden.Connect<&LevelManager::LoadLevel>(this);
   CurLvlInfo = level;
   // The round plays the level shown and the HUD shows its bombs; both are handed it here.
   if (IngameLogic::Instance != nullptr) IngameLogic::Instance->SetCurrentLevel(level);
@@ -295,7 +309,6 @@ void LevelManager::OnLevel(std::shared_ptr<const Resource> resource, const std::
   }
   DestroyLevels();
   LevelInfo& info = builder_->Build(scene(), *level, &SlotAnchor(loading_stack_id));
-  info.hidden.Connect<&LevelManager::LoadLevel>(this);  // a level that slid out makes room for the next
   obj_cur_level[static_cast<size_t>(loading_stack_id)] = &info.node();
   LoadLevelMesh();
 }

@@ -99,6 +99,9 @@ class LevelManager : public Component {
   Event<bool> levelStackShown;
   /// Reset on every resettable object under the manager.
   void ResetLevel();
+  /// Makes LEVEL the one shown (CurLvlInfo) and hands it to the round and the HUD; loading does
+  /// this for every level it completes. nullptr: none.
+  void SetCurrentLevel(LevelInfo* level);
   /// The next LoadLevel reloads even an unchanged level.
   void ResetLoadedLevelID() { loaded_lvl_id = -1; }
   /// Chooses a new level id for slot STACKID of country COUNTRYID, stores it in cur_lvl_ids and
@@ -188,8 +191,6 @@ class LevelManager : public Component {
   void DestroyLevels();
   void ChangeStack(bool forward);
   void StartCalculation(int countryID, int stackID, NewIDAddedCallBack callBack);
-  /// CurLvlInfo, handed to the round and the HUD.
-  void SetCurrentLevel(LevelInfo* level);
   /// Stores a fallback id for the slot and finishes the calculation (see the class comment).
   void GiveUpCalculation();
   void FinishCalculation();

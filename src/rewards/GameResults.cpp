@@ -205,9 +205,12 @@ void GameResults::ShowResults() {
     hud->ShowCurrency();
     hud->ShowStars(true);
   }
-  UIManager::ShowUI(UIManager::id::GameResults, false);
-  UIManager::HideUI(UIManager::id::IngamePerfect, false);
-  UIManager::HideUI(UIManager::id::IngameHUD, true);
+  // A scene without screens (a headless check of one round) grades and pays, and shows no card.
+  if (UIManager::Instance != nullptr) {
+    UIManager::ShowUI(UIManager::id::GameResults, false);
+    UIManager::HideUI(UIManager::id::IngamePerfect, false);
+    UIManager::HideUI(UIManager::id::IngameHUD, true);
+  }
 
   std::string resultTerm;
   switch (lastGrade) {

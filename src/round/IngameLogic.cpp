@@ -53,7 +53,8 @@ void IngameLogic::BeginIngame() {
     Log::Warning("IngameLogic: BeginIngame with no current level; round not started");
     return;
   }
-  ShowIngameHUD();
+  // A scene without screens (a headless check of one round) has no in-game screen to show.
+  if (UIManager::Instance != nullptr) ShowIngameHUD();
   if (BombManager::Instance != nullptr) BombManager::Instance->PrepareBombs();
   if (GameData* state = GameData::data) {
     state->GameCoins = 0;

@@ -11,6 +11,7 @@
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
+#include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -65,10 +66,13 @@ class ControlScene {
     bombManager = &managers.AddComponent<BombManager>();
     skins = &managers.AddComponent<SkinsManager>();
     help = &managers.AddComponent<HelpLogic>();
-    levels->layerDetonator = 1u << kDetonatorLayer;
-    levels->layerMenuItem = 1u << kMenuLayer;
     rig = BuildControlRig(scene, kDetonatorLayer);
     control = rig.control;
+    LayerMasks masks;
+    masks.layerDetonator = 1u << kDetonatorLayer;
+    masks.layerMenuItem = 1u << kMenuLayer;
+    control->SetLayerMasks(masks);
+    managers.AddComponent<RoundFlow>();  // a tap that throws reaches the help through it
     control->bombs = &bombs;
     hands = rig.hands;
     camera = rig.cameraManager;

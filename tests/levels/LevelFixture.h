@@ -13,6 +13,7 @@
 
 #include "control/ControlManager.h"
 #include "core/GameData.h"
+#include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -33,6 +34,7 @@
 #include "support/StepUntil.h"
 #include "support/StorageFolder.h"
 #include "support/TempDir.h"
+#include "ui/ScreenActions.h"
 
 namespace td::test {
 
@@ -127,7 +129,10 @@ class ContentTree {
 inline const std::vector<BombStackData> kGenOnly{{0, 5}};
 inline const std::vector<BombStackData> kNeedsBlack{{0, 4}, {1, 2}};
 
-/// A headless game scene with the level manager on ROOT's content.
+/// A headless game scene with the level manager on ROOT's content. It holds fewer managers than
+/// the game's own scene (level loading, the bomb pools its levels ask for, the flow that holds
+/// the save point, and with screens the overlay's input): its tests look at loading alone, on
+/// content each test writes, with slot anchors set apart so a test can tell the slots by place.
 class LevelGame {
  public:
   explicit LevelGame(const std::string& root, bool withScreens = false, uint64_t seed = 1)
@@ -149,6 +154,7 @@ class LevelGame {
     bombs = &managers.AddComponent<BombManager>();
     if (withScreens) {
       control = &managers.AddComponent<ControlManager>();
+      RegisterScreenActions(scene.GetSystem<UISystem>()->actions());
       UIManager::CreateUIRoot(scene, TD_CONTENT_DIR);
     }
     Node& levels = scene.CreateNode("Levels");
@@ -158,6 +164,7 @@ class LevelGame {
       anchors[s]->AddComponent<LevelTransform>();
     }
     manager = &levels.AddComponent<LevelManager>();
+    managers.AddComponent<RoundFlow>();
     Step();
   }
 

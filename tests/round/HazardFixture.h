@@ -15,7 +15,7 @@ class HazardScene : public StructureScene {
  public:
   explicit HazardScene(uint64_t seed = 1) : StructureScene(seed) {
     skins = &scene.root(0).AddComponent<HumanoidSkins>();
-    levelManager->layerMaskDamage = ~(1u << kTerrainLayer);
+    level->masks.layerMaskDamage = ~(1u << kTerrainLayer);
   }
 
   Barrel& AddBarrel(const glm::vec3& at, float health = 10.0f) {

@@ -8,6 +8,7 @@
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
+#include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
@@ -47,8 +48,7 @@ class RoundScene {
     service = &managers.AddComponent<ServiceManager>();
     results = &managers.AddComponent<GameResults>();
     skins = &managers.AddComponent<SkinsManager>();
-    levelManager->layerMaskTerrain = 1u << kTerrainLayer;
-    levelManager->layerMaskObject = 1u << kObjectLayer;
+    flow = &managers.AddComponent<RoundFlow>();
   }
 
   static SceneConfig MakeConfig(uint64_t seed) {
@@ -64,7 +64,9 @@ class RoundScene {
     level->LevelBombs = std::move(bombs);
     structure = &scene.CreateNode("Structure", &root);
     structure->AddComponent<LevelObject>();
-    levelManager->CurLvlInfo = level;
+    level->masks.layerMaskTerrain = 1u << kTerrainLayer;
+    level->masks.layerMaskObject = 1u << kObjectLayer;
+    levelManager->SetCurrentLevel(level);
     return *level;
   }
 
@@ -93,6 +95,7 @@ class RoundScene {
   ServiceManager* service;
   GameResults* results;
   SkinsManager* skins;
+  RoundFlow* flow;
   LevelInfo* level = nullptr;
   Node* structure = nullptr;
 };

@@ -23,7 +23,7 @@ void BuildTower(StructureScene& s, int storeys) {
 
 TEST(RoundSceneTest, ScriptedExplosionCollapsesATowerAndTheRoundEndsWithItsProgress) {
   StructureScene s(3);
-  s.levelManager->layerMaskDamage = s.levelManager->layerMaskObject;
+  s.level->masks.layerMaskDamage = s.level->masks.layerMaskObject;
   BuildTower(s, 3);
   s.level->LevelBombs = {};
   s.level->PrepareLevelObject();
@@ -34,7 +34,7 @@ TEST(RoundSceneTest, ScriptedExplosionCollapsesATowerAndTheRoundEndsWithItsProgr
   s.ingame->SetNoBobms();
 
   Explosion explosion;
-  const int hit = explosion.Blast(*s.world, s.levelManager->layerMaskDamage, {0.0f, 16.0f, 0.0f}, 30.0f, 60.0f, 50.0f);
+  const int hit = explosion.Blast(*s.world, s.level->masks.layerMaskDamage, {0.0f, 16.0f, 0.0f}, 30.0f, 60.0f, 50.0f);
   EXPECT_GT(hit, 4);
   auto brokenValue = [&s] {
     float value = 0.0f;

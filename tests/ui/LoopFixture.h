@@ -65,7 +65,7 @@ class LoopGame {
     level->LevelBombs = std::move(bombStacks);
     scene.CreateNode("Structure", &root).AddComponent<LevelObject>();
     level->break_progress = total;
-    levels->CurLvlInfo = level;
+    levels->SetCurrentLevel(level);
     return *level;
   }
 

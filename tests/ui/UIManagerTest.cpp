@@ -15,6 +15,7 @@
 #include "screens/UIAnimation.h"
 #include "screens/UIManager.h"
 #include "support/LogCapture.h"
+#include "ui/ScreenActions.h"
 
 namespace td::test {
 namespace {
@@ -26,6 +27,7 @@ class Screens : public ::testing::Test {
   void SetUp() override {
     UIManager::RegisterComponents(t.scene.registry());
     control = &t.scene.CreateNode("Control").AddComponent<ControlManager>();
+    RegisterScreenActions(t.scene.GetSystem<UISystem>()->actions());
     root = &UIManager::CreateUIRoot(t.scene, TD_CONTENT_DIR);
     t.Frames(1);
   }

@@ -139,6 +139,8 @@ class BombManager : public Component {
   const ThrowOrigin* throwOrigin() const { return throwOrigin_; }
   /// The masks of the level PrepareBombs last prepared, which the bombs cast and blast with.
   const LayerMasks& masks() const { return masks_; }
+  /// Hands in the masks without a round (PrepareBombs takes the level's).
+  void SetLayerMasks(const LayerMasks& masks) { masks_ = masks; }
 
  private:
   int CurrentStack() const;

@@ -49,8 +49,9 @@ class BombScene : public StructureScene {
   explicit BombScene(std::vector<BombManager::BombInfo> stacks = {{BombManager::BombType::gen, 3, 0}},
                      uint64_t seed = 1)
       : StructureScene(seed) {
-    levelManager->layerMaskPutBomb = (1u << kTerrainLayer) | (1u << kObjectLayer);
-    levelManager->layerMaskDamage = 1u << kObjectLayer;
+    level->masks.layerMaskPutBomb = (1u << kTerrainLayer) | (1u << kObjectLayer);
+    level->masks.layerMaskDamage = 1u << kObjectLayer;
+    bombManager->SetLayerMasks(level->masks);  // bombs set off without a round too
     anchor = &scene.CreateNode("BombAnchor");
     anchor->SetPosition(kAnchor);
     for (Node*& slot : hands->bombThrowTransforms) slot = anchor;

@@ -70,7 +70,7 @@ TEST(BombGenTest, StickingOnContactNeedsASlowSurfaceButTheLookAheadDoesNotAsk) {
     BombScene s;
     FakeSurface& plate = Plate(s);
     plate.speed = c.surfaceSpeed;
-    if (!c.lookAhead) s.levelManager->layerMaskPutBomb = 0;
+    if (!c.lookAhead) s.level->masks.layerMaskPutBomb = 0;
     s.BeginRound();
     s.ThrowAt({0.0f, 6.0f, 0.0f});
     s.Simulate(0.4f);
@@ -94,7 +94,7 @@ TEST(BombGenTest, ARefusingSurfaceLeavesTheBombInFlight) {
   FakeSurface& plate = Plate(s);
   plate.accept = false;
   // Only the plate is on the put-bomb layers: the ground under it would end the search.
-  s.levelManager->layerMaskPutBomb = 1u << BombScene::kObjectLayer;
+  s.level->masks.layerMaskPutBomb = 1u << BombScene::kObjectLayer;
   s.BeginRound();
   s.ThrowAt({0.0f, 6.0f, 0.0f});
   s.Simulate(0.4f);

@@ -52,7 +52,8 @@ TEST(BombSceneTest, FastBombsDoNotPassThroughAThinPiece) {
   for (BombType kind : {BombType::rocket, BombType::gen, BombType::bonus}) {
     SCOPED_TRACE(static_cast<int>(kind));
     BombScene s({{kind, 1, 0}});
-    s.levelManager->layerMaskPutBomb = 0;  // no look-ahead: the contact itself must happen
+    s.level->masks.layerMaskPutBomb = 0;  // no look-ahead: the contact itself must happen
+    s.bombManager->SetLayerMasks(s.level->masks);
     s.Box({0.0f, 6.0f, 0.0f}, {6.0f, 6.0f, 0.25f}, 100000.0f);
     s.BeginRound();
     s.ThrowAt({0.0f, 9.0f, 20.0f});
