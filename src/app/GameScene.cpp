@@ -12,6 +12,7 @@
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
+#include "meta/DaysManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -84,6 +85,10 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   managers.AddComponent<CurrencyManager>();
+  // Days by network time, on a node of their own (the days manager finds its NTPDate there).
+  Node& days = scene.CreateNode("Days");
+  days.AddComponent<NTPDate>(config.networkTime);
+  days.AddComponent<DaysManager>();
   // The bystander figures' models, before any level is built with figure spots.
   managers.AddComponent<HumanoidSkins>();
   // Level loading: its three slot anchors below it, where the slots' levels are put.

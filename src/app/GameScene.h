@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/BombControls.h"
+#include "meta/NTPDate.h"
 #include "platform/scene/Component.h"
 
 namespace td {
@@ -23,6 +24,8 @@ struct GameSceneConfig {
   /// Each content load completes on the same frame every run, however busy the machine:
   /// headless runs and tests repeat exactly. Windowed play leaves it off and never blocks.
   bool repeatableLoads = false;
+  /// The time servers the day count asks; none (the default) keeps the game off the network.
+  NetworkTimeSettings networkTime;
 };
 
 /// Start-up, once the scene is built: until skin snapshots exist there is nothing to render
