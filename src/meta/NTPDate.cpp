@@ -109,6 +109,11 @@ void NTPDate::Start() {
   if (request_ == nullptr) RefreshNetworkTimeAsync();
 }
 
+void NTPDate::OnDisable() {
+  if (waitRoutine_ != 0) StopRoutine(waitRoutine_);
+  EndRequest();
+}
+
 void NTPDate::OnDestroy() {
   if (waitRoutine_ != 0) StopRoutine(waitRoutine_);
   EndRequest();

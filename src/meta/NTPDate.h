@@ -51,6 +51,8 @@ class NTPDate : public Component {
   void Awake() override;
   /// The first request, once every component of the scene has been created.
   void Start() override;
+  /// Routines stop with the component, so a request in flight ends with them.
+  void OnDisable() override;
   /// The game quits: the socket is closed and the request thread ends.
   void OnDestroy() override;
 
