@@ -11,20 +11,11 @@
 #include "meta/DaysManager.h"
 #include "meta/NTPDate.h"
 #include "platform/scene/Scene.h"
-#include "platform/system/DeviceClock.h"
 #include "support/LoopbackTimeServer.h"
+#include "support/ManualClock.h"
 #include "support/StorageFolder.h"
 
 namespace td::test {
-
-/// The device's clock and zone as a test sets them.
-class ManualClock : public DeviceClock {
- public:
-  double UtcNow() const override { return utc; }
-  int64_t LocalOffset(int64_t) const override { return offset; }
-  double utc = 1700000000.0;  ///< 2023-11-14 22:13:20 UTC
-  int64_t offset = 0;
-};
 
 /// Counts the events of an NTPDate.
 class TimeEvents : public Component {

@@ -11,11 +11,12 @@
 namespace td::test {
 namespace {
 
-constexpr double kNoon = 1704110400.0;  // 2024-01-01 12:00:00 UTC
+constexpr double kMidnight = 1704067200.0;  // 2024-01-01 00:00:00 UTC: transmit seconds 3 913 056 000
+constexpr double kNoon = 1704110400.0;      // 2024-01-01 12:00:00 UTC
 
 TEST(NTPDate, AGoodReplySynchronisesOnceAndTheClockRunsOnTheUptime) {
   LoopbackTimeServer server;
-  server.SetTime(kNoon + 0.25);
+  server.SetTime(kMidnight + 0.25);
   DaysGame game({Server(server)});
   game.Step();  // the first request starts with the scene
   ASSERT_TRUE(game.ntp->requestInFlight());
@@ -29,16 +30,17 @@ TEST(NTPDate, AGoodReplySynchronisesOnceAndTheClockRunsOnTheUptime) {
   ASSERT_TRUE(game.AwaitReply());
   EXPECT_TRUE(game.ntp->timeSynced());
   EXPECT_EQ(game.events->synced, 1);
-  EXPECT_NEAR(game.ntp->CurDate(), kNoon + 0.25, 1e-6);
+  EXPECT_NEAR(game.ntp->CurDate(), kMidnight + 0.25, 1e-6);
+  EXPECT_EQ(game.data->last_day, 20240101) << "the first day, counted at once";
   game.Simulate(2.0);
-  EXPECT_NEAR(game.ntp->CurDate(), kNoon + 2.25, 1e-3) << "the time runs on with the uptime";
+  EXPECT_NEAR(game.ntp->CurDate(), kMidnight + 2.25, 1e-3) << "the time runs on with the uptime";
 
   // A refresh while synchronised takes the new time without a second event.
-  server.SetTime(kNoon + 100.0);
+  server.SetTime(kMidnight + 100.0);
   game.ntp->OnApplicationFocus(true);
   ASSERT_TRUE(game.ntp->requestInFlight());
   ASSERT_TRUE(game.AwaitReply());
-  EXPECT_NEAR(game.ntp->CurDate(), kNoon + 100.0, 1e-6);
+  EXPECT_NEAR(game.ntp->CurDate(), kMidnight + 100.0, 1e-6);
   EXPECT_EQ(game.events->synced, 1);
   EXPECT_EQ(game.events->failed, 0);
   EXPECT_EQ(server.requests(), 2);
