@@ -237,6 +237,17 @@ int RunApp(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tumbledown: %s\n", error->c_str());
     return 1;
   }
+  if (auto error = LockDataDir(dataDir)) {
+    std::fprintf(stderr, "tumbledown: %s\n", error->c_str());
+    return 1;
+  }
+  if (options.scene.empty()) {
+    // Every missing level falls back to the first one: without it a new player has nothing to play.
+    if (auto error = CheckFirstLevel(DefaultContentDir(options.contentDir))) {
+      std::fprintf(stderr, "tumbledown: the first level cannot be played: %s\n", error->c_str());
+      return 1;
+    }
+  }
   Log::OpenFile((dataDir + "/tumbledown.log").c_str());
   Log::Info("tumbledown %s, data in %s", kVersion, dataDir.c_str());
 

@@ -18,12 +18,12 @@ class TouchInput;
 
 class Autoplay : public Component {
  public:
-  static constexpr float kThinkTime = 0.4f;      ///< seconds between two of the bot's actions
-  static constexpr float kThrowInterval = 0.6f;  ///< seconds between two throws
-  static constexpr float kAimSpread = 0.25f;     ///< share of the structure's height the aim wanders
-  static constexpr float kAimHeight = 0.3f;      ///< share of the structure's height the aim centres on
+  static constexpr float kThinkTime = 0.4f;            ///< seconds between two of the bot's actions
+  static constexpr float kThrowInterval = 0.6f;        ///< seconds between two throws
+  static constexpr float kAimSpread = 0.25f;           ///< share of the structure's height the aim wanders
+  static constexpr float kAimHeight = 0.3f;            ///< share of the structure's height the aim centres on
   static constexpr float kMinStructureHeight = 10.0f;  ///< units; a level too low to measure
-  static constexpr int kTapFrames = 2;           ///< a tap: the finger stays down this many frames
+  static constexpr int kTapFrames = 2;                 ///< a tap: the finger stays down this many frames
 
   /// What the bot does next in a round.
   enum class Move { throwBomb, detonate, wait };

@@ -9,6 +9,9 @@
 namespace td {
 namespace {
 
+// More rounds than a bot could play in a year of frames is a typing mistake.
+constexpr int kMaxAutoplayRounds = 1'000'000;
+
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
@@ -165,8 +168,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(options.screenshot) || options.screenshot.empty()) return fail("--screenshot needs a file name");
     } else if (flag == "--autoplay") {
       if (!value(text)) return fail("--autoplay needs a number of rounds");
-      if (!ParseNumber(text, options.autoplayRounds) || options.autoplayRounds < 1) {
-        return fail("--autoplay: bad value '" + text + "' (want a whole number >= 1)");
+      if (!ParseNumber(text, options.autoplayRounds) || options.autoplayRounds < 1 ||
+          options.autoplayRounds > kMaxAutoplayRounds) {
+        return fail("--autoplay: bad value '" + text + "' (want a whole number from 1 to " +
+                    std::to_string(kMaxAutoplayRounds) + ")");
       }
     } else if (flag == "--report") {
       if (!value(options.report) || options.report.empty()) return fail("--report needs a file name");

@@ -1,7 +1,7 @@
 #include "app/ContentCheck.h"
 
-#include <map>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -117,6 +117,29 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
   for (const std::string& problem : problems) fail(problem);
   std::fprintf(out, "content worlds=%d levels=%d failures=%d\n", worlds, levels, failures);
   return failures == 0 ? 0 : 1;
+}
+
+std::optional<std::string> CheckFirstLevel(const std::string& root) {
+  WarningCollector collector;
+  ResourceLoader loader(root);
+  const std::string paths[] = {"Config/layers", "Levels/cntr00/lvl0"};
+  std::shared_ptr<const Resource> resources[2];
+  for (int i = 0; i < 2; ++i) {
+    loader.Request(paths[i],
+                   [&resources, i](std::shared_ptr<const Resource> resource) { resources[i] = std::move(resource); });
+  }
+  if (!loader.Finish(kLoadTimeoutSeconds)) return "the content under '" + root + "' did not load in time";
+  const ResourceKind kinds[] = {ResourceKind::layers, ResourceKind::level};
+  for (int i = 0; i < 2; ++i) {
+    const std::string where = root + "/" + paths[i];
+    if (!resources[i]) return where + ": " + collector.About(paths[i]);
+    if (resources[i]->kind() != kinds[i]) return where + ": holds the wrong kind of resource";
+  }
+  std::vector<std::string> problems;
+  const ContentChecker checker;
+  checker.CheckLevel(*resources[1]->level(), nullptr, root + "/" + paths[1], problems);
+  if (!problems.empty()) return problems.front();
+  return std::nullopt;
 }
 
 }  // namespace td

@@ -1,8 +1,13 @@
 #include "app/DataDir.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -32,6 +37,23 @@ std::optional<std::string> PrepareDataDir(const std::string& dir) {
     if (!out) return "cannot write in data directory '" + dir + "'";
   }
   fs::remove(probe, ec);
+  return std::nullopt;
+}
+
+std::optional<std::string> LockDataDir(const std::string& dir) {
+  const std::string path = dir + "/tumbledown.lock";
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot open the lock file '" + path + "': " + std::strerror(errno);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) {
+      return "another game is already running on the data directory '" + dir +
+             "'; close it first, or give this one another --data-dir";
+    }
+    return "cannot lock '" + path + "': " + std::strerror(error);
+  }
+  // The descriptor stays open until the process ends: that is the lock.
   return std::nullopt;
 }
 

@@ -13,6 +13,12 @@ std::string DefaultDataDir(const std::string& override);
 /// Returns an error text when it cannot be used.
 std::optional<std::string> PrepareDataDir(const std::string& dir);
 
+/// Takes DIR for this process: one game a data directory, or two would overwrite each other's
+/// progress. The lock (flock on DIR/tumbledown.lock) is held until the process ends, however it
+/// ends: the kernel releases it after a crash. Returns an error text when another process holds
+/// it or it cannot be taken.
+std::optional<std::string> LockDataDir(const std::string& dir);
+
 /// OVERRIDE if given, else the "content" folder next to the executable.
 std::string DefaultContentDir(const std::string& override);
 

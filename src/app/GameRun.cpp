@@ -127,7 +127,7 @@ void GameRun::FocusGained() {
 bool GameRun::Finished() const {
   if (bot_ == nullptr) return false;
   if (bot_->done()) return true;
-  const int64_t limit = kRoundFrameLimit * (options_.autoplayRounds + 1);
+  const int64_t limit = kRoundFrameLimit * (static_cast<int64_t>(options_.autoplayRounds) + 1);
   if (frames_ > limit) {
     Log::Warning("autoplay: %d of %d rounds after %lld frames; the run ends", bot_->roundsPlayed(),
                  options_.autoplayRounds, static_cast<long long>(frames_));

@@ -1,5 +1,6 @@
 #include "core/CurrencyManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,19 +49,70 @@ void CurrencyManager::StartCount(Count& count, int balance, int target, int amou
 }
 
 void CurrencyManager::AddCoins(int count, bool playSnd) {
-  if (playSnd && Audio()) Audio()->PlayCoinsAdd();
-  const int balance = State().coins;
-  const int target = SaturatingAdd(balance, count);
-  StartCount(coins_, balance, target, count);
-  InvokeRepeating("AddCoinsHUD", &CurrencyManager::AddCoinsHUD, 0.0f, updateHUD);
+  AddCoinsUnshown(count);
+  ShowCoinsAdded(count, playSnd);
+}
+
+int CurrencyManager::Deposit(int& unshown, int balance, int count, int& target) {
+  target = SaturatingAdd(balance, count);
+  const int added = target - balance;
+  unshown = SaturatingAdd(unshown, added);
+  return added;
+}
+
+void CurrencyManager::AddCoinsUnshown(int count) {
+  int target = 0;
+  Deposit(unshownCoins_, State().coins, count, target);
   State().coins = target;
+}
+
+void CurrencyManager::AddGemsUnshown(int count) {
+  int target = 0;
+  Deposit(unshownGems_, State().gems, count, target);
+  State().gems = target;
+}
+
+void CurrencyManager::AddStarsUnshown(int count) {
+  int target = 0;
+  Deposit(unshownStars_, State().stars, count, target);
+  State().stars = target;
+}
+
+// A count runs from what the counter shows (the balance less what is still unshown) to that
+// plus COUNT; with nothing else unshown it ends on the balance.
+void CurrencyManager::ShowCoinsAdded(int count, bool playSnd) {
+  if (playSnd && Audio()) Audio()->PlayCoinsAdd();
+  const int shown = SaturatingAdd(State().coins, -static_cast<int64_t>(unshownCoins_));
+  const int added = std::clamp(count, std::min(0, unshownCoins_), std::max(0, unshownCoins_));
+  unshownCoins_ -= added;
+  StartCount(coins_, shown, SaturatingAdd(shown, added), count);
+  InvokeRepeating("AddCoinsHUD", &CurrencyManager::AddCoinsHUD, 0.0f, updateHUD);
+}
+
+void CurrencyManager::ShowGemsAdded(int count) {
+  if (Audio()) Audio()->PlayGemsAdd();
+  const int shown = SaturatingAdd(State().gems, -static_cast<int64_t>(unshownGems_));
+  const int added = std::clamp(count, std::min(0, unshownGems_), std::max(0, unshownGems_));
+  unshownGems_ -= added;
+  StartCount(gems_, shown, SaturatingAdd(shown, added), count);
+  InvokeRepeating("AddGemsHUD", &CurrencyManager::AddGemsHUD, 0.0f, updateHUD);
+}
+
+void CurrencyManager::ShowStarsAdded(int count) {
+  if (Audio()) Audio()->PlayGemsAdd();
+  const int shown = SaturatingAdd(State().stars, -static_cast<int64_t>(unshownStars_));
+  const int added = std::clamp(count, std::min(0, unshownStars_), std::max(0, unshownStars_));
+  unshownStars_ -= added;
+  StartCount(stars_, shown, SaturatingAdd(shown, added), count);
+  InvokeRepeating("AddStarsHUD", &CurrencyManager::AddStarsHUD, 0.0f, updateHUD);
 }
 
 void CurrencyManager::DeductCoins(int count) {
   if (Audio()) Audio()->PlayCoinsDeduct();
   const int balance = State().coins;
   const int target = SaturatingAdd(balance, -static_cast<int64_t>(count));
-  StartCount(coins_, balance, target, count);
+  const int shown = SaturatingAdd(balance, -static_cast<int64_t>(unshownCoins_));
+  StartCount(coins_, shown, SaturatingAdd(shown, static_cast<int64_t>(target) - balance), count);
   InvokeRepeating("DeductCoinsHUD", &CurrencyManager::DeductCoinsHUD, 0.0f, updateHUD);
   State().coins = target;
 }
@@ -73,19 +125,16 @@ void CurrencyManager::TryDeductCoins(int value, CurrencyCallBack success) {
 }
 
 void CurrencyManager::AddGems(int count) {
-  if (Audio()) Audio()->PlayGemsAdd();
-  const int balance = State().gems;
-  const int target = SaturatingAdd(balance, count);
-  StartCount(gems_, balance, target, count);
-  InvokeRepeating("AddGemsHUD", &CurrencyManager::AddGemsHUD, 0.0f, updateHUD);
-  State().gems = target;
+  AddGemsUnshown(count);
+  ShowGemsAdded(count);
 }
 
 void CurrencyManager::DeductGems(int count) {
   if (Audio()) Audio()->PlayGemsDeduct();
   const int balance = State().gems;
   const int target = SaturatingAdd(balance, -static_cast<int64_t>(count));
-  StartCount(gems_, balance, target, count);
+  const int shown = SaturatingAdd(balance, -static_cast<int64_t>(unshownGems_));
+  StartCount(gems_, shown, SaturatingAdd(shown, static_cast<int64_t>(target) - balance), count);
   InvokeRepeating("DeductGemsHUD", &CurrencyManager::DeductGemsHUD, 0.0f, updateHUD);
   State().gems = target;
 }
@@ -98,12 +147,8 @@ void CurrencyManager::TryDeductGems(int value, CurrencyCallBack success) {
 }
 
 void CurrencyManager::AddStars(int count) {
-  if (Audio()) Audio()->PlayGemsAdd();
-  const int balance = State().stars;
-  const int target = SaturatingAdd(balance, count);
-  StartCount(stars_, balance, target, count);
-  InvokeRepeating("AddStarsHUD", &CurrencyManager::AddStarsHUD, 0.0f, updateHUD);
-  State().stars = target;
+  AddStarsUnshown(count);
+  ShowStarsAdded(count);
 }
 
 void CurrencyManager::AddWrenches(int count, int id) {
@@ -149,7 +194,7 @@ void CurrencyManager::AddCoinsHUD() {
     if (Hud()) Hud()->UpdateCoins(coins_.cur);
     return;
   }
-  if (Hud()) Hud()->UpdateCoins();
+  if (Hud()) Hud()->UpdateCoins(coins_.end);
   CancelInvoke("AddCoinsHUD");
 }
 
@@ -159,7 +204,7 @@ void CurrencyManager::DeductCoinsHUD() {
     if (Hud()) Hud()->UpdateCoins(coins_.cur);
     return;
   }
-  if (Hud()) Hud()->UpdateCoins();
+  if (Hud()) Hud()->UpdateCoins(coins_.end);
   CancelInvoke("DeductCoinsHUD");
 }
 
@@ -169,7 +214,7 @@ void CurrencyManager::AddGemsHUD() {
     if (Hud()) Hud()->UpdateGems(gems_.cur);
     return;
   }
-  if (Hud()) Hud()->UpdateGems();
+  if (Hud()) Hud()->UpdateGems(gems_.end);
   CancelInvoke("AddGemsHUD");
 }
 
@@ -179,7 +224,7 @@ void CurrencyManager::DeductGemsHUD() {
     if (Hud()) Hud()->UpdateGems(gems_.cur);
     return;
   }
-  if (Hud()) Hud()->UpdateGems();
+  if (Hud()) Hud()->UpdateGems(gems_.end);
   CancelInvoke("DeductGemsHUD");
 }
 
@@ -189,7 +234,7 @@ void CurrencyManager::AddStarsHUD() {
     if (Hud()) Hud()->UpdateStars(stars_.cur);
     return;
   }
-  if (Hud()) Hud()->UpdateStars();
+  if (Hud()) Hud()->UpdateStars(stars_.end);
   CancelInvoke("AddStarsHUD");
 }
 

@@ -1,6 +1,8 @@
 // CurrencyManager: the only writer of the player's coins, gems, stars and wrenches. Each
 // change is committed to the game state at once; the HUD counters of coins, gems and stars
-// then count from the old balance to the new one in ticks of updateHUD seconds.
+// then count from the old balance to the new one in ticks of updateHUD seconds. A payment can
+// also be made unshown and counted onto the HUD later (the results pay a round at its end
+// and count it up on their card afterwards).
 #pragma once
 
 #include <functional>
@@ -24,6 +26,15 @@ class CurrencyManager : public Component {
   void OnDestroy() override;
 
   void AddCoins(int count, bool playSnd);
+  /// Pays COUNT at once without showing it: the HUD counter keeps what it shows until
+  /// ShowCoinsAdded counts the amount onto it.
+  void AddCoinsUnshown(int count);
+  void AddGemsUnshown(int count);
+  void AddStarsUnshown(int count);
+  /// Counts COUNT of what was paid unshown onto the HUD counter, as AddCoins shows a payment.
+  void ShowCoinsAdded(int count, bool playSnd);
+  void ShowGemsAdded(int count);
+  void ShowStarsAdded(int count);
   /// No balance check: callers that use it directly check first.
   void DeductCoins(int count);
   /// Pays VALUE and calls SUCCESS only when the coins cover it; else does nothing at all.
@@ -58,9 +69,16 @@ class CurrencyManager : public Component {
   void DeductGemsHUD();
   void AddStarsHUD();
 
+  /// Pays COUNT into BALANCE (saturating); the amount that was really added.
+  static int Deposit(int& unshown, int balance, int count, int& target);
+
   Count coins_;
   Count gems_;
   Count stars_;
+  // Paid and not yet counted onto the HUD.
+  int unshownCoins_ = 0;
+  int unshownGems_ = 0;
+  int unshownStars_ = 0;
   CurrencyCallBack currencyCallBack;
 };
 

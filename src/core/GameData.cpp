@@ -1,8 +1,12 @@
 #include "core/GameData.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
+#include "core/CalendarDate.h"
 #include "core/StaticValues.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -79,6 +83,7 @@ void GameData::Awake() {
   data = this;
   Load();
   ClearChangeFlags();
+  ClampLoaded();
 }
 
 void GameData::OnDestroy() {
@@ -121,7 +126,23 @@ void GameData::CreateDefaults() {
 void GameData::ResetSaveOnce() {
   preferences_ = std::make_unique<PreferenceStore>(storageDirectory() + "/" + kPreferenceFileName);
   store_ = std::make_unique<SaveStore>(storageDirectory() + "/" + kSaveFileName);
-  if (preferences_->GetInt(kDataResetKey) >= kDataResetVersion) return;
+  // The reset is for installations that once ran a version with an older save layout, and
+  // every version of the game wrote the marker at its first launch. So the marker decides only
+  // when it was read from the preference file: a file that is missing, new, damaged or cannot
+  // be used now has lost its marker, and a save beside it is the player's progress, never a
+  // leftover. Such a file gets the marker and the save is kept.
+  const bool markerRead =
+      preferences_->fileState() == SqliteDatabase::FileState::existing && preferences_->HasKey(kDataResetKey);
+  const int marker = preferences_->GetInt(kDataResetKey);
+  if (markerRead && marker >= kDataResetVersion) return;
+  if (!markerRead) {
+    preferences_->SetInt(kDataResetKey, kDataResetVersion);
+    if (!preferences_->Flush()) {
+      Log::Warning("game data: cannot write the save-reset marker to '%s'; it is written at the next save",
+                   preferences_->path().c_str());
+    }
+    return;
+  }
   preferences_->SetInt(kDataResetKey, kDataResetVersion);
   // The marker goes to disk before the save is deleted: were it flushed only with the next
   // save, a crash in between would wipe that save again on the next launch.
@@ -130,6 +151,8 @@ void GameData::ResetSaveOnce() {
                  store_->path().c_str());
     return;
   }
+  Log::Warning("game data: the save '%s' is of an older version ('%s' %d); starting once from the defaults",
+               store_->path().c_str(), kDataResetKey, marker);
   store_->DeleteFile();
 }
 
@@ -142,13 +165,38 @@ void GameData::Load() {
   ForEachSaved([this](const char* key, auto& value, bool&) { LoadValue(key, value); });
 }
 
+bool GameData::SaveFileWritable(bool& writeAll) {
+  if (keepInMemory_) return false;
+  if (!store_->inMemory()) return true;
+  const bool startedFromAll = store_->holdsWholeFile();
+  if (!store_->Retry()) return false;
+  if (store_->fileState() == SqliteDatabase::FileState::existing && !startedFromAll) {
+    keepInMemory_ = true;
+    Log::Warning(
+        "game data: '%s' can be used again, but this run did not start from all of it; it is kept as it is and "
+        "this run's progress is not saved",
+        store_->path().c_str());
+    return false;
+  }
+  Log::Warning("game data: '%s' can be written again; saving all of this run's progress", store_->path().c_str());
+  writeAll = true;
+  return true;
+}
+
 bool GameData::Save(bool forceSaving) {
   TD_ASSERT(store_ != nullptr);
+  bool writeAll = forceSaving;
+  if (!SaveFileWritable(writeAll)) {
+    preferences_->Flush();
+    Log::Warning("game data: progress is not saved: '%s' cannot be written%s", store_->path().c_str(),
+                 keepInMemory_ ? "" : "; trying again at the next save");
+    return false;
+  }
   std::array<bool*, kSavedValueCount> written{};
   size_t writtenCount = 0;
   store_->BeginBatch();
   ForEachSaved([&](const char* key, const auto& value, bool& flag) {
-    if (!forceSaving && !flag) return;
+    if (!writeAll && !flag) return;
     flag = false;
     written[writtenCount++] = &flag;
     SaveValue(key, value);
@@ -161,6 +209,106 @@ bool GameData::Save(bool forceSaving) {
   }
   preferences_->Flush();
   return saved;
+}
+
+namespace {
+
+// One warning a key, however many of its elements were out of range.
+class ClampReport {
+ public:
+  explicit ClampReport(const char* key) : key_(key) {}
+  ~ClampReport() {
+    if (count_ > 0)
+      Log::Warning("game data: %d saved value(s) of '%s' were out of range; brought into range", count_, key_);
+  }
+  template <class T>
+  T Int(T value, int64_t low, int64_t high) {
+    const int64_t plain = static_cast<int64_t>(value);
+    if (plain >= low && plain <= high) return value;
+    ++count_;
+    return static_cast<T>(std::clamp(plain, low, high));
+  }
+  float Float(float value, float low, float high, float fallback) {
+    if (std::isfinite(value) && value >= low && value <= high) return value;
+    ++count_;
+    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+  }
+
+ private:
+  const char* key_;
+  int count_ = 0;
+};
+
+constexpr int64_t kIntMax = std::numeric_limits<int>::max();
+
+}  // namespace
+
+void GameData::ClampLoaded() {
+  auto scalar = [](const char* key, auto& value, int64_t low, int64_t high) {
+    ClampReport report(key);
+    value = report.Int(value.Get(), low, high);
+  };
+  auto array = [](const char* key, auto&& values, bool& flag, int64_t low, int64_t high) {
+    ClampReport report(key);
+    for (auto& element : values) {
+      const int plain = element;
+      const int clamped = report.Int(plain, low, high);
+      if (clamped == plain) continue;
+      element = clamped;
+      flag = true;
+    }
+  };
+  auto real = [](const char* key, SavedValue<float>& value, float low, float high, float fallback) {
+    ClampReport report(key);
+    value = report.Float(value.Get(), low, high, fallback);
+  };
+
+  scalar("difficulty", difficulty, 0, kMaxDifficulty);
+  scalar("coins", coins, 0, kIntMax);
+  scalar("gems", gems, 0, kIntMax);
+  scalar("stars", stars, 0, kIntMax);
+  array("wrenches", wrenches, wrenchesChanged, 0, kIntMax);
+  scalar("free_coins", free_coins, 0, kFreeCoinOffers);
+  scalar("free_gems", free_gems, 0, kFreeGemOffers);
+  array("unlock_buttons", unlock_buttons, unlock_buttonsChanged, 0, 1);
+  array("unlock_continents", unlock_continents, unlock_continentsChanged, 0, 1);
+  array("unlock_countries", unlock_countries, unlock_countriesChanged, 0, 1);
+  array("unlock_bombs", unlock_bombs, unlock_bombsChanged, 0, 1);
+  array("unlock_skins", unlock_skins.cells(), unlock_skinsChanged, 0, 1);
+  array("unlock_offices", unlock_offices, unlock_officesChanged, 0, 1);
+  array("daily_tasks", daily_tasks, daily_tasksChanged, 0, kDailyTaskLimit);
+  scalar("daily_ads_upgrade_id", daily_ads_upgrade_id, -1, maxBombs - 1);
+  array("upgrade_bombs", upgrade_bombs, upgrade_bombsChanged, 0, kMaxUpgradeLevel);
+  array("upgrade_offices", upgrade_offices, upgrade_officesChanged, 0, kCountLimit);
+  array("cur_skin", cur_skin, cur_skinChanged, 0, kSkinsPerCategory - 1);
+  scalar("cur_skin_tab", cur_skin_tab, 0, maxSkins - 1);
+  {
+    ClampReport report("skin_scroll");
+    for (float& scroll : skin_scroll) {
+      const float clamped = report.Float(scroll, 0.0f, 1.0f, 1.0f);
+      if (clamped == scroll) continue;
+      scroll = clamped;
+      skin_scrollChanged = true;
+    }
+  }
+  scalar("cur_lvl_number", cur_lvl_number, 0, kCountLimit);
+  array("cur_lvl_ids", cur_lvl_ids.cells(), cur_lvl_idsChanged, -1, levelCountPerCountry - 1);
+  array("cur_stack_id", cur_stack_id, cur_stack_idChanged, 0, kLevelSlots - 1);
+  scalar("cur_country", cur_country, 0, maxCountries - 1);
+  scalar("cur_office", cur_office, 0, maxOfficeRooms - 1);
+  array("lvls_done", lvls_done.cells(), lvls_doneChanged, 0, 1);
+  scalar("days", days, 0, kCountLimit);
+  if (last_day != 0 && !CalendarDate::Decode(last_day).has_value()) {
+    Log::Warning("game data: the saved value of 'last_day' (%lld) is no date; no day is counted yet",
+                 static_cast<long long>(last_day.Get()));
+    last_day = 0;
+  }
+  real("volume_sound", volume_sound, 0.0f, 1.0f, 1.0f);
+  real("volume_music", volume_music, 0.0f, 1.0f, 0.75f);
+  real("control_sensetivity", control_sensetivity, kMinSensitivity, kMaxSensitivity, 1.0f);
+  array("chests_opened", chests_opened, chests_openedChanged, 0, kCountLimit);
+  scalar("chest_skin_epic", chest_skin_epic, 0, kCountLimit);
+  scalar("chest_skin_fantastic", chest_skin_fantastic, 0, kCountLimit);
 }
 
 template <class T, class H>

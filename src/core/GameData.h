@@ -122,6 +122,23 @@ class GameData : public Component {
   ProtectedInt CurrentChestType;
   LvlType LevelType = LvlType::type_simple;
 
+  // Valid ranges of the saved values. A loaded value outside its range is brought into it
+  // (a float that is not a number takes its default), with one warning naming the key.
+  // Balances, wrenches and stars: 0 to the integer limit. Counters that grow by one a round
+  // or a day (levels played, days, chests opened and their thresholds): 0 to kCountLimit.
+  // Flags 0 or 1; difficulty 0 to 9; upgrades 0 to 99; daily tasks 0 to 3; free offers 0 to 3
+  // coins and 0 to 1 gems; level ids -1 to the last id; slots 0 to 2; countries, rooms, skins
+  // and skin tabs within the world's sizes above; volumes and scroll positions 0 to 1;
+  // control sensitivity 0.25 to 4; last_day 0 or a valid date.
+  static constexpr int kCountLimit = 10'000'000;
+  static constexpr int kMaxDifficulty = 9;
+  static constexpr int kMaxUpgradeLevel = 99;
+  static constexpr int kFreeCoinOffers = 3;
+  static constexpr int kFreeGemOffers = 1;
+  static constexpr int kDailyTaskLimit = 3;
+  static constexpr float kMinSensitivity = 0.25f;
+  static constexpr float kMaxSensitivity = 4.0f;
+
   /// Creation: defaults, the one-time save reset, the singleton check, then Load.
   void Awake() override;
   void OnDestroy() override;
@@ -130,8 +147,12 @@ class GameData : public Component {
   void Load();
   /// Writes the flagged values (all when FORCESAVING) in one transaction and flushes the
   /// preferences. Returns false when the save could not be written; the values' flags are then
-  /// raised again so the next save retries them.
+  /// raised again so the next save retries them. When the save file could not be used at
+  /// launch the run plays from memory, and each save tries the file again: it is written only
+  /// when that cannot lose anything it holds (the run started from all of it, or it is new).
   bool Save(bool forceSaving);
+  /// The save file is written by Save (false while the run plays from memory).
+  bool savesToDisk() const { return !keepInMemory_ && !store_->inMemory(); }
 
   /// The preference store ("DataReset", "quality", "vibration"), open from Awake on.
   PreferenceStore& preferences() { return *preferences_; }
@@ -141,6 +162,10 @@ class GameData : public Component {
   void CreateDefaults();
   void ResetSaveOnce();
   void ClearChangeFlags();
+  /// Brings loaded values into their ranges (raising the flags of those it changed).
+  void ClampLoaded();
+  /// The save file can take this save; sets WRITEALL when it came back and must get everything.
+  bool SaveFileWritable(bool& writeAll);
 
   /// Calls VISIT(key, value, flag) for each saved value in save order.
   template <class Visit>
@@ -161,6 +186,9 @@ class GameData : public Component {
 
   std::unique_ptr<SaveStore> store_;
   std::unique_ptr<PreferenceStore> preferences_;
+  /// The save file came back during the run but this run did not start from all of it: it is
+  /// never written over, and the run's progress stays in memory.
+  bool keepInMemory_ = false;
   // Plain copies of protected arrays on their way to and from the store, sized at creation.
   std::vector<int32_t> intScratch_;
   std::unique_ptr<bool[]> boolScratch_;  ///< not a vector: std::vector<bool> is not an array of bool

@@ -3,6 +3,7 @@
 // game state (which saves and clears it) can see or lower it.
 #pragma once
 
+#include <limits>
 #include <type_traits>
 
 namespace td {
@@ -30,25 +31,46 @@ class SavedValue {
   operator T() const { return Get(); }  // NOLINT: reads like a plain value
   T Get() const { return static_cast<T>(value_); }
 
+  // Integer arithmetic stops at the type's limits instead of overflowing: a count that wrapped
+  // would turn a player's progress negative.
   template <class U = T, class = std::enable_if_t<!std::is_same_v<U, bool>>>
   SavedValue& operator+=(T delta) {
-    return *this = static_cast<T>(Get() + delta);
+    return *this = Sum(Get(), delta);
   }
   template <class U = T, class = std::enable_if_t<!std::is_same_v<U, bool>>>
   SavedValue& operator-=(T delta) {
-    return *this = static_cast<T>(Get() - delta);
+    if constexpr (std::is_integral_v<T>) {
+      T result{};
+      if (__builtin_sub_overflow(Get(), delta, &result)) {
+        result = delta > 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+      }
+      return *this = result;
+    } else {
+      return *this = static_cast<T>(Get() - delta);
+    }
   }
   template <class U = T, class = std::enable_if_t<!std::is_same_v<U, bool>>>
   SavedValue& operator++() {
-    return *this = static_cast<T>(Get() + 1);
+    return *this += T{1};
   }
   template <class U = T, class = std::enable_if_t<!std::is_same_v<U, bool>>>
   SavedValue& operator--() {
-    return *this = static_cast<T>(Get() - 1);
+    return *this -= T{1};
   }
 
  private:
   friend class GameData;
+  static T Sum(T a, T b) {
+    if constexpr (std::is_integral_v<T>) {
+      T result{};
+      if (__builtin_add_overflow(a, b, &result)) {
+        result = b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+      }
+      return result;
+    } else {
+      return static_cast<T>(a + b);
+    }
+  }
   Holder value_{};
   bool changed_ = false;
 };

@@ -128,6 +128,59 @@ int GameResults::StarsFor(int coins) {
   return static_cast<int>(std::trunc(static_cast<float>(StaticValues::WinRewardStars) * static_cast<float>(coins)));
 }
 
+void GameResults::PayResults() {
+  GameData* state = GameData::data;
+  if (state == nullptr) {
+    Log::Warning("GameResults: no game state; the round is not paid");
+    return;
+  }
+  IngameLogic* round = IngameLogic::Instance;
+  p_ = round != nullptr ? round->GetProgress() : 0.0f;
+  const float breaksDone = round != nullptr ? round->GetBreaksDone() : 0.0f;
+  const Grade grade = GradeFor(p_);
+  lastProgress = p_;
+  lastGrade = grade;
+  waitForNewLvlID_ = false;
+
+  state->cur_lvl_number += 1;
+  state->difficulty = DifficultyAfter(grade, state->difficulty);
+  if (grade == Grade::won) {
+    const int country = state->cur_country;
+    if (country >= 0 && country < static_cast<int>(state->daily_tasks.size())) {
+      int& tasks = state->daily_tasks[static_cast<size_t>(country)];
+      if (tasks <= kDailyTasksFull - 1) {
+        tasks += 1;
+        state->daily_tasksChanged = true;
+      }
+    }
+  }
+  state->GameCoins = CoinsFor(grade, breaksDone);
+  state->GameGems = GemsFor(state->GameCoins);
+  state->GameStars = StarsFor(state->GameCoins);
+  lastCoinsPaid = state->GameCoins;
+  lastGemsPaid = state->GameGems;
+  lastStarsPaid = state->GameStars;
+
+  // The bonus for bombs left: counted up on the card as a lump sum and once more bomb by bomb.
+  bombsLeft_ = 0;
+  if (BombManager* bombs = BombManager::Instance) {
+    for (const BombManager::BombInfo& stack : bombs->currentBombs) bombsLeft_ += stack.bombCount;
+  }
+  bombsLeft_ = std::max(bombsLeft_, 0);
+  lastBombsLeft = bombsLeft_;
+  const int bombBonus = 2 * bombsLeft_ * StaticValues::RewardBombsLeft;
+  lastCoinsPaid += bombBonus;
+
+  if (CurrencyManager* currency = CurrencyManager::Instance) {
+    currency->AddCoinsUnshown(state->GameCoins + bombBonus);
+    currency->AddGemsUnshown(state->GameGems);
+    currency->AddStarsUnshown(state->GameStars);
+  }
+  if (grade == Grade::won) NextLevel();
+  // The round is paid: on disk now, before the card counts any of it up.
+  state->Save(false);
+}
+
 void GameResults::ShowResults() {
   GameData* state = GameData::data;
   if (state == nullptr) {
@@ -135,13 +188,11 @@ void GameResults::ShowResults() {
     return;
   }
   ++showCount;
-  // A. Opening and grading.
-  state->cur_lvl_number += 1;
+  // A. Opening. What the round earned was paid and saved when it ended (PayResults).
   if (MusicManager::Instance != nullptr) MusicManager::Instance->LowPassMusic(true);
   cur_coins = cur_gems = 0;
   isRewardCountryShown = isReadyToNext_ = isRewardGiftShown = addCurrency = false;
   if (img_reward_highlight != nullptr) img_reward_highlight->SetEnabled(false);
-  waitForNewLvlID_ = false;
   isLoadingLevel_ = false;
   CancelInvoke();
 
@@ -162,47 +213,21 @@ void GameResults::ShowResults() {
   UIManager::HideUI(UIManager::id::IngamePerfect, false);
   UIManager::HideUI(UIManager::id::IngameHUD, true);
 
-  IngameLogic* round = IngameLogic::Instance;
-  p_ = round != nullptr ? round->GetProgress() : 0.0f;
-  const float breaksDone = round != nullptr ? round->GetBreaksDone() : 0.0f;
-  const Grade grade = GradeFor(p_);
-  lastProgress = p_;
-  lastGrade = grade;
-  state->difficulty = DifficultyAfter(grade, state->difficulty);
   std::string resultTerm;
-  switch (grade) {
-    case Grade::won: {
+  switch (lastGrade) {
+    case Grade::won:
       PlayOutcome(true);
-      const int country = state->cur_country;
-      if (country >= 0 && country < static_cast<int>(state->daily_tasks.size())) {
-        int& tasks = state->daily_tasks[static_cast<size_t>(country)];
-        if (tasks <= kDailyTasksFull - 1) {
-          tasks += 1;
-          state->daily_tasksChanged = true;
-        }
-      }
       resultTerm = "res_done" + std::to_string(scene().random().Range(0, kResultTerms));
-      state->GameCoins = CoinsFor(grade, breaksDone);
-      NextLevel();
       break;
-    }
     case Grade::almost:
       PlayOutcome(false);  // the failed sound without the voice
       resultTerm = "res_almost";
-      state->GameCoins = CoinsFor(grade, breaksDone);
       break;
     case Grade::failed:
       PlayOutcome(true);
       resultTerm = "res_fail";
-      state->GameCoins = CoinsFor(grade, breaksDone);
       break;
   }
-  state->GameGems = GemsFor(state->GameCoins);
-  state->GameStars = StarsFor(state->GameCoins);
-  lastCoinsPaid = state->GameCoins;
-  lastGemsPaid = state->GameGems;
-  lastStarsPaid = state->GameStars;
-  lastBombsLeft = 0;
 
   if (text_result != nullptr) text_result->SetText(Term(resultTerm));
   if (text_reward_coins != nullptr) text_reward_coins->SetText("0<sprite=0>");
@@ -283,7 +308,7 @@ void GameResults::SetProgressView() {
 void GameResults::ShowAnimResult() {
   PlayWhoosh();
   PlayOutcome(p_ < kAlmostProgress);
-  if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->AddStars(GameData::data->GameStars);
+  if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->ShowStarsAdded(GameData::data->GameStars);
   PlayPanel(anims[1], "show");
   Invoke("ShowAnimCoins", &GameResults::ShowAnimCoins, kCoinsDelay);
 }
@@ -307,13 +332,13 @@ void GameResults::ShowAnimGems() {
 }
 
 void GameResults::AddCoins(int count, bool sound) {
-  if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->AddCoins(count, sound);
+  if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->ShowCoinsAdded(count, sound);
   add_coins = CountStep(count);
   InvokeRepeating("AddCoinsTick", &GameResults::AddCoinsTick, kCountFirstTick, kCountTick);
 }
 
 void GameResults::AddGems(int count) {
-  if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->AddGems(count);
+  if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->ShowGemsAdded(count);
   add_gems = CountStep(count);
   InvokeRepeating("AddGemsTick", &GameResults::AddGemsTick, kCountFirstTick, kCountTick);
 }
@@ -363,11 +388,7 @@ void GameResults::SetBombsLabel() {
 }
 
 void GameResults::ShowBombsReward() {
-  bombsLeft_ = 0;
-  if (BombManager* bombs = BombManager::Instance) {
-    for (const BombManager::BombInfo& stack : bombs->currentBombs) bombsLeft_ += stack.bombCount;
-  }
-  lastBombsLeft = std::max(bombsLeft_, 0);
+  bombsLeft_ = lastBombsLeft;
   if (bombsLeft_ <= 0) {
     ShowAnimOfferSkip();
     return;
@@ -375,8 +396,8 @@ void GameResults::ShowBombsReward() {
   PlayWhoosh();
   addCurrency = true;
   const int reward = StaticValues::RewardBombsLeft;
-  // The bonus is paid as a lump sum here and once more, bomb by bomb, in the countdown.
-  lastCoinsPaid += 2 * bombsLeft_ * reward;
+  // The bonus (paid with the round) shows as a lump sum here and once more, bomb by bomb, in
+  // the countdown.
   val_coins += bombsLeft_ * reward;
   AddCoins(bombsLeft_ * reward, true);
   str_bombs_left = Term("res_bombs_left") + " <color=green>";

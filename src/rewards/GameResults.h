@@ -60,7 +60,13 @@ class GameResults : public Component {
   /// The progress bar, while it moves.
   void Update() override;
 
-  /// Opens the screen and starts the sequence for the level that just ended.
+  /// Grades the round that just ended and pays it: the level count, the difficulty, the daily
+  /// task, the coins, gems and stars with the bonus for bombs left, a won level marked done and
+  /// its slot's next id asked for; all of it saved at once, in one transaction, before the card
+  /// shows any of it. Called the moment the round ends.
+  void PayResults();
+  /// Opens the screen and shows the sequence of the round PayResults paid: the bar fills,
+  /// then the grade, and the coins, gems and bomb bonus count up (only a show).
   void ShowResults();
   /// The continue button: only once the sequence is ready.
   void SkipOffer();

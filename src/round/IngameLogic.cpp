@@ -186,6 +186,19 @@ float IngameLogic::GetProgress() const {
 void IngameLogic::LevelFinish() {
   if (isFinished) return;
   isFinished = true;
+  // The round is paid and saved the moment it ends; the results only show it, a little later
+  // on a win. The line below comes after the save, so a run that printed it has kept the round.
+  RefreshProgress();
+  int country = -1, level = -1;
+  if (const GameData* state = GameData::data) {
+    country = state->cur_country;
+    const int slot =
+        country >= 0 && country < GameData::maxCountries ? state->cur_stack_id[static_cast<size_t>(country)] : -1;
+    if (slot >= 0 && slot < GameData::kLevelSlots) level = state->cur_lvl_ids(country, slot);
+  }
+  if (GameResults::Instance != nullptr) GameResults::Instance->PayResults();
+  Log::Info("round finished: country %d level %d, progress %.1f%%, %s", country, level,
+            static_cast<double>(GetProgress()), breaksDone >= breaksTotal ? "won" : "not won");
   if (breaksDone >= breaksTotal) {
     if (ControlManager::Instance != nullptr) ControlManager::Instance->PauseInput(kSuccessInputPause);
     if (HandsLogic::Instance != nullptr) HandsLogic::Instance->FinishSuccess();

@@ -222,3 +222,35 @@ TEST_F(CurrencyManagerTest, ChangesAreSavedWithTheNextSave) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST_F(CurrencyManagerTest, AnUnshownPaymentIsThereAtOnceAndCountsUpOnlyWhenShownInParts) {
+  data.coins = 100;
+  currency.AddCoinsUnshown(30);
+  currency.AddGemsUnshown(4);
+  currency.AddStarsUnshown(7);
+  EXPECT_EQ(data.coins, 130);
+  EXPECT_EQ(data.gems, 4);
+  EXPECT_EQ(data.stars, 7);
+  float span = 0;
+  EXPECT_TRUE(Watch(game.hud->coinsCounter(), span, 0.5f).empty());  // nothing shows yet
+  EXPECT_EQ(game.audio->totalRequests(), 0);
+
+  currency.ShowCoinsAdded(20, true);  // the round's coins, then the bonus
+  std::vector<int> shown = Watch(game.hud->coinsCounter(), span);
+  EXPECT_EQ(shown.front(), 101);
+  EXPECT_EQ(shown.back(), 120);
+  currency.ShowCoinsAdded(10, false);
+  shown = Watch(game.hud->coinsCounter(), span);
+  EXPECT_EQ(shown.back(), 130);
+  EXPECT_EQ(data.coins, 130);          // showing pays nothing more
+  currency.ShowCoinsAdded(10, false);  // more than is left to show counts no further
+  shown = Watch(game.hud->coinsCounter(), span);
+  EXPECT_EQ(shown.back(), 130);
+  EXPECT_EQ(game.audio->requests(Sound::coinsAdd), 1);
+}
+
+}  // namespace
+}  // namespace td

@@ -304,7 +304,7 @@ TEST_F(GameDataTest, TheSaveResetRunsOnceBelowMarkerThree) {
     const char* name;
     int marker;  ///< -1: absent
     bool progressKept;
-  } cases[] = {{"absent", -1, false}, {"0", 0, false}, {"2", 2, false}, {"3", 3, true}, {"4", 4, true}};
+  } cases[] = {{"absent", -1, true}, {"0", 0, false}, {"2", 2, false}, {"3", 3, true}, {"4", 4, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StorageFolder caseFolder;

@@ -10,24 +10,28 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/CalendarDate.h"
 #include "core/GameSceneFixture.h"
 #include "platform/system/Random.h"
 
 namespace td {
 namespace {
 
-// Every value of a save made in round ROUND carries ROUND, so a mix of two saves shows.
+// Every value of a save made in round ROUND carries ROUND (the flags its parity, the date
+// ROUND days on), within the values' ranges, so a mix of two saves shows.
+int64_t DayOf(int round) { return CalendarDate{2026, 1, 1}.AddDays(round).Encode(); }
+
 void Stamp(GameData& data, int round) {
   data.coins = round;
   data.gems = round;
   data.stars = round;
   data.days = round;
-  data.last_day = 20260000 + round;
+  data.last_day = DayOf(round);
   for (ProtectedInt& wrench : data.wrenches) wrench = round;
   data.wrenchesChanged = true;
-  data.lvls_done.Fill(round);
+  data.lvls_done.Fill(round % 2);
   data.lvls_doneChanged = true;
-  data.unlock_skins.Fill(round);
+  data.unlock_skins.Fill(round % 2);
   data.unlock_skinsChanged = true;
 }
 
@@ -81,12 +85,12 @@ TEST(SaveCrashTest, AKillDuringSaveLeavesACompleteEarlierSave) {
     EXPECT_EQ(data.gems, round);
     EXPECT_EQ(data.stars, round);
     EXPECT_EQ(data.days, round);
-    EXPECT_EQ(data.last_day, 20260000 + round);
+    EXPECT_EQ(data.last_day, DayOf(round));
     for (const ProtectedInt& wrench : data.wrenches) EXPECT_EQ(wrench, round);
     const auto done = data.lvls_done.cells();
-    EXPECT_EQ(std::count(done.begin(), done.end(), round), static_cast<long>(done.size()));
+    EXPECT_EQ(std::count(done.begin(), done.end(), round % 2), static_cast<long>(done.size()));
     const auto skins = data.unlock_skins.cells();
-    EXPECT_EQ(std::count(skins.begin(), skins.end(), round), static_cast<long>(skins.size()));
+    EXPECT_EQ(std::count(skins.begin(), skins.end(), round % 2), static_cast<long>(skins.size()));
     lastSeen = round;
     if (HasFailure()) break;
   }

@@ -156,12 +156,21 @@ TEST(GameResultsLevels, AWonLevelIsMarkedAndItsSlotAdvancesALostOneStays) {
     game.data->cur_lvl_ids(2, 2) = 17;
     game.data->reward_gift_show = 5;
     game.PlayTo(won ? 100.0f : 60.0f);
-    game.FinishRound();
+    game.ingame->LevelFinish();  // paid and saved the moment the round ends, before the card
     EXPECT_EQ(game.data->lvls_done(2, 17), won ? 1 : 0);
     EXPECT_EQ(game.data->cur_stack_id[2], won ? 0 : 2) << "three slots: 2 wraps to 0";
     EXPECT_EQ(game.data->daily_tasks[2], won ? 1 : 0);
     EXPECT_EQ(game.data->reward_gift_show.Get(), won ? 4 : 5);
     EXPECT_EQ(game.results->waitForNewLvlID(), won) << "only a win asks for a new level id";
+    SaveStore onDisk(game.storage.File(GameData::kSaveFileName));
+    EXPECT_EQ(onDisk.LoadInt("cur_lvl_number", -1), 2);
+    EXPECT_EQ(onDisk.LoadInt("coins", -1), game.data->coins.Get());
+    EXPECT_GT(game.data->coins, 0);
+    std::vector<int32_t> done(GameData::maxCountries * GameData::levelCountPerCountry, 0);
+    onDisk.LoadGrid("lvls_done", GameData::maxCountries, GameData::levelCountPerCountry, done);  // absent: none won
+    EXPECT_EQ(done[2 * GameData::levelCountPerCountry + 17], won ? 1 : 0);
+    game.FinishRound();
+    EXPECT_EQ(game.results->showCount, 1);
   }
 }
 

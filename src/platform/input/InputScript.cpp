@@ -112,9 +112,17 @@ std::optional<std::vector<ScriptedTouch>> LoadInputScript(const std::string& pat
     Log::Warning("cannot read input script '%s'", path.c_str());
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseInputScript(text.str(), path);
+  // Read in pieces up to the limit: the file may be endless (a device, a pipe) or huge.
+  std::string text;
+  char chunk[4096];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+    if (text.size() + static_cast<size_t>(file.gcount()) > kMaxInputScriptBytes) {
+      Log::Warning("input script '%s' is larger than %zu bytes; not read", path.c_str(), kMaxInputScriptBytes);
+      return std::nullopt;
+    }
+    text.append(chunk, static_cast<size_t>(file.gcount()));
+  }
+  return ParseInputScript(text, path);
 }
 
 void ScheduleInputScript(TouchInput& input, const std::vector<ScriptedTouch>& script, int64_t frameOffset) {

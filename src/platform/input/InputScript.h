@@ -28,7 +28,12 @@ struct ScriptedTouch {
 /// and skipped.
 std::vector<ScriptedTouch> ParseInputScript(std::string_view text, const std::string& where);
 
-/// Reads and parses PATH; empty (and a warning naming PATH) when it cannot be read.
+/// The largest script read: 16 MiB is hours of touches at a line a frame; anything larger (or
+/// endless, such as a device) is not a script.
+constexpr size_t kMaxInputScriptBytes = 16u << 20;
+
+/// Reads and parses PATH; empty (and a warning naming PATH) when it cannot be read or is
+/// larger than kMaxInputScriptBytes.
 std::optional<std::vector<ScriptedTouch>> LoadInputScript(const std::string& path);
 
 /// Schedules SCRIPT on INPUT as the scripted finger, FRAMEOFFSET frames later than written.

@@ -26,6 +26,10 @@ PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
   db_.Open(path_, kLayout);
   if (!db_.isOpen()) return;
   upsert_ = db_.Prepare("INSERT OR REPLACE INTO preferences(key, value) VALUES(?1, ?2)");
+  ReadEntries();
+}
+
+void PreferenceStore::ReadEntries() {
   sqlite3_stmt* select = nullptr;
   if (sqlite3_prepare_v2(db_.handle(), "SELECT key, value FROM preferences", -1, &select, nullptr) != SQLITE_OK) {
     db_.Warn("reading the preferences");
@@ -80,6 +84,13 @@ int PreferenceStore::pending() const {
 
 bool PreferenceStore::Flush() {
   if (pending() == 0) return true;
+  if (db_.inMemory()) {
+    // The file could not be used at start; what was set since waits for it to come back.
+    // Settings it holds that this run never changed stay as they are there.
+    if (!db_.Reopen()) return false;
+    upsert_ = db_.Prepare("INSERT OR REPLACE INTO preferences(key, value) VALUES(?1, ?2)");
+    Log::Warning("preferences: '%s' can be written again", path_.c_str());
+  }
   if (upsert_ == nullptr || !db_.Exec("BEGIN IMMEDIATE")) return false;
   bool written = true;
   for (const Entry& entry : entries_) {

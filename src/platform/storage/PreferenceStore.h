@@ -23,9 +23,13 @@ class PreferenceStore {
   int GetInt(std::string_view key) const;
   /// Kept in memory until Flush.
   void SetInt(std::string_view key, int value);
-  /// Writes the preferences set since the last flush; false (logged) when the write failed,
-  /// in which case they stay pending for the next flush.
+  /// Writes the preferences set since the last flush to the file; false (logged) when the
+  /// write failed or the file is unavailable, in which case they stay pending for the next
+  /// flush, which first tries to open the file again.
   bool Flush();
+
+  /// What opening the file found; only FileState::existing means the values were read from it.
+  SqliteDatabase::FileState fileState() const { return db_.state(); }
 
   const std::string& path() const { return path_; }
   /// Preferences set and not yet flushed.
@@ -38,6 +42,7 @@ class PreferenceStore {
     bool dirty;
   };
   const Entry* Find(std::string_view key) const;
+  void ReadEntries();
 
   std::string path_;
   SqliteDatabase db_;

@@ -77,11 +77,17 @@ SaveStore::~SaveStore() {
 bool SaveStore::EnsureOpen() {
   if (db_.isOpen()) return true;
   db_.Open(path_, kLayout);
+  return PrepareStatements();
+}
+
+bool SaveStore::PrepareStatements() {
+  select_ = upsert_ = nullptr;
   if (!db_.isOpen()) return false;
   select_ = db_.Prepare("SELECT type, rows, cols, value FROM save_values WHERE key = ?1");
   upsert_ = db_.Prepare("INSERT OR REPLACE INTO save_values(key, type, rows, cols, value) VALUES(?1, ?2, ?3, ?4, ?5)");
   if (select_ == nullptr || upsert_ == nullptr) {
     db_.Close();
+    select_ = upsert_ = nullptr;
     return false;
   }
   return true;
@@ -90,6 +96,24 @@ bool SaveStore::EnsureOpen() {
 bool SaveStore::inMemory() {
   EnsureOpen();
   return db_.inMemory();
+}
+
+SqliteDatabase::FileState SaveStore::fileState() {
+  EnsureOpen();
+  return db_.state();
+}
+
+bool SaveStore::holdsWholeFile() {
+  EnsureOpen();
+  return db_.holdsWholeFile();
+}
+
+bool SaveStore::Retry() {
+  TD_ASSERT(!batchOpen_);
+  EnsureOpen();
+  if (!db_.inMemory()) return db_.isOpen();
+  if (!db_.Reopen()) return false;
+  return PrepareStatements();
 }
 
 void SaveStore::Mismatch(std::string_view key, const char* found, Element element, Shape shape) const {

@@ -66,6 +66,13 @@ class SaveStore {
   int64_t valuesWritten() const { return valuesWritten_; }
   /// True when the file could not be used and this run's saves live in memory only.
   bool inMemory();
+  /// What opening the file found (opens it first if needed).
+  SqliteDatabase::FileState fileState();
+  /// In memory: whether what it holds is all of the file (see SqliteDatabase::holdsWholeFile).
+  bool holdsWholeFile();
+  /// After the file was unavailable: tries to open it on disk again; true when it now is. The
+  /// in-memory values are dropped either way, so the caller writes back what it still holds.
+  bool Retry();
 
  private:
   enum class Element { intValue, floatValue, boolValue, int64Value };
@@ -73,6 +80,7 @@ class SaveStore {
   struct Stored;
 
   bool EnsureOpen();
+  bool PrepareStatements();
   /// Finds KEY; false when absent or when it is not of ELEMENT and SHAPE (logged).
   bool Find(std::string_view key, Element element, Shape shape, Stored& out);
   template <class T>

@@ -20,6 +20,8 @@ constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 // beside a 50 KiB save.
 constexpr const char* kWalLimits = "PRAGMA wal_autocheckpoint=128; PRAGMA journal_size_limit=524288;";
 
+const char* g_vfs = nullptr;  // SQLite's default VFS unless a test sets one
+
 std::string Timestamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -33,6 +35,8 @@ std::string Timestamp() {
 
 SqliteDatabase::~SqliteDatabase() { Close(); }
 
+void SqliteDatabase::SetVfs(const char* name) { g_vfs = name; }
+
 void SqliteDatabase::Close() {
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
   statements_.clear();
@@ -40,110 +44,196 @@ void SqliteDatabase::Close() {
     sqlite3_close(db_);
     db_ = nullptr;
   }
-  inMemory_ = false;
+  state_ = FileState::closed;
+  wholeCopy_ = false;
 }
 
-bool SqliteDatabase::OpenFile(const std::string& path) {
-  const int result = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+void SqliteDatabase::SetKeepLog(bool keep) {
+  int value = keep ? 1 : 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &value);
+}
+
+int SqliteDatabase::OpenFile(const std::string& path) {
+  const int result = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, g_vfs);
   if (result != SQLITE_OK) {
-    Log::Warning("storage: cannot open '%s': %s", path.c_str(),
-                 db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
     sqlite3_close(db_);
     db_ = nullptr;
-    return false;
+    return result;
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  return true;
+  return SQLITE_OK;
 }
 
 void SqliteDatabase::Open(const std::string& path, const Layout& layout) {
   Close();
   path_ = path;
+  layout_ = layout;
   std::error_code ignored;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-
-  bool fresh = false;
-  if (OpenFile(path)) {
-    const std::string problem = Inspect(layout, fresh);
-    if (!problem.empty()) {
-      Close();
-      const std::string aside = MoveAside(path);
-      if (aside.empty()) {
-        Log::Warning(
-            "%s: '%s' is not a readable %s file (%s) and could not be moved aside; "
-            "this run starts from defaults and keeps nothing",
-            layout.what, path.c_str(), layout.what, problem.c_str());
-      } else {
-        Log::Warning("%s: '%s' is not a readable %s file (%s); moved it to '%s' and starting from defaults",
-                     layout.what, path.c_str(), layout.what, problem.c_str(), aside.c_str());
-        if (OpenFile(path)) fresh = true;
-      }
-    }
-  }
-  if (db_ != nullptr && Configure(layout, fresh)) return;
-
-  // Nothing on disk is usable (unwritable folder, a file that cannot be renamed): the game
-  // still runs, on a database that lives for this run only.
-  Close();
-  Log::Warning("%s: '%s' cannot be used; progress of this run is kept in memory only", layout.what, path.c_str());
-  if (sqlite3_open(":memory:", &db_) == SQLITE_OK && Configure(layout, true)) {
-    inMemory_ = true;
-    return;
-  }
-  Close();
+  if (OpenOnDisk(layout)) return;
+  if (state_ == FileState::unavailable) OpenInMemory(layout);
 }
 
-std::string SqliteDatabase::Inspect(const Layout& layout, bool& fresh) {
-  fresh = false;
-  // Every check reads the file, so garbage or truncation shows here rather than mid-game.
+bool SqliteDatabase::Reopen() {
+  if (state_ != FileState::unavailable) return isOpen();
+  // The file is opened beside the in-memory database, which stays as it is when it fails.
+  SqliteDatabase disk;
+  disk.path_ = path_;
+  disk.layout_ = layout_;
+  if (!disk.OpenOnDisk(layout_)) return false;
+  Close();
+  std::swap(db_, disk.db_);
+  state_ = disk.state_;
+  return true;
+}
+
+bool SqliteDatabase::OpenOnDisk(const Layout& layout) {
+  const int opened = OpenFile(path_);
+  if (opened != SQLITE_OK) {
+    Log::Warning("%s: cannot open '%s': %s", layout.what, path_.c_str(), sqlite3_errstr(opened));
+    state_ = FileState::unavailable;
+    return false;
+  }
+  // Closing the last connection deletes the write-ahead log, even one that does not belong to
+  // a file SQLite could read: it must outlive a file that is moved aside or left alone.
+  SetKeepLog(true);
+  Inspection inspection = Inspect(layout);
+  if (inspection.verdict == Verdict::usable || inspection.verdict == Verdict::fresh) SetKeepLog(false);
+  if (inspection.verdict == Verdict::damaged) {
+    Close();
+    const std::string aside = MoveAside(path_);
+    if (aside.empty()) {
+      Log::Warning("%s: '%s' is not a readable %s file (%s) and could not be moved aside; it is left as it is",
+                   layout.what, path_.c_str(), layout.what, inspection.why.c_str());
+      state_ = FileState::unavailable;
+      return false;
+    }
+    Log::Warning("%s: '%s' is not a readable %s file (%s); moved it to '%s' and starting from defaults", layout.what,
+                 path_.c_str(), layout.what, inspection.why.c_str(), aside.c_str());
+    const int reopened = OpenFile(path_);
+    if (reopened != SQLITE_OK) {
+      Log::Warning("%s: cannot make a new '%s': %s", layout.what, path_.c_str(), sqlite3_errstr(reopened));
+      state_ = FileState::unavailable;
+      return false;
+    }
+    inspection.verdict = Verdict::fresh;
+    state_ = FileState::replaced;
+  } else if (inspection.verdict == Verdict::unavailable) {
+    Close();
+    Log::Warning("%s: cannot read '%s' (%s); the file is left as it is", layout.what, path_.c_str(),
+                 inspection.why.c_str());
+    state_ = FileState::unavailable;
+    return false;
+  } else {
+    state_ = inspection.verdict == Verdict::fresh ? FileState::created : FileState::existing;
+  }
+  if (Configure(layout, inspection.verdict == Verdict::fresh)) return true;
+  // Switching to WAL or writing the tables failed: the disk, not the file, is at fault.
+  Close();
+  state_ = FileState::unavailable;
+  return false;
+}
+
+void SqliteDatabase::OpenInMemory(const Layout& layout) {
+  const std::string path = path_;
+  Close();
+  path_ = path;
+  layout_ = layout;
+  if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !Configure(layout, true)) {
+    Close();
+    return;
+  }
+  state_ = FileState::unavailable;
+  // A read-only look at the file without locks or journals, which works where a normal open
+  // cannot make its -shm (a full disk): the run then plays from the player's own progress.
+  // It cannot see commits still in an unfolded -wal, so such a copy is marked partial.
+  sqlite3* snapshot = nullptr;
+  std::string uri = "file:" + path + "?mode=ro&immutable=1";
+  bool copied = false;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error) &&
+      sqlite3_open_v2(uri.c_str(), &snapshot, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, g_vfs) == SQLITE_OK) {
+    sqlite3* disk = db_;
+    std::swap(db_, snapshot);
+    const Inspection inspection = Inspect(layout);
+    std::swap(db_, snapshot);
+    if (inspection.verdict == Verdict::usable) {
+      sqlite3_backup* backup = sqlite3_backup_init(disk, "main", snapshot, "main");
+      copied = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+      if (backup != nullptr) sqlite3_backup_finish(backup);
+    }
+  }
+  sqlite3_close(snapshot);
+  const bool walPending = std::filesystem::exists(path + "-wal", error) &&
+                          std::filesystem::is_regular_file(path + "-wal", error) &&
+                          std::filesystem::file_size(path + "-wal", error) > 0;
+  wholeCopy_ = copied && !walPending;
+  if (copied) {
+    Log::Warning("%s: playing from a read-only copy of '%s'%s; progress is not saved until the file can be written",
+                 layout.what, path.c_str(), walPending ? " (without its last, unfolded commits)" : "");
+  } else {
+    Log::Warning("%s: '%s' cannot be used; progress is kept in memory only and not saved until the problem is fixed",
+                 layout.what, path.c_str());
+  }
+}
+
+SqliteDatabase::Inspection SqliteDatabase::Inspect(const Layout& layout) {
+  // Every check reads the file, so garbage or truncation shows here rather than mid-game. What
+  // SQLite reports as damage is the file's fault; any other error (I/O, a full disk, a lock,
+  // permissions) is the machine's, and the file must not be touched for it.
+  auto failure = [&](int code) {
+    Inspection result;
+    const int primary = code & 0xff;
+    result.verdict = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Verdict::damaged : Verdict::unavailable;
+    result.why = sqlite3_errmsg(db_);
+    return result;
+  };
+  auto damaged = [](std::string why) { return Inspection{Verdict::damaged, std::move(why)}; };
   sqlite3_stmt* statement = nullptr;
-  auto pragmaInt = [&](const char* sql, int64_t& out) -> std::string {
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) return sqlite3_errmsg(db_);
-    const int step = sqlite3_step(statement);
-    std::string error = step == SQLITE_ROW ? "" : sqlite3_errmsg(db_);
-    if (step == SQLITE_ROW) out = sqlite3_column_int64(statement, 0);
+  int code = SQLITE_OK;
+  auto pragmaInt = [&](const char* sql, int64_t& out) -> bool {
+    code = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    if (code != SQLITE_OK) return false;
+    code = sqlite3_step(statement);
+    if (code == SQLITE_ROW) out = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
-    return error;
+    return code == SQLITE_ROW;
   };
 
   int64_t applicationId = 0;
-  if (std::string error = pragmaInt("PRAGMA application_id", applicationId); !error.empty()) return error;
+  if (!pragmaInt("PRAGMA application_id", applicationId)) return failure(code);
   int64_t tables = 0;
-  if (std::string error = pragmaInt("SELECT count(*) FROM sqlite_schema", tables); !error.empty()) return error;
-  if (tables == 0 && applicationId == 0) {
-    fresh = true;
-    return "";
-  }
+  if (!pragmaInt("SELECT count(*) FROM sqlite_schema", tables)) return failure(code);
+  if (tables == 0 && applicationId == 0) return Inspection{Verdict::fresh, ""};
   if (applicationId != layout.applicationId) {
-    return "application id " + std::to_string(applicationId) + ", not the game's";
+    return damaged("application id " + std::to_string(applicationId) + ", not the game's");
   }
   int64_t version = 0;
-  if (std::string error = pragmaInt("PRAGMA user_version", version); !error.empty()) return error;
+  if (!pragmaInt("PRAGMA user_version", version)) return failure(code);
   if (version != layout.version) {
-    return "layout version " + std::to_string(version) + ", expected " + std::to_string(layout.version);
+    return damaged("layout version " + std::to_string(version) + ", expected " + std::to_string(layout.version));
   }
 
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
-    return sqlite3_errmsg(db_);
-  }
+  code = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &statement, nullptr);
+  if (code != SQLITE_OK) return failure(code);
   std::string verdict;
-  const int step = sqlite3_step(statement);
-  if (step == SQLITE_ROW) {
+  code = sqlite3_step(statement);
+  if (code == SQLITE_ROW) {
     const unsigned char* text = sqlite3_column_text(statement, 0);
     verdict = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-  } else {
-    verdict = sqlite3_errmsg(db_);
   }
   sqlite3_finalize(statement);
-  if (verdict != "ok") return "integrity check: " + verdict;
+  if (code != SQLITE_ROW) return failure(code);
+  if (verdict != "ok") return damaged("integrity check: " + verdict);
 
-  if (sqlite3_prepare_v2(db_, layout.probeSql, -1, &statement, nullptr) != SQLITE_OK) {
-    std::string error = sqlite3_errmsg(db_);
-    return "wrong tables: " + error;
+  code = sqlite3_prepare_v2(db_, layout.probeSql, -1, &statement, nullptr);
+  if (code != SQLITE_OK) {
+    if ((code & 0xff) != SQLITE_ERROR) return failure(code);
+    return damaged(std::string("wrong tables: ") + sqlite3_errmsg(db_));
   }
   sqlite3_finalize(statement);
-  return "";
+  return Inspection{};
 }
 
 bool SqliteDatabase::Configure(const Layout& layout, bool fresh) {
@@ -212,18 +302,36 @@ std::string SqliteDatabase::MoveAside(const std::string& path) {
   for (int counter = 2; fs::exists(target, error) || fs::exists(target + "-wal", error); ++counter) {
     target = base + "-" + std::to_string(counter);
   }
+  // The journals belong to the file and go first: left behind, a new file would replay them;
+  // deleted, the moved file would lose its last commits. So when any rename fails, every file
+  // goes back to where it was.
+  const char* journals[] = {"-wal", "-journal"};
+  bool moved[2] = {false, false};
+  auto undo = [&] {
+    std::error_code back;
+    for (int i = 0; i < 2; ++i) {
+      if (moved[i]) fs::rename(target + journals[i], path + journals[i], back);
+    }
+  };
+  for (int i = 0; i < 2; ++i) {
+    if (!fs::exists(path + journals[i], error)) continue;
+    fs::rename(path + journals[i], target + journals[i], error);
+    if (error) {
+      Log::Warning("storage: cannot rename '%s%s' to '%s%s': %s", path.c_str(), journals[i], target.c_str(),
+                   journals[i], error.message().c_str());
+      undo();
+      return "";
+    }
+    moved[i] = true;
+  }
   fs::rename(path, target, error);
   if (error) {
     Log::Warning("storage: cannot rename '%s' to '%s': %s", path.c_str(), target.c_str(), error.message().c_str());
+    undo();
     return "";
   }
-  // The write-ahead log belongs to the moved file: left here, a new file would replay it.
-  if (fs::exists(path + "-wal", error)) {
-    fs::rename(path + "-wal", target + "-wal", error);
-    if (error) fs::remove(path + "-wal", error);
-  }
+  // The shared-memory index is only ever rebuilt from the log.
   fs::remove(path + "-shm", error);
-  fs::remove(path + "-journal", error);
   return target;
 }
 

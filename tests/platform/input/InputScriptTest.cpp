@@ -69,6 +69,9 @@ TEST(InputScript, LoadedScriptReplaysThroughTouchInput) {
   LogCapture log;
   EXPECT_FALSE(LoadInputScript("/nonexistent/script.txt").has_value());
   EXPECT_TRUE(log.Contains("/nonexistent/script.txt"));
+  // An endless file is refused at the limit instead of filling memory.
+  EXPECT_FALSE(LoadInputScript("/dev/zero").has_value());
+  EXPECT_TRUE(log.Contains("'/dev/zero' is larger than"));
 }
 
 }  // namespace
