@@ -169,8 +169,7 @@ void NTPDate::Reset() {
   }
   ++NTP_SERVER_ID;
   if (NTP_SERVER_ID < static_cast<int>(NTP_SERVERS.size())) {
-    // Stored, not set through the property: its change to false must not walk on a second time.
-    isTimeSynced = false;
+    SetIsTimeSynced(false);  // its change to false walks no further: this is the one step
     RefreshNetworkTimeAsync();
   } else {
     NTP_SERVER_ID = 0;
