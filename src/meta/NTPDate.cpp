@@ -4,10 +4,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
-#include <system_error>
+#include <thread>
 
 #include "meta/NtpPacket.h"
 #include "platform/net/NetAddress.h"
@@ -22,25 +23,37 @@ static_assert(NTPDate::NTP_BUFFER_SIZE == static_cast<int>(NtpPacket::kSize));
 static_assert(NTPDate::NTP_HEADER == NtpPacket::kClientHeader);
 static_assert(NTPDate::NTP_SERVER_PORT == TimeServers::kDefaultPort);
 
-/// What one request shares between the main thread and its background thread.
+/// What one request shares between the main thread and its background thread. Made once per
+/// slot at creation and reused; nothing in it grows on the main thread.
 struct NTPDate::RequestState {
+  static constexpr size_t kHostCapacity = 256;  ///< a DNS name is at most 253 characters
+  static constexpr size_t kNameCapacity = kHostCapacity + 16;
+
+  RequestState() { server.host.reserve(kHostCapacity); }
+
   // Written by the main thread before the thread starts; read-only afterwards.
   TimeServer server;
+  char serverName[kNameCapacity] = {};  ///< "host" or "host:port", for the log
   uint8_t request[NtpPacket::kSize] = {};
   uint64_t transmit = 0;  ///< the request's transmit time, which a true reply echoes
+  /// The thread's share of this state, taken over by the thread as it starts.
+  std::shared_ptr<RequestState> keepAlive;
 
-  /// Closed by either thread; the descriptor goes with the last owner of this state.
+  /// Closed by either thread; its descriptor is released by the main thread once the thread
+  /// has ended.
   UdpSocket udpClient;
 
   // Written by the request thread, then published by clearing threadRunning (release); the
   // main thread reads them only after it saw the flag clear (acquire).
   std::array<uint8_t, NtpPacket::kSize> recivedTimeData = {};
   bool replied = false;
-  std::string warning;  ///< the request's own failure, as it is to be logged
+  std::string warning;  ///< the request's own failure, as it is to be logged (the thread writes it)
 
-  std::atomic<bool> threadRunning{true};
+  /// Set by the main thread when the request starts; cleared by the request thread as its last
+  /// touch of this state.
+  std::atomic<bool> threadRunning{false};
   /// Until name resolution has returned: the only wait that closing cannot cut short.
-  std::atomic<bool> resolving{true};
+  std::atomic<bool> resolving{false};
   /// Datagrams ignored so far, by the check they failed (counted as they come).
   std::array<std::atomic<int>, NtpPacket::kCheckCount> ignored{};
   std::array<int, NtpPacket::kCheckCount> ignoredLogged{};  ///< main thread only
@@ -52,6 +65,17 @@ namespace {
 constexpr size_t kReceiveCapacity = 512;
 /// Poll period of a headless run's wait for the request thread.
 constexpr auto kRepeatablePoll = std::chrono::milliseconds(1);
+
+/// "host", "host:port" or "[v6]:port" into OUT, without the heap.
+void FormatServer(const TimeServer& server, char* out, size_t capacity) {
+  if (server.port == TimeServers::kDefaultPort) {
+    std::snprintf(out, capacity, "%s", server.host.c_str());
+  } else if (server.host.find(':') != std::string::npos) {
+    std::snprintf(out, capacity, "[%s]:%u", server.host.c_str(), static_cast<unsigned>(server.port));
+  } else {
+    std::snprintf(out, capacity, "%s:%u", server.host.c_str(), static_cast<unsigned>(server.port));
+  }
+}
 
 uint64_t SplitMix64(uint64_t& state) {
   uint64_t z = (state += 0x9E3779B97F4A7C15ull);
@@ -83,19 +107,19 @@ NTPDate::NTPDate(NetworkTimeSettings settings)
   // bits come from the system's source.
   std::random_device device;
   nonceState_ = (static_cast<uint64_t>(device()) << 32) ^ device();
+  for (std::shared_ptr<RequestState>& slot : slots_) slot = std::make_shared<RequestState>();
 }
 
 NTPDate::~NTPDate() {
   // Normally OnDestroy has ended the request; a component that never woke still must not
-  // leave a thread joinable.
-  if (request_ != nullptr) request_->udpClient.Close();
-  if (timeRequestThread.joinable()) {
-    if (request_ != nullptr && !request_->resolving.load(std::memory_order_acquire)) {
-      timeRequestThread.join();
-    } else {
-      timeRequestThread.detach();
+  // leave its thread behind. (A thread let go keeps its own share of its state.)
+  if (request_ != nullptr) {
+    request_->udpClient.Close();
+    if (timeRequestThread.joinable() && !request_->resolving.load(std::memory_order_acquire)) {
+      timeRequestThread.Join();
     }
   }
+  timeRequestThread.Detach();
 }
 
 void NTPDate::Awake() {
@@ -145,21 +169,47 @@ uint64_t NTPDate::NextTransmitTime() {
   return NtpPacket::ToTimestamp(deviceClock_->UtcNow(), static_cast<uint32_t>(SplitMix64(nonceState_)));
 }
 
+NTPDate::RequestState* NTPDate::TakeFreeSlot() {
+  for (std::shared_ptr<RequestState>& slot : slots_) {
+    RequestState& state = *slot;
+    if (&state == request_ || state.threadRunning.load(std::memory_order_acquire)) continue;
+    // The slot's last thread has ended (joined, or let go and since finished).
+    state.udpClient.Reset();
+    state.recivedTimeData.fill(0);
+    state.replied = false;
+    state.warning.clear();
+    for (std::atomic<int>& count : state.ignored) count.store(0, std::memory_order_relaxed);
+    state.ignoredLogged.fill(0);
+    return &state;
+  }
+  return nullptr;
+}
+
 void NTPDate::RefreshNetworkTimeAsync() {
   if (request_ != nullptr || NTP_SERVERS.empty()) return;
   if (NTP_SERVER_ID < 0 || NTP_SERVER_ID >= static_cast<int>(NTP_SERVERS.size())) NTP_SERVER_ID = 0;
-  auto state = std::make_shared<RequestState>();
+  RequestState* state = TakeFreeSlot();
+  if (state == nullptr) {
+    Log::Warning("Cannot get time via NTP: %d earlier requests are still resolving names", kRequestSlots);
+    return;
+  }
   state->server = NTP_SERVERS[static_cast<size_t>(NTP_SERVER_ID)];
+  FormatServer(state->server, state->serverName, sizeof state->serverName);
   state->transmit = NextTransmitTime();
   NtpPacket::WriteRequest(state->request, state->transmit);
-  try {
-    timeRequestThread = std::thread(&NTPDate::Request, state);
-  } catch (const std::system_error& error) {
-    Log::Warning("Cannot get time via NTP: no thread for the request (%s)", error.what());
+  for (const std::shared_ptr<RequestState>& slot : slots_) {
+    if (slot.get() == state) state->keepAlive = slot;
+  }
+  state->resolving.store(true, std::memory_order_relaxed);
+  state->threadRunning.store(true, std::memory_order_release);
+  if (!timeRequestThread.Start<&NTPDate::Request>(state)) {
+    state->threadRunning.store(false, std::memory_order_release);
+    state->keepAlive.reset();
+    Log::Warning("Cannot get time via NTP: no thread for the request");
     return;
   }
   request_ = state;
-  waitRoutine_ = StartRoutine(WaitForRequest(std::move(state)));
+  waitRoutine_ = StartRoutine(WaitForRequest(state));
 }
 
 void NTPDate::Reset() {
@@ -186,19 +236,21 @@ void NTPDate::OnApplicationFocus(bool focused) {
 
 void NTPDate::EndRequest() {
   if (request_ == nullptr) return;
-  request_->udpClient.Close();
+  RequestState& state = *request_;
+  state.udpClient.Close();
   if (timeRequestThread.joinable()) {
     // Past name resolution every wait of the thread ends when the socket closes, so the join
     // is immediate; a resolution in progress cannot be woken, and its thread is let go (it
-    // owns its share of the state and touches nothing else).
-    if (request_->resolving.load(std::memory_order_acquire)) {
-      timeRequestThread.detach();
+    // holds its share of the state and touches nothing else).
+    if (state.resolving.load(std::memory_order_acquire)) {
+      timeRequestThread.Detach();
     } else {
-      timeRequestThread.join();
+      timeRequestThread.Join();
+      state.udpClient.Reset();  // the port is free again at once
     }
   }
-  ReportIgnored(*request_);
-  request_.reset();
+  ReportIgnored(state);
+  request_ = nullptr;
   waitRoutine_ = 0;
 }
 
@@ -207,14 +259,17 @@ void NTPDate::ReportIgnored(RequestState& state) {
     const int count = state.ignored[static_cast<size_t>(check)].load(std::memory_order_relaxed);
     int& logged = state.ignoredLogged[static_cast<size_t>(check)];
     for (; logged < count; ++logged) {
-      Log::Warning("NTP reply from %s ignored: %s", state.server.ToString().c_str(),
+      Log::Warning("NTP reply from %s ignored: %s", state.serverName,
                    NtpPacket::Describe(static_cast<NtpPacket::Check>(check)));
     }
   }
 }
 
-void NTPDate::Request(std::shared_ptr<RequestState> state) {
-  RequestState& s = *state;
+void NTPDate::Request(void* argument) {
+  RequestState& s = *static_cast<RequestState*>(argument);
+  // This thread's share: the state outlives the component if the game quits first.
+  const std::shared_ptr<RequestState> keep = std::move(s.keepAlive);
+  // The last touch of the state: the main thread may reuse it from then on.
   auto finish = [&s] { s.threadRunning.store(false, std::memory_order_release); };
   std::string error;
   // Resolution runs here, inside the routine's limit: a slow resolver never holds up a frame.
@@ -263,7 +318,7 @@ void NTPDate::Request(std::shared_ptr<RequestState> state) {
   }
 }
 
-Routine NTPDate::WaitForRequest(std::shared_ptr<RequestState> state) {
+Routine NTPDate::WaitForRequest(RequestState* state) {
   const double start = Time::unscaledTime();
   // At least one frame: the outcome (and its events) never lands inside the call that started
   // the request.
@@ -280,7 +335,7 @@ Routine NTPDate::WaitForRequest(std::shared_ptr<RequestState> state) {
   if (finished && state->replied) {
     ntpDate = NtpPacket::TransmitTime(state->recivedTimeData.data());
     updateTime = Time::unscaledTime();
-    Log::Info("NTP: time from %s", state->server.ToString().c_str());
+    Log::Info("NTP: time from %s", state->serverName);
     // When already synchronised the time is only refreshed, without an event.
     SetIsTimeSynced(true);
     co_return;
@@ -288,8 +343,7 @@ Routine NTPDate::WaitForRequest(std::shared_ptr<RequestState> state) {
   if (finished && !state->warning.empty()) {
     Log::Warning("%s", state->warning.c_str());
   } else if (!finished) {
-    Log::Warning("Cannot get time via NTP: no reply from %s within %.0f s", state->server.ToString().c_str(),
-                 NTP_TIMEOUT);
+    Log::Warning("Cannot get time via NTP: no reply from %s within %.0f s", state->serverName, NTP_TIMEOUT);
   }
   ntpDate = deviceClock_->UtcNow();
   updateTime = Time::unscaledTime();

@@ -8,16 +8,21 @@
 // state: the socket, the reply and the running flag, shared with the main thread and published
 // by clearing the flag after the reply is written. Events, logging and the game state stay on
 // the main thread. Quitting closes the socket, which wakes the receive at once.
+//
+// Starting a request allocates nothing on the main thread (a failed request may start the next
+// one mid-level): the request states are made at creation and reused, and the thread starts
+// without the heap.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "meta/TimeServers.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentEvent.h"
+#include "platform/system/BackgroundThread.h"
 
 namespace td {
 
@@ -43,6 +48,9 @@ class NTPDate : public Component {
   /// The request thread's own limit on its receive, in real seconds. It only ends a thread that
   /// nobody closes; the waiting routine gives up at NTP_TIMEOUT and closes the socket first.
   static constexpr double kReceiveLimit = 2.0 * NTP_TIMEOUT;
+  /// Request states made at creation: the one in flight, and room for requests whose thread
+  /// was let go inside a name resolution that had not returned by the timeout.
+  static constexpr int kRequestSlots = 4;
 
   explicit NTPDate(NetworkTimeSettings settings = {});
   ~NTPDate() override;
@@ -90,10 +98,14 @@ class NTPDate : public Component {
 
  private:
   struct RequestState;
-  /// The background thread's work: resolve, open, send, wait for the reply, check it.
-  static void Request(std::shared_ptr<RequestState> state);
+  /// The background thread's work: resolve, open, send, wait for the reply, check it. STATE is
+  /// the request's RequestState, which the thread keeps alive until it ends.
+  static void Request(void* state);
   /// The main thread's waiting routine, one step per frame.
-  Routine WaitForRequest(std::shared_ptr<RequestState> state);
+  Routine WaitForRequest(RequestState* state);
+  /// A slot whose thread has ended, made ready for a new request; null when every slot still
+  /// has a thread inside name resolution.
+  RequestState* TakeFreeSlot();
   /// Closes the socket of the request in flight and joins its thread (or lets it go while it
   /// is still inside name resolution, which cannot be woken); nothing is in flight after.
   void EndRequest();
@@ -108,9 +120,11 @@ class NTPDate : public Component {
   bool isTimeSynced = false;
   bool repeatableReplies_ = false;
   const DeviceClock* deviceClock_ = nullptr;
-  /// The request in flight: its socket (udpClient), reply (recivedTimeData) and running flag.
-  std::shared_ptr<RequestState> request_;
-  std::thread timeRequestThread;
+  /// Each slot's state is shared with its thread, so a thread let go outlives nothing it uses.
+  std::array<std::shared_ptr<RequestState>, kRequestSlots> slots_;
+  /// The request in flight (its socket is udpClient, its reply recivedTimeData), or null.
+  RequestState* request_ = nullptr;
+  BackgroundThread timeRequestThread;
   RoutineId waitRoutine_ = 0;
   uint64_t nonceState_ = 0;  ///< for the random fraction of each request's transmit time
 };

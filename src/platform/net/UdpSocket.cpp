@@ -143,6 +143,15 @@ void UdpSocket::Close() {
   }
 }
 
+void UdpSocket::Reset() {
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+  char drained[16];
+  while (wakeRead_ >= 0 && ::read(wakeRead_, drained, sizeof drained) > 0) {
+  }
+  closed_.store(false, std::memory_order_release);
+}
+
 uint16_t UdpSocket::localPort() const {
   if (socket_ < 0) return 0;
   sockaddr_storage local{};

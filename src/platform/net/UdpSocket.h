@@ -2,8 +2,8 @@
 // any thread may close: closing wakes a receive in progress at once, so nobody ever waits on
 // a blocked receive (the game quits, a new request replaces a stale one).
 //
-// The descriptor is released only when the object goes, never by Close: a thread still inside
-// a call on it can then never meet a descriptor number that the system has handed out again.
+// The descriptor is released only by Reset or when the object goes, never by Close: a thread
+// still inside a call on it can then never meet a descriptor number handed out again.
 #pragma once
 
 #include <atomic>
@@ -39,6 +39,9 @@ class UdpSocket {
   /// From any thread: a receive in progress returns `closed` at once, and every later call
   /// fails. Safe to call more than once.
   void Close();
+  /// Back to a fresh socket, not yet open, for another request: the descriptor is released
+  /// (its port is free again) and the wake channel emptied. Only while no thread uses it.
+  void Reset();
   bool isClosed() const { return closed_.load(std::memory_order_acquire); }
   /// The local port once open (0 before).
   uint16_t localPort() const;
