@@ -1,5 +1,5 @@
-// The UDP socket on loopback: a datagram and its sender, a receive that times out, and a
-// receive that another thread's Close wakes long before its own limit.
+// The UDP socket on loopback: a datagram and its sender, a receive that times out, a receive
+// that another thread's Close wakes long before its own limit, and a reset for reuse.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,6 +61,12 @@ TEST(UdpSocket, AReceiveEndsAtItsLimitOrWhenClosed) {
   EXPECT_EQ(result, UdpSocket::Receive::closed);
   EXPECT_TRUE(socket.isClosed());
   EXPECT_FALSE(socket.SendTo(Loopback(9), buffer, 1, error));
+
+  // Reset for another request: a fresh socket whose wait is not cut short by the old close.
+  socket.Reset();
+  EXPECT_EQ(socket.localPort(), 0);
+  ASSERT_TRUE(socket.Open(Loopback(1), error)) << error;
+  EXPECT_EQ(socket.ReceiveFrom(buffer, sizeof buffer, 0.02, size, from, error), UdpSocket::Receive::timedOut);
 
   UdpSocket closedFirst;
   closedFirst.Close();
