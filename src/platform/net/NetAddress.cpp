@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace td {
@@ -76,13 +77,16 @@ bool NetAddress::isIPv6() const {
 
 std::string NetAddress::ToString() const {
   if (length_ == 0) return "(none)";
-  char text[INET6_ADDRSTRLEN] = {};
+  char address[INET6_ADDRSTRLEN] = {};
+  char text[INET6_ADDRSTRLEN + 16] = {};
   if (isIPv6()) {
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(storage_)->sin6_addr, text, sizeof text);
-    return "[" + std::string(text) + "]:" + std::to_string(port());
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(storage_)->sin6_addr, address, sizeof address);
+    std::snprintf(text, sizeof text, "[%s]:%u", address, static_cast<unsigned>(port()));
+  } else {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(storage_)->sin_addr, address, sizeof address);
+    std::snprintf(text, sizeof text, "%s:%u", address, static_cast<unsigned>(port()));
   }
-  inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(storage_)->sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(port());
+  return text;
 }
 
 }  // namespace td
