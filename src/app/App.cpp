@@ -205,6 +205,7 @@ int RunWindowed(const Options& options) {
   int shotIndex = 0;
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     if (!window->PumpEvents(&touches)) break;
+    if (window->TakeFocusGained() && game != nullptr) game->FocusGained();
     render.SetScreenSize(window->width(), window->height());
     const bool lastFrame = FrameLimitReached(options, frame + 1);
     // A frame that is saved is drawn at full quality, even where that is too slow to play at.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "meta/TimeServers.h"
+
 namespace td {
 namespace {
 
@@ -110,6 +112,9 @@ const char* UsageText() {
          "  --check-content       load and check every world and level of the content, then quit\n"
          "  --audio-wave FILE.wav record the game's mixed sound to a WAV file (headless runs\n"
          "                        too; they then run in real time so the sound keeps pace)\n"
+         "  --ntp HOST[:PORT]     ask this time server alone for the date (port 123 unless\n"
+         "                        given); a headless run uses the network only with it\n"
+         "  --offline             no network time: no day passes in this run\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -193,12 +198,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.throws.push_back(throwOption);
     } else if (flag == "--detonate") {
       options.detonate = true;
+    } else if (flag == "--ntp") {
+      if (!value(options.ntpServer)) return fail("--ntp needs a value HOST[:PORT]");
+      if (!TimeServers::Parse(options.ntpServer)) {
+        return fail("--ntp: bad value '" + options.ntpServer + "' (want HOST or HOST:PORT, PORT 1 to 65535)");
+      }
+    } else if (flag == "--offline") {
+      options.offline = true;
     } else if (flag == "--input") {
       if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {
       return fail("unknown flag '" + flag + "'");
     }
   }
+  if (options.offline && !options.ntpServer.empty()) return fail("--offline and --ntp exclude each other");
   result.options = options;
   return result;
 }

@@ -46,6 +46,8 @@ struct Options {
   bool detonate = false;                  ///< fire the placed generic bombs after the throws
   std::string inputScript;                ///< --input: touches replayed by frame (`FRAME down|move|up X Y` a line)
   bool checkContent = false;              ///< check every resource of the content tree and quit
+  std::string ntpServer;                  ///< --ntp HOST[:PORT]: the one time server asked (headless runs too)
+  bool offline = false;                   ///< --offline: no network time at all
   bool showHelp = false;
   bool showVersion = false;
 };

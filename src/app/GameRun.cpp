@@ -4,6 +4,9 @@
 #include "app/GameScene.h"
 #include "app/RunRecorder.h"
 #include "core/GameData.h"
+#include "meta/DaysManager.h"
+#include "meta/NTPDate.h"
+#include "meta/TimeServers.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
@@ -20,6 +23,21 @@ AllocationCountFunction g_allocationCount = nullptr;
 
 /// Sample room for an hour of frames at 60 a second; a longer run stops sampling.
 constexpr size_t kFrameSamples = 60 * 60 * 60;
+
+/// The time servers of the run: none with --offline, the one of --ntp, none in a headless run
+/// without it (it stays repeatable), else those of the data directory's file or the defaults.
+NetworkTimeSettings NetworkTimeFor(const Options& options, const std::string& dataDir) {
+  NetworkTimeSettings settings;
+  settings.repeatableReplies = options.headless;
+  if (options.offline) return settings;
+  if (!options.ntpServer.empty()) {
+    if (std::optional<TimeServer> server = TimeServers::Parse(options.ntpServer)) settings.servers.push_back(*server);
+    return settings;
+  }
+  if (options.headless) return settings;
+  settings.servers = TimeServers::Load(dataDir + "/" + TimeServers::kFileName);
+  return settings;
+}
 
 }  // namespace
 
@@ -72,6 +90,7 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   config.uiContentDir = uiContentDir;
   config.language = Localization::SystemLanguage();
   config.repeatableLoads = options.headless;
+  config.networkTime = NetworkTimeFor(options, dataDir);
   Node& managers = BuildGameScene(scene, config);
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
   if (options.autoplayRounds > 0) {
@@ -99,6 +118,10 @@ void GameRun::Frame(float seconds) {
   figures.renderMs = render_ != nullptr ? render_->lastRenderSeconds() * 1000.0 : 0.0;
   recorder_->EndFrame(figures);
   ++frames_;
+}
+
+void GameRun::FocusGained() {
+  if (DaysManager::Instance != nullptr) DaysManager::Instance->ntpDate->OnApplicationFocus(true);
 }
 
 bool GameRun::Finished() const {

@@ -39,6 +39,8 @@ class GameRun {
 
   /// Runs one frame of SECONDS and records its figures.
   void Frame(float seconds);
+  /// The window has regained focus: the network time is asked again.
+  void FocusGained();
   /// The bot has played its rounds (or is stuck); the run should end.
   bool Finished() const;
   /// The forced save and the report; returns false when either failed.

@@ -14,6 +14,7 @@
 #include "core/SkinsManager.h"
 #include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
+#include "meta/DaysManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -89,6 +90,10 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<GameData>();
   managers.AddComponent<CurrencyManager>();
   managers.AddComponent<SkinsManager>();
+  // Days by network time, on a node of their own (the days manager finds its NTPDate there).
+  Node& days = scene.CreateNode("Days");
+  days.AddComponent<NTPDate>(config.networkTime);
+  days.AddComponent<DaysManager>();
   // The bystander figures' models, before any level is built with figure spots.
   managers.AddComponent<HumanoidSkins>();
   // Level loading: its three slot anchors below it, where the slots' levels are put.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/BombControls.h"
+#include "meta/NTPDate.h"
 #include "platform/scene/Component.h"
 
 namespace td {
@@ -34,6 +35,9 @@ struct GameSceneConfig {
   /// The screens and the managers that drive them: the HUD, the menu, the in-game screen,
   /// loading and the reward icons (a headless check of one round has no screens).
   bool screens = true;
+
+  /// The time servers the day count asks; none (the default) keeps the game off the network.
+  NetworkTimeSettings networkTime;
 };
 
 /// Start-up, once the scene is built: until skin snapshots exist there is nothing to render

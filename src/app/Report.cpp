@@ -62,7 +62,9 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                                    {"frame_ms", ToJson(report.frame_ms)},
                                    {"physics_ms", ToJson(report.physics_ms)},
                                    {"peak_awake_bodies", report.peak_awake_bodies},
-                                   {"round_frame_allocations", report.round_frame_allocations}};
+                                   {"round_frame_allocations", report.round_frame_allocations},
+                                   {"time_synced", report.time_synced},
+                                   {"days", report.days}};
   return WriteJson(path, document);
 }
 

@@ -68,6 +68,8 @@ struct PlayReport {
   TimingSummary physics_ms;
   int peak_awake_bodies = 0;
   int64_t round_frame_allocations = 0;  ///< during round frames after each round's first second
+  bool time_synced = false;             ///< the date came from a time server by the run's end
+  int days = 0;                         ///< consecutive days counted, at the run's end
 };
 
 /// Writes REPORT to PATH. False, with a warning naming PATH, when the file cannot be written.

@@ -5,6 +5,8 @@
 #include "analytics/ServiceManager.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
+#include "meta/DaysManager.h"
+#include "meta/NTPDate.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "rewards/GameResults.h"
@@ -135,6 +137,9 @@ PlayReport RunRecorder::Report() {
   std::vector<double> physics = physicsMs_;
   report_.frame_ms = Summarize(frames);
   report_.physics_ms = Summarize(physics);
+  // The flag as it is: asking the property would start another attempt.
+  report_.time_synced = DaysManager::Instance != nullptr && DaysManager::Instance->ntpDate->timeSynced();
+  report_.days = GameData::data != nullptr ? GameData::data->days.Get() : 0;
   return report_;
 }
 

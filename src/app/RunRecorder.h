@@ -1,6 +1,7 @@
 // RunRecorder: watches the game as it is played and keeps what --report writes: one entry per
 // round (from its start to the end of its results flow), the wall time of every frame and of
-// its physics, the peak of awake bodies and the heap allocations of round frames.
+// its physics, the peak of awake bodies and the heap allocations of round frames; at the end,
+// whether the network time was synchronised and the consecutive days counted.
 //
 // The sample buffers are reserved at creation; once full, further frames are not sampled.
 #pragma once

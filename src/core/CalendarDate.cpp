@@ -34,6 +34,14 @@ CalendarDate CalendarDate::FromLocalTime(std::time_t utcSeconds) {
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+CalendarDate CalendarDate::AtSeconds(int64_t seconds) {
+  constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
+  // Floor division: a moment before 1970 belongs to the day it falls in, not the one after.
+  int64_t days = seconds / kSecondsPerDay;
+  if (seconds % kSecondsPerDay < 0) --days;
+  return FromChrono(year_month_day{sys_days{std::chrono::days{days}}});
+}
+
 bool CalendarDate::IsValid() const {
   if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 || day > 31) return false;
   return ToChrono(*this).ok();

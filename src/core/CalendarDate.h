@@ -17,6 +17,9 @@ struct CalendarDate {
 
   /// The date in the local time zone of the device at UTCSECONDS (seconds since 1970 UTC).
   static CalendarDate FromLocalTime(std::time_t utcSeconds);
+  /// The date at SECONDS since 1970-01-01 00:00 of one clock: UTC seconds give the UTC date,
+  /// UTC seconds plus a zone's offset give that zone's local date. Before 1970 too.
+  static CalendarDate AtSeconds(int64_t seconds);
   /// The date of ENCODED; nothing for 0 ("none") and for numbers that are no valid date.
   static std::optional<CalendarDate> Decode(int64_t encoded);
   int64_t Encode() const;

@@ -1,8 +1,10 @@
 #include "meta/OfficeManager.h"
 
 #include "control/CameraFollow.h"
+#include "core/GameData.h"
 #include "meta/OfficeRoom.h"
 #include "platform/scene/Node.h"
+#include "platform/system/Assert.h"
 
 namespace td {
 
@@ -28,6 +30,14 @@ void OfficeManager::SelectRoomSpot(int id, bool follow) {
 glm::vec3 OfficeManager::RoomPosition() const {
   if (cur_office < 0 || cur_office >= static_cast<int>(rooms.size())) return glm::vec3(0.0f);
   return rooms[static_cast<size_t>(cur_office)]->RoomPosition();
+}
+
+void OfficeManager::ResetIncomes() {
+  GameData* data = GameData::data;
+  TD_ASSERT(data != nullptr);
+  if (data == nullptr) return;
+  for (ProtectedBool& income : data->office_incomes) income = true;
+  data->office_incomesChanged = true;
 }
 
 }  // namespace td

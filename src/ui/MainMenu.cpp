@@ -11,6 +11,8 @@
 #include "media/MusicManager.h"
 #include "media/ShaderManager.h"
 #include "media/WeatherManager.h"
+#include "meta/DaysManager.h"
+#include "platform/system/Assert.h"
 #include "platform/system/Log.h"
 #include "platform/ui/ActionRegistry.h"
 #include "round/IngameLogic.h"
@@ -70,6 +72,8 @@ void MainMenu::ShowMenu() {
   }
   CameraFollow::ResetCamera();
   if (HandsLogic::Instance != nullptr) HandsLogic::Instance->HideHands(true);
+  TD_ASSERT(DaysManager::Instance != nullptr);
+  DaysManager::Instance->TryUpdateDays();  // a new day may have come while away
   if (WeatherManager::Instance != nullptr) WeatherManager::Instance->RandomWeather();
   if (LevelManager* levels = LevelManager::Instance) {
     levels->PrepareGame(true);

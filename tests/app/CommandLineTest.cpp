@@ -72,6 +72,20 @@ TEST(CommandLine, InputScriptIsKept) {
   EXPECT_EQ(parsed.options->inputScript, "taps.txt");
 }
 
+TEST(CommandLine, NetworkTimeIsOneServerOrNone) {
+  const ParseResult server = ParseCommandLine({"--headless", "--ntp", "127.0.0.1:4123"});
+  ASSERT_TRUE(server.options) << server.error;
+  EXPECT_EQ(server.options->ntpServer, "127.0.0.1:4123");
+  EXPECT_FALSE(server.options->offline);
+  const ParseResult offline = ParseCommandLine({"--offline"});
+  ASSERT_TRUE(offline.options) << offline.error;
+  EXPECT_TRUE(offline.options->offline);
+  EXPECT_TRUE(offline.options->ntpServer.empty());
+  for (const char* flag : {"--ntp HOST[:PORT]", "--offline"}) {
+    EXPECT_NE(std::string(UsageText()).find(flag), std::string::npos) << flag;
+  }
+}
+
 TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
   struct Case {
     std::vector<std::string> args;
@@ -113,6 +127,10 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--explode", "0,20,0:nan:60"}, "--explode: bad value '0,20,0:nan:60'"},
       {{"--headless", "--screenshot"}, "--screenshot needs a file name"},
       {{"--input"}, "--input needs a file name"},
+      {{"--ntp"}, "--ntp needs a value HOST[:PORT]"},
+      {{"--ntp", "host:0"}, "--ntp: bad value 'host:0'"},
+      {{"--ntp", "a b"}, "--ntp: bad value 'a b'"},
+      {{"--ntp", "pool.ntp.org", "--offline"}, "--offline and --ntp exclude each other"},
   };
   for (const Case& c : cases) {
     const ParseResult result = ParseCommandLine(c.args);

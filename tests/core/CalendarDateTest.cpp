@@ -41,6 +41,17 @@ TEST(CalendarDateTest, StepsByDays) {
   }
 }
 
+TEST(CalendarDateTest, AtSecondsTakesTheDayTheMomentFallsIn) {
+  const struct {
+    int64_t seconds;
+    CalendarDate date;
+  } cases[] = {
+      {0, {1970, 1, 1}},        {86399, {1970, 1, 1}},        {-1, {1969, 12, 31}},       {-86400, {1969, 12, 31}},
+      {-86401, {1969, 12, 30}}, {1704067199, {2023, 12, 31}}, {1704067200, {2024, 1, 1}}, {2085978496, {2036, 2, 7}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CalendarDate::AtSeconds(c.seconds), c.date) << c.seconds;
+}
+
 TEST(CalendarDateTest, RejectsNumbersThatAreNoDate) {
   for (int64_t encoded : {int64_t{0}, int64_t{-20260101}, int64_t{20230229}, int64_t{20231301}, int64_t{20230100},
                           int64_t{20230431}, int64_t{100000101}, int64_t{101}}) {

@@ -35,7 +35,9 @@ class LoopGame {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   /// STARTUP: the game starts into the menu (else the test drives the screens itself).
-  explicit LoopGame(const std::string& dataDir = "", bool startUp = false) : scene(SceneConfig{}) {
+  /// NETWORKTIME: the time servers the game asks (none by default).
+  explicit LoopGame(const std::string& dataDir = "", bool startUp = false, NetworkTimeSettings networkTime = {})
+      : scene(SceneConfig{}) {
     GameData::SetStorageDirectory(dataDir.empty() ? storage.path() : dataDir);
     scene.AddSystem(std::make_unique<TouchInput>());
     scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), 540, 960));
@@ -44,6 +46,7 @@ class LoopGame {
     config.uiContentDir = TD_CONTENT_DIR;
     config.startUp = startUp;
     config.repeatableLoads = true;
+    config.networkTime = std::move(networkTime);
     BuildGameScene(scene, config);
     data = GameData::data;
     results = GameResults::Instance;

@@ -2,7 +2,10 @@
 // the first run straight into level 0, play ignored while the menu returns, the forced save.
 #include <gtest/gtest.h>
 
+#include "meta/DaysManager.h"
 #include "platform/storage/SaveStore.h"
+#include "support/LoopbackTimeServer.h"
+#include "support/ManualClock.h"
 #include "ui/LoopFixture.h"
 #include "ui/ScenesManager.h"
 
@@ -102,6 +105,31 @@ TEST(MainMenuFlow, QuittingSavesEveryValueChangedOrNot) {
   EXPECT_EQ(again.data->coins.Get(), 777);
   EXPECT_EQ(again.data->cur_lvl_number.Get(), 9);
   EXPECT_EQ(again.data->daily_tasks[4], 2);
+}
+
+TEST(MainMenuFlow, EachTimeTheMenuShowsItChecksTheDay) {
+  test::LoopbackTimeServer server;
+  server.SetTime(1718452800.0);  // 2024-06-15 12:00 UTC
+  test::ManualClock clock;
+  LoopGame game("", true, NetworkTimeSettings{{{"127.0.0.1", server.port()}}, true, &clock});
+  game.data->cur_lvl_number = 3;
+  game.Step();
+  const NTPDate& ntp = *DaysManager::Instance->ntpDate;
+  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart && ntp.timeSynced(); }));
+  EXPECT_EQ(server.requests(), 1) << "the menu's check at start-up, while the first request ran, started none";
+  EXPECT_EQ(game.data->last_day, 20240615);
+  EXPECT_EQ(game.data->days, 0);
+  EXPECT_EQ(game.data->free_coins, 3) << "the first day";
+
+  // Back from a level that began yesterday: the menu counts the day.
+  game.data->last_day = 20240614;
+  game.data->days = 2;
+  game.data->free_coins = 0;
+  game.menu->ShowMenu();
+  EXPECT_EQ(game.data->days, 3);
+  EXPECT_EQ(game.data->last_day, 20240615);
+  EXPECT_EQ(game.data->free_coins, 3);
+  EXPECT_EQ(server.requests(), 1) << "synchronised, the check asks no server";
 }
 
 class RecordingHost : public SceneHost {

@@ -29,9 +29,12 @@ class Time {
   static void SetTimeScale(float scale);  ///< negative values are taken as 0
   static float fixedDeltaTime();
   static double time();
+  /// Real seconds since the scene started, unaffected by the time scale and never clamped:
+  /// the scene's uptime clock. The network time measures on it, so tests step it with frames.
   static double unscaledTime();
   static int64_t frameCount();
-  /// Seconds since the process started, from the monotonic wall clock (profiling, network time).
+  /// Seconds since the process started, from the monotonic wall clock (profiling only: tests
+  /// cannot step it).
   static double realtimeSinceStartup();
 
   static TimeState& State();

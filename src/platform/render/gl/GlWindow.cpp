@@ -86,6 +86,11 @@ bool GlWindow::PumpEvents(TouchInput* input) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && impl_->touches) {
       impl_->touches->CancelHeld();
     }
+    // Back in front (a desktop's focus, a phone's return from the background).
+    if ((event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ||
+        event.type == SDL_APP_DIDENTERFOREGROUND) {
+      focusGained_ = true;
+    }
     if (event.type == SDL_KEYDOWN && !event.key.repeat) {
       switch (event.key.keysym.sym) {
         case SDLK_ESCAPE: keepGoing = false; break;

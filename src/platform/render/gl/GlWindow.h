@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace td {
 
@@ -38,6 +39,8 @@ class GlWindow {
   /// F12 was pressed since the last ClearScreenshotRequest.
   bool screenshotRequested() const { return screenshotRequested_; }
   void ClearScreenshotRequest() { screenshotRequested_ = false; }
+  /// The window came back to the front since the last call (focus gained, app resumed).
+  bool TakeFocusGained() { return std::exchange(focusGained_, false); }
   /// Drawable size in pixels.
   int width() const;
   int height() const;
@@ -47,6 +50,7 @@ class GlWindow {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool screenshotRequested_ = false;
+  bool focusGained_ = false;
 };
 
 }  // namespace td

@@ -1,0 +1,1 @@
+td_add_sources(td_platform NetAddress.cpp UdpSocket.cpp)
