@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ResourcePaths.h"
 #include "core/StaticValues.h"
 #include "platform/resources/ContentChecker.h"
 #include "platform/resources/ResourceLoader.h"
@@ -47,7 +48,7 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
   WarningCollector collector;
   ResourceLoader loader(root);
   std::map<std::string, std::shared_ptr<const Resource>> loaded;
-  std::vector<std::string> paths{"Config/layers"};
+  std::vector<std::string> paths{"Config/layers", td::paths::kSkinCatalogue};
   for (size_t c = 0; c < StaticValues::CountryLevelMax.size(); ++c) {
     const int country = static_cast<int>(c);
     paths.push_back("Worlds/world" + Two(country));
@@ -114,6 +115,8 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
       }
     }
   }
+  // The catalogue's own checks ran as it was decoded; a missing or broken one fails here.
+  get(td::paths::kSkinCatalogue, ResourceKind::skins);
   for (const std::string& problem : problems) fail(problem);
   std::fprintf(out, "content worlds=%d levels=%d failures=%d\n", worlds, levels, failures);
   return failures == 0 ? 0 : 1;

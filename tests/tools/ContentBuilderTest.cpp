@@ -1,11 +1,13 @@
 // The content builder: the same recipes give the same bytes; a bad recipe stops it with the
-// file and line; bomb lists follow the unlock thresholds the game uses.
+// file and line; bomb lists follow the unlock thresholds the game uses; the skin catalogue
+// fills every type's grid with skins that all look different.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "content_builder/ContentBuilder.h"
 #include "content_builder/RecipeDocument.h"
@@ -34,7 +36,7 @@ TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
   ContentBuilder::Build({TD_RECIPES, a.path(), true});
   ContentBuilder::Build({TD_RECIPES, b.path(), true});
   const auto first = ReadTree(a.path());
-  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u);  // layers, two worlds, three levels and meshes each
+  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u + 1u);  // layers, two worlds, three levels and meshes each, skins
   EXPECT_EQ(first, ReadTree(b.path()));
   EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
   // A second build into the same tree rewrites nothing.
@@ -63,6 +65,14 @@ TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
       {"layer", "layers.json", "\"bombs\": [\"bombs\"]", "\"bombs\": [\"bomb\"]", "unknown layer 'bomb'"},
       {"threshold", "bombs.json", "[0, 120", "[5, 120", "threshold must be 0"},
       {"syntax", "test/country01.json", "\"seed\": 202,", "\"seed\": 202", "expected '}'"},
+      // The save holds 64 skins a type: a catalogue with more is refused, with the count.
+      {"skin count", "test/skins.json", "\"count\": 6", "\"count\": 65",
+       "65 skins of type gen: the save holds at most 64"},
+      {"skin pattern", "test/skins.json", "\"pattern\": \"stripes\"", "\"pattern\": \"paisley\"",
+       "unknown pattern 'paisley'"},
+      {"skin twins", "test/skins.json", "\"lookStep\": 1", "\"lookStep\": 7", "looks like an earlier one"},
+      {"skin anchor", "test/skins.json", "\"decors\": [\"antenna\"", "\"decors\": [\"watch\"",
+       "sits on the anchor 'wrist'"},
   };
   for (const Case& c : cases) {
     TempDir recipes, out;
@@ -119,6 +129,42 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
       EXPECT_GE(total, 4) << file;
       EXPECT_LE(total, 4 + static_cast<int>(level->pieces.size()) / 20) << file << ": counts scale with the building";
     }
+  }
+}
+
+TEST(ContentBuilder, EverySkinTypeFillsItsGridWithSkinsThatLookDifferent) {
+  std::ifstream in(std::string(TD_FULL_CONTENT) + "/Skins/catalogue.tdr", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string problem;
+  const std::optional<SkinCatalogueData> catalogue = ResourceCodec::DecodeSkins(bytes.data(), bytes.size(), problem);
+  ASSERT_TRUE(catalogue) << problem;
+  for (int t = 0; t < kSkinTypeCount; ++t) {
+    const std::vector<SkinData>& skins = catalogue->types[static_cast<size_t>(t)];
+    // Eight rows of three tiles: more than a screen, so the grid scrolls.
+    EXPECT_EQ(skins.size(), 24u) << "type " << t;
+    EXPECT_EQ(skins[0].price, 0) << "type " << t << ": skin 0 is the look every player starts with";
+    EXPECT_EQ(skins[0].patternSize, 0) << "type " << t;
+    std::set<std::vector<uint32_t>> looks;
+    int withModelChange = 0, free = 0, lastPrice = 0;
+    for (size_t i = 1; i < skins.size(); ++i) {
+      const SkinData& skin = skins[i];
+      std::vector<uint32_t> look = skin.pattern;
+      look.insert(look.end(), skin.decor.colors.begin(), skin.decor.colors.end());
+      look.push_back(static_cast<uint32_t>(skin.decor.positions.size()));
+      EXPECT_TRUE(looks.insert(look).second)
+          << "type " << t << " skin " << i << " (" << skin.name << ") repeats a look";
+      withModelChange += skin.decor.positions.empty() ? 0 : 1;
+      if (skin.unlock == SkinUnlock::ads) {
+        ++free;
+        continue;
+      }
+      // The grid reads from cheap to dear.
+      EXPECT_GE(skin.price, lastPrice) << "type " << t << " skin " << i;
+      EXPECT_GT(skin.price, 0) << "type " << t << " skin " << i;
+      lastPrice = skin.price;
+    }
+    EXPECT_GE(withModelChange, 10) << "type " << t;
+    EXPECT_GE(free, 2) << "type " << t;
   }
 }
 

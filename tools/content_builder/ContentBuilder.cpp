@@ -1,17 +1,18 @@
 #include "content_builder/ContentBuilder.h"
 
 #include <algorithm>
-
-#include <glm/geometric.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/geometric.hpp>
 #include <iterator>
 
 #include "content_builder/Archetypes.h"
 #include "content_builder/LevelPlanner.h"
 #include "content_builder/RecipeDocument.h"
+#include "content_builder/SkinBuilder.h"
 #include "content_builder/WorldBuilder.h"
+#include "core/ResourcePaths.h"
 #include "platform/resources/ContentChecker.h"
 #include "platform/resources/ResourceCodec.h"
 
@@ -336,6 +337,11 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
       }
     }
   }
+  const RecipeDocument skinsDoc =
+      RecipeDocument::Load((options.testSet ? recipes / "test" / "skins.json" : recipes / "skins.json").string());
+  const SkinCatalogueData skins = SkinBuilder::Build(skinsDoc);
+  for (const std::vector<SkinData>& type : skins.types) report.skins += static_cast<int>(type.size());
+  files.emplace_back(out / (std::string(paths::kSkinCatalogue) + ".tdr"), ResourceCodec::Encode(skins));
   // Everything built and checked: only now touch the tree.
   for (const auto& [file, bytes] : files) report.filesWritten += WriteIfChanged(file, bytes) ? 1 : 0;
   return report;

@@ -99,6 +99,10 @@ std::shared_ptr<const Resource> ResourceLoader::LoadFile(const std::string& file
     case ResourceKind::layers:
       if (auto v = ResourceCodec::DecodeLayers(bytes.data(), bytes.size(), problem)) resource->data = std::move(*v), ok = true;
       break;
+    case ResourceKind::skins:
+      if (auto v = ResourceCodec::DecodeSkins(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
+      break;
   }
   if (!ok) return nullptr;
   return resource;

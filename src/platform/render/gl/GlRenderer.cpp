@@ -298,10 +298,14 @@ unsigned int GlRenderer::TextureName(const Texture& texture) {
                  image.pixels.data());
   }
   const GLint filter = texture.filter() == TextureFilter::point ? GL_NEAREST : GL_LINEAR;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  // A tiled pattern is seen from far off on a small model: mipmaps keep it from shimmering.
+  const bool mipmaps = texture.wrap() == TextureWrap::repeat && !image.empty() && filter == GL_LINEAR;
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint wrap = texture.wrap() == TextureWrap::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   resource->uploadedVersion = texture.version();
   return resource->name;
 }
