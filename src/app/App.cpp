@@ -257,10 +257,10 @@ int RunApp(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tumbledown: --scene %s: %s\n%s", options.scene.c_str(), error->c_str(), UsageText());
     return 2;
   }
-  if (!options.inputScript.empty() && !RoundSceneLevel(options.scene)) {
+  if (!options.inputScript.empty() && !options.scene.empty() && !RoundSceneLevel(options.scene)) {
     std::fprintf(stderr,
-                 "tumbledown: warning: --input plays touches in a round scene (--scene round:C:L) only; "
-                 "'%s' is not read\n",
+                 "tumbledown: warning: --input plays touches in the game or a round scene (--scene round:C:L) "
+                 "only; '%s' is not read\n",
                  options.inputScript.c_str());
   }
 

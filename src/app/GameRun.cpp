@@ -7,6 +7,7 @@
 #include "meta/DaysManager.h"
 #include "meta/NTPDate.h"
 #include "meta/TimeServers.h"
+#include "platform/input/InputScript.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
@@ -93,6 +94,16 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   config.networkTime = NetworkTimeFor(options, dataDir);
   Node& managers = BuildGameScene(scene, config);
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
+  // Scripted touches play the game as a finger would: the menu, the skins, a round.
+  if (!options.inputScript.empty()) {
+    TouchInput* input = scene.GetSystem<TouchInput>();
+    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
+      ScheduleInputScript(*input, *script);
+      Log::Info("game: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
+    } else {
+      Log::Warning("--input: no scripted touches from '%s'; the game plays without them", options.inputScript.c_str());
+    }
+  }
   if (options.autoplayRounds > 0) {
     if (TouchInput* input = scene.GetSystem<TouchInput>()) {
       bot_ = &managers.AddComponent<Autoplay>(options.autoplayRounds, *input);

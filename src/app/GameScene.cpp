@@ -9,11 +9,16 @@
 #include "control/CameraFollow.h"
 #include "control/ControlManager.h"
 #include "control/ControlRig.h"
+#include "control/HandModels.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
+#include "core/SpriteManager.h"
 #include "flow/RoundFlow.h"
+#include "flow/SkinsFlow.h"
 #include "levels/LevelManager.h"
+#include "media/SkinPreview.h"
+#include "media/SkinSnapshots.h"
 #include "meta/DaysManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -31,7 +36,9 @@
 #include "round/IngameLogic.h"
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
+#include "round/bombs/BombFactory.h"
 #include "round/bombs/BombManager.h"
+#include "round/bombs/BombTemplate.h"
 #include "screens/GameHUD.h"
 #include "screens/RewardAnimationHUD.h"
 #include "screens/UIManager.h"
@@ -40,6 +47,7 @@
 #include "ui/MainMenu.h"
 #include "ui/ScenesManager.h"
 #include "ui/ScreenActions.h"
+#include "ui/SkinsScreen.h"
 
 namespace td {
 namespace {
@@ -63,6 +71,20 @@ void BombManagerControls::ExplodeBombs() {
 }
 
 void GameStartUp::Start() {
+  if (snapshots != nullptr && !snapshots->done()) {
+    snapshots->picturesTaken.Connect<&GameStartUp::PicturesTaken>(this);
+    return;
+  }
+  PicturesTaken();
+}
+
+void GameStartUp::OnDestroy() {
+  if (snapshots != nullptr) snapshots->picturesTaken.Disconnect(this);
+}
+
+void GameStartUp::PicturesTaken() {
+  // The tiles have their icons (PrepareSkinCases); the retention chests take theirs with the
+  // chests. Then the menu, or the very first level.
   if (ScenesManager::Instance != nullptr) ScenesManager::Instance->LoadDelayFinished();
 }
 
@@ -89,7 +111,14 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   managers.AddComponent<CurrencyManager>();
-  managers.AddComponent<SkinsManager>();
+  SkinsManager& skins = managers.AddComponent<SkinsManager>();
+  // The display models the skins screen's preview and the snapshots draw.
+  for (int kind = 0; kind < kBombTypeCount; ++kind) {
+    skins.mesh_bombs[static_cast<size_t>(kind)] =
+        BombFactory::DisplayMesh(BombTemplate::Defaults()[static_cast<size_t>(kind)]);
+  }
+  skins.mesh_hand = hand_models::DisplayGlove();
+  managers.AddComponent<SpriteManager>();
   // Days by network time, on a node of their own (the days manager finds its NTPDate there).
   Node& days = scene.CreateNode("Days");
   days.AddComponent<NTPDate>(config.networkTime);
@@ -127,6 +156,9 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
     RegisterScreenActions(scene.GetSystem<UISystem>()->actions());
     UIManager::CreateUIRoot(scene, config.uiContentDir);
     screens.AddComponent<GameHUD>();
+    SkinsScreen& skinsScreen = screens.AddComponent<SkinsScreen>();
+    skinsScreen.prt_skin = &scene.CreateNode("SkinPreview").AddComponent<SkinPreview>();
+    skinsScreen.layoutDirectory = config.uiContentDir;
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
@@ -135,10 +167,14 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
     screens.AddComponent<IngameScreen>();
     screens.AddComponent<ScenesManager>();
     scene.CreateNode("RewardIcons").AddComponent<RewardAnimationHUD>();
-    if (config.startUp) screens.AddComponent<GameStartUp>();
+    if (config.startUp) {
+      GameStartUp& startUp = screens.AddComponent<GameStartUp>();
+      startUp.snapshots = &scene.CreateNode("Snapshots").AddComponent<SkinSnapshots>();
+    }
   }
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
+  managers.AddComponent<SkinsFlow>();
   return managers;
 }
 

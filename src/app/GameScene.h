@@ -40,11 +40,21 @@ struct GameSceneConfig {
   NetworkTimeSettings networkTime;
 };
 
-/// Start-up, once the scene is built: until skin snapshots exist there is nothing to render
-/// first, so the first frame hands straight over to the main menu.
+class SkinSnapshots;
+
+/// Start-up, once the scene is built: the loading screen stays up while the skin snapshots are
+/// taken, then the main menu opens. Without the snapshots (a scene that leaves them out) the
+/// first frame hands straight over to the menu.
 class GameStartUp : public Component {
  public:
+  /// The snapshot routine to wait for (set with the scene; not owned), or nullptr.
+  SkinSnapshots* snapshots = nullptr;
+
   void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void PicturesTaken();
 };
 
 /// What touch input asks of the round's bombs, answered by the bomb manager of the scene.

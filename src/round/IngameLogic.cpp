@@ -68,11 +68,13 @@ void IngameLogic::BeginIngame() {
 
   const int n = static_cast<int>(level->LevelBombs.size());
   if (n >= 1) hud_.stackLayout = kStackLayouts[std::min(n, kStackWidgets) - 1];
+  ++hud_.round;
   for (int j = 0; j < kStackWidgets; ++j) {
     StackWidget& widget = hud_.stacks[static_cast<size_t>(j)];
     if (j < n) {
       widget.active = true;
       const int type = static_cast<int>(level->LevelBombs[static_cast<size_t>(j)].bombType);
+      widget.bombType = type;
       widget.icon = (SkinsManager::Instance != nullptr && type >= 0 && type < kBombTypeCount)
                         ? SkinsManager::Instance->spr_bombs[static_cast<size_t>(type)]
                         : nullptr;

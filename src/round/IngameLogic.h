@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "core/GameTypes.h"
@@ -15,6 +17,7 @@
 namespace td {
 
 class LevelInfo;
+class Sprite;
 
 class IngameLogic : public Component {
  public:
@@ -91,11 +94,15 @@ class IngameLogic : public Component {
   /// What the in-game screen's round widgets show. The screen's widgets are driven from it.
   struct StackWidget {
     bool active = false;
-    const void* icon = nullptr;    ///< the bomb sprite shown; not owned
+    int bombType = 0;              ///< the stack's kind
+    std::shared_ptr<Sprite> icon;  ///< the kind's sprite in its worn skin (nullptr: none yet)
     std::string_view trigger;      ///< "selected", "on" or "off": the trigger set last
     std::array<char, 12> count{};  ///< bomb count in decimal
   };
   struct HudView {
+    /// Counts the rounds begun: each new round sets the widgets' icons afresh, also when the
+    /// level before had as many stacks.
+    uint32_t round = 0;
     std::array<StackWidget, kStackWidgets> stacks;
     std::string_view stackLayout;         ///< "1", "2" or "3": the stack row's layout state
     std::array<char, 16> progressText{};  ///< the progress label

@@ -5,6 +5,7 @@
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
@@ -140,7 +141,15 @@ void MainMenu::SelectFeature(Feature feature) {
 }
 
 void MainMenu::SelectShop() { SelectFeature(Feature::shop); }
-void MainMenu::SelectSkins() { SelectFeature(Feature::skins); }
+
+void MainMenu::SelectSkins() {
+  PlaySound(kSelectSound);
+  if (blockStart) return;  // the world is on its way back to the menu
+  HideMenuScreens();
+  if (GameHUD::Instance != nullptr) GameHUD::Instance->ShowStars(true);
+  TD_ASSERT(SkinsManager::Instance != nullptr);
+  SkinsManager::Instance->ShowSkins();
+}
 void MainMenu::SelectUpgrades() { SelectFeature(Feature::upgrades); }
 void MainMenu::SelectMap() { SelectFeature(Feature::map); }
 void MainMenu::SelectOffice() { SelectFeature(Feature::office); }

@@ -8,8 +8,11 @@
 #include "analytics/ServiceManager.h"
 #include "app/GameScene.h"
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
+#include "core/SpriteManager.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
+#include "media/SkinSnapshots.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderer.h"
@@ -27,6 +30,7 @@
 #include "support/StepUntil.h"
 #include "support/TempDir.h"
 #include "ui/MainMenu.h"
+#include "ui/SkinsScreen.h"
 
 namespace td::test {
 
@@ -58,6 +62,10 @@ class LoopGame {
     rewards = RewardManager::Instance;
     bombs = BombManager::Instance;
     audio = AudioManager::Instance;
+    skins = SkinsManager::Instance;
+    sprites = SpriteManager::Instance;
+    skinsScreen = SkinsScreen::Instance;
+    snapshots = SkinSnapshots::Instance;
   }
   ~LoopGame() { GameData::SetStorageDirectory("."); }
 
@@ -132,6 +140,10 @@ class LoopGame {
   RewardManager* rewards = nullptr;
   BombManager* bombs = nullptr;
   AudioManager* audio = nullptr;
+  SkinsManager* skins = nullptr;
+  SpriteManager* sprites = nullptr;
+  SkinsScreen* skinsScreen = nullptr;
+  SkinSnapshots* snapshots = nullptr;  ///< only with the start-up
   LevelInfo* level = nullptr;
 };
 

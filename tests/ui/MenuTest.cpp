@@ -20,6 +20,10 @@ TEST(MainMenuFlow, StartUpLoadsBehindTheLoadingScreenAndTheFirstRunPlaysLevelZer
   game.Step();
   EXPECT_FLOAT_EQ(LoopGame::Alpha(id::Loading), 1.0f) << "in its final pose at once";
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  // The skin icons are photographed behind the loading screen; the menu is asked for after.
+  ASSERT_NE(game.snapshots, nullptr);
+  EXPECT_EQ(game.service->gameStarts, 0);
+  ASSERT_TRUE(game.StepUntil([&] { return game.snapshots->done(); }));
   EXPECT_TRUE(game.menu->blockStart);
   game.menu->SelectPlay();
   EXPECT_EQ(game.service->gameStarts, 0) << "play is ignored while the level loads";
@@ -65,10 +69,9 @@ TEST(MainMenuFlow, APlayerPastTheFirstLevelGetsTheMenuOnceTheLevelHasLoaded) {
 TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChangeSlot) {
   LoopGame game("", true);
   game.data->cur_lvl_number = 3;
-  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
-  game.Simulate(0.5f);
-  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectSkins, &MainMenu::SelectUpgrades,
-                                     &MainMenu::SelectMap, &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
+  ASSERT_TRUE(game.StepUntil([&] { return LoopGame::Alpha(id::MenuMain) > 0.99f; }));
+  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectUpgrades, &MainMenu::SelectMap,
+                                     &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
     (game.menu->*action)();
     game.Simulate(0.3f);
     EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);

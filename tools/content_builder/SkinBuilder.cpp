@@ -319,8 +319,8 @@ const std::map<std::string, std::pair<const char*, DecorFn>>& Decors() {
         [](DecorBuilder& b, const TypeAnchors& a, const DecorColors&) {
           const Frame f = FrameOf(a.top);
           const float s = a.top.size;
-          b.Cone(a.top.at, f.up, 0.05f * s, 0.9f * s, 6, kSteel, 0.04f * s);
-          b.Sphere(a.top.at + f.up * (0.95f * s), 0.14f * s, kRed);
+          b.Cone(a.top.at, f.up, 0.08f * s, 0.7f * s, 6, kSteel, 0.06f * s);
+          b.Sphere(a.top.at + f.up * (0.75f * s), 0.15f * s, kRed);
         }}},
       {"crown",
        {"top",
