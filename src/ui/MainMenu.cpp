@@ -110,6 +110,7 @@ void MainMenu::ShowMenuHud() {
   UIManager::ShowUI(UIManager::id::MenuMain, false);
   UIManager::ShowUI(UIManager::id::MenuPlay, false);
   blockStart = false;
+  ++menuHudShows;
 }
 
 void MainMenu::StartRound() {

@@ -52,6 +52,7 @@ class MainMenu : public Component {
   /// Set while the world returns to the menu and the level loads: play is ignored.
   bool blockStart = false;
   int roundsStarted = 0;  ///< rounds started from the menu or at the first run
+  int menuHudShows = 0;   ///< times the menu screens and HUD were shown
 
  private:
   enum class Feature { shop, skins, upgrades, map, office, settings };
