@@ -169,9 +169,15 @@ class PathView : public testing::Test {
     }
     CameraFollow::SetSplineFollow(path);
     CameraFollow::SetHeight(120.0f);
+    follow = t.rig.rig->GetComponent<CameraFollow>();
+    ASSERT_EQ(CameraFollow::Instance, follow);
   }
+  /// The look input takes the rig to FRACTION of the path.
+  void MoveTo(float fraction) { CameraFollow::SetInput(glm::vec2(fraction - follow->move_hor, 0.0f)); }
+
   ControlScene t;
   SplinePath* path = nullptr;
+  CameraFollow* follow = nullptr;
 };
 
 TEST_F(PathView, TheRigSitsAtTheFractionOfThePathLiftedByItsHeight) {
@@ -183,7 +189,7 @@ TEST_F(PathView, TheRigSitsAtTheFractionOfThePathLiftedByItsHeight) {
   CameraFollow::BeginCamera();
   t.Simulate(3.0f);  // the height settles at half the level height
   for (const Case& c : cases) {
-    CameraFollow::move_hor = c.fraction;
+    MoveTo(c.fraction);
     t.Step();
     const glm::vec3 at = t.rig.rig->position();
     EXPECT_NEAR(at.x, c.ground.x, 1.0f) << c.fraction;
@@ -203,29 +209,29 @@ TEST_F(PathView, TheFractionWrapsBothWays) {
   const Case cases[] = {{0.995f, 0.01f, 0.0f}, {0.003f, -0.01f, 1.0f}, {0.5f, 0.01f, 0.51f}};
   CameraFollow::BeginCamera();
   for (const Case& c : cases) {
-    CameraFollow::move_hor = c.start;
+    MoveTo(c.start);
     CameraFollow::SetInput(glm::vec2(c.input, 0.0f));
     t.Step();
-    EXPECT_NEAR(CameraFollow::move_hor, c.after, 1e-5f) << c.start << " + " << c.input;
+    EXPECT_NEAR(follow->move_hor, c.after, 1e-5f) << c.start << " + " << c.input;
   }
   // The menu drift goes round the loop in 20 s and wraps too.
   CameraFollow::ResetCamera();
-  CameraFollow::move_hor = 0.9f;
+  MoveTo(0.9f);
   t.Simulate(2.5f);
-  EXPECT_NEAR(CameraFollow::move_hor, 0.025f, 0.002f);
+  EXPECT_NEAR(follow->move_hor, 0.025f, 0.002f);
 }
 
 TEST_F(PathView, HeightInputIsBoundedByTheLevelHeight) {
   CameraFollow::BeginCamera();
   for (float dy : {500.0f, -900.0f}) {
     CameraFollow::SetInput(glm::vec2(0.0f, dy));
-    EXPECT_EQ(CameraFollow::move_ver_tar, dy > 0.0f ? 120.0f : 0.0f);
+    EXPECT_EQ(follow->move_ver_tar, dy > 0.0f ? 120.0f : 0.0f);
   }
 }
 
 TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
   CameraFollow::SetSlidingMode(true, glm::vec3(0.0f));
-  ASSERT_TRUE(CameraFollow::isSliding);
+  ASSERT_TRUE(follow->isSliding);
   EXPECT_FALSE(t.rig.rig->GetComponent<SplineFollower>()->enabled());
   EXPECT_EQ(t.rig.gameCamera->farClipPlane, 256.0f);
   EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraMapOffset);
@@ -246,7 +252,7 @@ TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
   const glm::vec3 beyond(300.0f, 0.0f, -200.0f);
   CameraFollow::SetSlidingTarget(beyond);
   t.Simulate(3.0f);
-  EXPECT_FALSE(CameraFollow::isSlidingTarget);
+  EXPECT_FALSE(follow->isSlidingTarget);
   EXPECT_LT(glm::distance(t.rig.rig->position(), beyond), 0.5f);
   EXPECT_EQ(CameraLookAt::Position(), t.rig.rig->position() + CameraFollow::LookOffsetMap);
   t.Simulate(0.5f);
@@ -262,10 +268,10 @@ TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
 
   // A second call while sliding changes nothing, not even the view.
   CameraFollow::SetSlidingMode(false, glm::vec3(0.0f));
-  EXPECT_EQ(CameraFollow::lookOffset, CameraFollow::LookOffsetMap);
+  EXPECT_EQ(follow->lookOffset, CameraFollow::LookOffsetMap);
   EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraMapOffset);
   CameraFollow::StopSlidingMode();
-  EXPECT_FALSE(CameraFollow::isSliding);
+  EXPECT_FALSE(follow->isSliding);
   EXPECT_TRUE(t.rig.rig->GetComponent<SplineFollower>()->enabled());
 }
 

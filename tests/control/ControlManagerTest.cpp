@@ -316,10 +316,10 @@ TEST(ControlScript, AScriptedDragThenTapThrowsOnceTowardTheTappedPoint) {
       "test script");
   ASSERT_EQ(script.size(), 6u);
   ScheduleInputScript(t.input, script);
-  const float orbitBefore = CameraFollow::move_hor;
+  const float orbitBefore = CameraFollow::Instance->move_hor;
   t.Step(12);
   EXPECT_EQ(t.bombs.throws, 0) << "a drag throws nothing";
-  EXPECT_NE(CameraFollow::move_hor, orbitBefore) << "the drag turned the rig";
+  EXPECT_NE(CameraFollow::Instance->move_hor, orbitBefore) << "the drag turned the rig";
   t.bombs.start = t.hands->bombThrowTransforms[0]->position();  // thrown from the hands
   t.Step(14);
   ASSERT_EQ(t.bombs.throws, 1);

@@ -73,13 +73,13 @@ TEST_F(IngameLogicRound, BeginSetsUpInputScreensStacksAndCamera) {
   EXPECT_FLOAT_EQ(round.ingame->BreaksTotal(), 650.0f);
 
   // The structure goes live one second later and the camera frames its height.
-  CameraFollow::move_ver_height = -1.0f;
+  CameraFollow::SetHeight(-1.0f);  // a height no level has
   round.Simulate(0.9f);
-  EXPECT_EQ(CameraFollow::move_ver_height, -1.0f);
+  EXPECT_EQ(round.follow->move_ver_height, -1.0f);
   EXPECT_FALSE(round.camera->IsInvoking("RestoreSmooth"));  // restored 0.1 s after the snap
   EXPECT_TRUE(round.control->enabled());
   round.Simulate(0.2f);
-  EXPECT_EQ(CameraFollow::move_ver_height, round.level->LevelHeight());
+  EXPECT_EQ(round.follow->move_ver_height, round.level->LevelHeight());
 }
 
 TEST_F(IngameLogicRound, ReportReachingTargetExactlyWinsAfterDelayAndLateReportsAreIgnored) {

@@ -49,6 +49,8 @@ class RoundScene {
     results = &managers.AddComponent<GameResults>();
     skins = &managers.AddComponent<SkinsManager>();
     flow = &managers.AddComponent<RoundFlow>();
+    // The rig the round frames the level on (no path, no look target: it only holds the view).
+    follow = &scene.CreateNode("CameraRig").AddComponent<CameraFollow>();
   }
 
   static SceneConfig MakeConfig(uint64_t seed) {
@@ -96,6 +98,7 @@ class RoundScene {
   GameResults* results;
   SkinsManager* skins;
   RoundFlow* flow;
+  CameraFollow* follow;
   LevelInfo* level = nullptr;
   Node* structure = nullptr;
 };
