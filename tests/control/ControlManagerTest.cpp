@@ -109,19 +109,19 @@ TEST(ControlHold, HoldPullsTheCameraBackAndLiftingReturnsItUnlessTheBombsAreUsed
     ControlScene t;
     t.bombs.isLast = c.isLast;
     t.control->SetInputID(0);
-    const glm::vec3 before = CameraManager::tar_offset_pos;
+    const glm::vec3 before = t.camera->tar_offset_pos;
     t.Step();
     t.Down(kMiddle);
     t.Simulate(c.hold);
     const bool pulled = !c.isLast && c.hold >= 0.2f;
-    EXPECT_EQ(CameraManager::tar_offset_pos, pulled ? StaticValues::CameraIngameLookOffset : before)
+    EXPECT_EQ(t.camera->tar_offset_pos, pulled ? StaticValues::CameraIngameLookOffset : before)
         << c.isLast << " " << c.hold;
     if (pulled) {
       EXPECT_FLOAT_EQ(t.camera->tarLerpSpeed, 1.0f);
     }
     t.Up(kMiddle);
     t.Step(2);
-    EXPECT_EQ(CameraManager::tar_offset_pos, c.isLast ? before : StaticValues::CameraIngameOffset);
+    EXPECT_EQ(t.camera->tar_offset_pos, c.isLast ? before : StaticValues::CameraIngameOffset);
     if (!c.isLast) {
       EXPECT_FLOAT_EQ(t.camera->tarLerpSpeed, 3.0f);
     }

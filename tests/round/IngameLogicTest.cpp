@@ -59,8 +59,8 @@ TEST_F(IngameLogicRound, BeginSetsUpInputScreensStacksAndCamera) {
   EXPECT_EQ(round.hands->bombType, static_cast<int>(BombType::gen));
   EXPECT_EQ(round.service->gameStarts, 1);
   EXPECT_EQ(round.help->showCount, 1);
-  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraIngameOffset);
-  EXPECT_TRUE(CameraManager::isNewOffset) << "a smooth change";
+  EXPECT_EQ(round.camera->tar_offset_pos, StaticValues::CameraIngameOffset);
+  EXPECT_TRUE(round.camera->isNewOffset) << "a smooth change";
   EXPECT_TRUE(round.camera->IsInvoking("RestoreSmooth")) << "snapped, damped again shortly";
   const auto& hud = round.ingame->hud();
   EXPECT_EQ(hud.stackLayout, "2");
