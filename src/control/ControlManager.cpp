@@ -136,7 +136,7 @@ bool ControlManager::IsPointerOverUIObject() const {
 
 void ControlManager::FindControlScreen() {
   if (ringRect_ != nullptr || UIManager::Instance == nullptr) return;
-  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Control)];
+  const UIAnimation* screen = UIManager::Screen(UIManager::id::Control);
   if (screen == nullptr) return;
   Node& root = screen->node();
   controlCanvas_ = root.GetComponent<Canvas>();
