@@ -41,7 +41,7 @@ UIManager::id TabScreen(int type) {
 }
 
 Node* ScreenNode(UIManager::id screen) {
-  UIAnimation* anim = UIManager::uiAnim[static_cast<size_t>(screen)];
+  UIAnimation* anim = UIManager::Screen(screen);
   return anim != nullptr ? &anim->node() : nullptr;
 }
 
@@ -177,7 +177,7 @@ void SkinsScreen::BuildCases() {
       rect->sizeDelta.y = 2.0f * kGridPadding + static_cast<float>(rows) * (kTileHeight + kGap) - kGap;
     }
     // The new tiles show and hide with their tab.
-    if (UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(TabScreen(t))]) {
+    if (UIAnimation* screen = UIManager::Screen(TabScreen(t))) {
       screen->CollectChildren();
       if (!isSkinsShow[static_cast<size_t>(t)]) screen->HideUI(true);
     }

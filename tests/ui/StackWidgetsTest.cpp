@@ -18,9 +18,7 @@ using test::LoopGame;
 using BombType = BombManager::BombType;
 using Stacks = std::vector<BombManager::BombInfo>;
 
-Node* InRound(const std::string& path) {
-  return UIManager::uiAnim[static_cast<size_t>(UIManager::id::IngameHUD)]->node().Find(path);
-}
+Node* InRound(const std::string& path) { return UIManager::Screen(UIManager::id::IngameHUD)->node().Find(path); }
 Node* Stack(int i) {
   char path[32];
   std::snprintf(path, sizeof path, "Panel/Stacks/Stack%d", i);
