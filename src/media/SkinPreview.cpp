@@ -4,7 +4,7 @@
 
 #include "core/SkinsManager.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
@@ -31,6 +31,7 @@ void SkinPreview::Awake() {
   }
   meshes[SkinStage::kHandsModel] = skins->mesh_hand;
   stage_ = std::make_unique<SkinStage>(scene(), node(), "PreviewStage", kStageAt, kPixels, meshes);
+  trim_ = std::make_shared<Material>(glm::vec4(1.0f), "preview_trim");
   picture_ = std::make_shared<Texture>(Image::Filled(kPixels, kPixels, Color32(0, 0, 0, 0)));
   sprite_ = Sprite::Create(picture_, PixelRect{0.0f, 0.0f, static_cast<float>(kPixels), static_cast<float>(kPixels)},
                            glm::vec2(0.5f), 1.0f);
@@ -41,9 +42,6 @@ void SkinPreview::OnDestroy() { stage_.reset(); }
 
 void SkinPreview::Play() {
   playing_ = true;
-  if (RenderSystem* render = scene().GetSystem<RenderSystem>()) {
-    if (const Light* sun = render->sun()) stage_->FaceLight(sun->direction());
-  }
   stage_->camera().SetEnabled(true);
   SetEnabled(true);
 }
@@ -65,7 +63,13 @@ void SkinPreview::Show(int type, int id, bool inactive) {
   type_ = type;
   id_ = id;
   inactive_ = inactive;
-  if (MeshRenderer* body = stage_->body(type)) skins->WearOn(*body, stage_->decor(type), type, id, inactive);
+  if (MeshRenderer* body = stage_->body(type)) {
+    skins->WearOn(*body, stage_->decor(type), type, id, inactive);
+    // A silhouette is whole: the trim goes dark with the body.
+    if (body->sharedMaterials().size() > 1) {
+      body->SetSharedMaterials({body->sharedMaterials()[0], inactive ? skins->mat_inactive : trim_});
+    }
+  }
   stage_->Show(type, yaw_);
 }
 

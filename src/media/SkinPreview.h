@@ -11,6 +11,7 @@
 
 namespace td {
 
+class Material;
 class Sprite;
 class Texture;
 
@@ -46,6 +47,7 @@ class SkinPreview : public Component {
   std::unique_ptr<SkinStage> stage_;
   std::shared_ptr<Texture> picture_;
   std::shared_ptr<Sprite> sprite_;
+  std::shared_ptr<Material> trim_;  ///< the trim's own colours, outside the silhouette
   int type_ = -1;
   int id_ = 0;
   bool inactive_ = false;

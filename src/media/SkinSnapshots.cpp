@@ -99,9 +99,6 @@ Routine SkinSnapshots::TakePictures() {
   pages_.clear();
   slot_ = 0;
   iconsTaken_ = 0;
-  if (RenderSystem* render = scene().GetSystem<RenderSystem>()) {
-    if (const Light* sun = render->sun()) stage_->FaceLight(sun->direction());
-  }
   const double begin = Time::realtimeSinceStartup();
   framesTaken_ = 1;
   int thisFrame = 0;

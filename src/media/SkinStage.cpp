@@ -6,9 +6,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -46,6 +48,20 @@ SkinStage::SkinStage(Scene& scene, Node& parent, const char* name, const glm::ve
   camera_->backgroundColor = glm::vec4(0.0f);  // the icons keep a see-through background
   camera_->targetTexture = target_;
   camera_->cullingMask = kLayerMask;
+  // The studio's light comes from above, behind the camera and a little to its left. Its node
+  // stays inactive: the light never joins the scene's lights (the first of which is the sun).
+  Node& light = scene.CreateNode("StudioLight", root_);
+  light.SetActive(false);
+  light.SetLocalRotation(LookRotation(glm::normalize(glm::vec3(0.35f, -0.75f, 0.55f))));
+  Light& studioLight = light.AddComponent<Light>();
+  studioLight.color = glm::vec4(1.0f, 0.97f, 0.92f, 1.0f);
+  studioLight.shadows = false;
+  studio_ = std::make_unique<RenderSettings>();
+  studio_->ambientSkyColor = glm::vec4(0.56f, 0.62f, 0.74f, 1.0f);
+  studio_->ambientEquatorColor = glm::vec4(0.46f, 0.47f, 0.50f, 1.0f);
+  studio_->ambientGroundColor = glm::vec4(0.30f, 0.28f, 0.27f, 1.0f);
+  camera_->lightOverride = &studioLight;
+  camera_->settingsOverride = studio_.get();
   auto plain = std::make_shared<Material>(glm::vec4(1.0f), "stage_decor");
   for (int i = 0; i < kModels; ++i) {
     const std::shared_ptr<Mesh>& mesh = meshes[static_cast<size_t>(i)];
@@ -101,13 +117,6 @@ void SkinStage::Show(int index, float yawDegrees) {
   camera_->farClipPlane = distance + 2.5f * model.radius;
 }
 
-void SkinStage::FaceLight(const glm::vec3& light) {
-  glm::vec3 flat(light.x, 0.0f, light.z);
-  if (glm::length(flat) < 1e-4f) flat = glm::vec3(0.0f, 0.0f, 1.0f);
-  // The camera looks along the light, turned a little so the lit side and one flank both show.
-  constexpr float kAside = 25.0f;
-  const float yaw = std::atan2(flat.x, flat.z) + glm::radians(kAside);
-  root_->SetRotation(glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
-}
+SkinStage::~SkinStage() = default;
 
 }  // namespace td

@@ -1,8 +1,9 @@
 // SkinStage: a small photo studio far below the world, on a layer of its own: a camera that
 // renders into a texture, and one display model a skin category (the five bomb kinds, the
 // hands, the bonus bomb), each with the renderer of a skin's model change under it. One model
-// stands at a time, turned to show itself off and framed to fit the picture, lit by the sun
-// from behind the camera. The snapshots and the skins screen's preview each have one.
+// stands at a time, turned to show itself off and framed to fit the picture. The studio has
+// its own light and ambient: a skin looks the same in its icon and its preview whatever the
+// weather outside. The snapshots and the skins screen's preview each have one.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@ class Material;
 class Mesh;
 class MeshRenderer;
 class Node;
+class RenderSettings;
 class RenderTexture;
 class Scene;
 
@@ -35,6 +37,7 @@ class SkinStage {
   /// each is drawn with its own body and trim materials.
   SkinStage(Scene& scene, Node& parent, const char* name, const glm::vec3& at, int pixels,
             const std::array<std::shared_ptr<Mesh>, kModels>& meshes);
+  ~SkinStage();
 
   Camera& camera() const { return *camera_; }
   const std::shared_ptr<RenderTexture>& target() const { return target_; }
@@ -46,8 +49,6 @@ class SkinStage {
   /// upright axis (the preview turns it).
   void Show(int index, float yawDegrees = 0.0f);
   int shown() const { return shown_; }
-  /// Turns the stage so that the light of direction LIGHT comes from behind the camera.
-  void FaceLight(const glm::vec3& light);
 
  private:
   struct Model {
@@ -62,6 +63,7 @@ class SkinStage {
   Node* cameraNode_ = nullptr;
   Camera* camera_ = nullptr;
   std::shared_ptr<RenderTexture> target_;
+  std::unique_ptr<RenderSettings> studio_;  ///< the studio's ambient; no fog
   std::array<Model, kModels> models_{};
   int shown_ = -1;
 };

@@ -335,8 +335,7 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
 }
 
 void RenderSystem::PrepareShadows(const Camera& camera, RenderView& view) {
-  (void)camera;
-  const Light* light = sun();
+  const Light* light = camera.lightOverride != nullptr ? camera.lightOverride : sun();
   if (light == nullptr) return;
   view.hasSun = true;
   view.sunDirection = glm::normalize(light->direction());
@@ -385,7 +384,7 @@ void RenderSystem::DrawCamera(const Camera& camera) {
   view.cameraPosition = camera.node().position();
   view.clear = camera.clearFlags;
   view.background = camera.backgroundColor;
-  view.settings = &settings_;
+  view.settings = camera.settingsOverride != nullptr ? camera.settingsOverride : &settings_;
   Gather(camera, view.projection * view.view);
   PrepareShadows(camera, view);
   view.opaque = &opaque_;

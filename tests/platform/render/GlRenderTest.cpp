@@ -138,6 +138,38 @@ TEST_F(GlRenderTest, SunLitFacesAreBrighterThanShadedOnesAndBoxesCastShadows) {
   EXPECT_NEAR(Brightness(PixelAt(unshadowed, glm::vec3(-10.0f, 0.0f, 0.0f))), inSun, 6.0f);
 }
 
+TEST_F(GlRenderTest, ACameraWithItsOwnLightAndSettingsIgnoresTheScenes) {
+  // The scene: a red sun and red ambient. The camera: a white light of its own, never enabled,
+  // and grey ambient.
+  render_->settings().ambientSkyColor = render_->settings().ambientEquatorColor =
+      render_->settings().ambientGroundColor = glm::vec4(0.6f, 0.0f, 0.0f, 1.0f);
+  AddSun(glm::vec3(0.0f, 0.0f, 1.0f));
+  scene_->Find("Sun")->GetComponent<Light>()->color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  AddBox(glm::vec3(0.0f), glm::vec3(4.0f), std::make_shared<Material>(glm::vec4(0.8f, 0.8f, 0.8f, 1.0f)));
+  Look(glm::vec3(0.0f, 0.0f, -12.0f), glm::vec3(0.0f));
+  const Color32 sceneLit = PixelAt(Snap(), glm::vec3(0.0f, 0.0f, -2.0f));
+  EXPECT_GT(sceneLit.r, sceneLit.g + 100);
+
+  Node& studio = scene_->CreateNode("Studio");
+  studio.SetActive(false);
+  studio.SetLocalRotation(LookRotation(glm::vec3(0.0f, 0.0f, 1.0f)));
+  Light& own = studio.AddComponent<Light>();
+  own.color = glm::vec4(1.0f);
+  own.shadows = false;
+  RenderSettings settings;
+  settings.ambientSkyColor = settings.ambientEquatorColor = settings.ambientGroundColor =
+      glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  camera_->lightOverride = &own;
+  camera_->settingsOverride = &settings;
+  const Color32 ownLit = PixelAt(Snap(), glm::vec3(0.0f, 0.0f, -2.0f));
+  EXPECT_NEAR(ownLit.r, ownLit.g, 4);
+  EXPECT_NEAR(ownLit.g, ownLit.b, 4);
+  EXPECT_GT(ownLit.g, 180);
+  EXPECT_EQ(render_->sun(), scene_->Find("Sun")->GetComponent<Light>()) << "the scene's sun is still its sun";
+  camera_->lightOverride = nullptr;
+  camera_->settingsOverride = nullptr;
+}
+
 TEST_F(GlRenderTest, FogPullsFarPixelsTowardTheFogColour) {
   RenderSettings& settings = render_->settings();
   settings.SetGlobalFloat("_FogStart", 10.0f);
