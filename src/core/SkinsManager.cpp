@@ -56,6 +56,7 @@ void SkinsManager::Awake() {
   LoadFallback();
   if (ResourceLoader* loader = scene().GetSystem<ResourceLoader>()) {
     loader->Request(paths::kSkinCatalogue, [this](std::shared_ptr<const Resource> resource) {
+      if (Instance != this) return;  // the manager went before its catalogue came
       if (resource != nullptr && resource->skins() != nullptr) {
         Load(*resource->skins());
       } else {
