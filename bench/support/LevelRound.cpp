@@ -1,0 +1,187 @@
+#include "support/LevelRound.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "analytics/ServiceManager.h"
+#include "control/CameraFollow.h"
+#include "control/ControlRig.h"
+#include "core/GameData.h"
+#include "levels/LevelManager.h"
+#include "media/AudioManager.h"
+#include "media/HapticsManager.h"
+#include "media/ParticleManager.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderer.h"
+#include "platform/resources/ContentScene.h"
+#include "platform/resources/Resource.h"
+#include "platform/resources/ResourceLoader.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "rewards/GameResults.h"
+#include "rewards/SkinsManager.h"
+#include "round/IngameLogic.h"
+#include "round/LevelBuilder.h"
+#include "round/LevelInfo.h"
+#include "round/ObjectBreak.h"
+#include "round/RubbleBudget.h"
+#include "round/bombs/BombManager.h"
+#include "ui/HelpLogic.h"
+
+namespace td::bench {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kMostShowFrames = 60 * 10;
+constexpr int kWidth = 540, kHeight = 960;  // the portrait window
+
+std::shared_ptr<const Resource> Load(const std::string& content, const std::string& path) {
+  const std::optional<std::string> file = ResourceLoader::FileFor(content, path);
+  if (!file) return nullptr;
+  std::string problem;
+  return ResourceLoader::LoadFile(*file, path, problem);
+}
+
+std::string Two(int n) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%02d", n);
+  return text;
+}
+
+}  // namespace
+
+LevelContent LoadLargestLevel(const std::string& content) {
+  LevelContent best;
+  for (int c = 0; c < GameData::maxCountries; ++c) {
+    for (int k = 0; k < GameData::levelCountPerCountry; ++k) {
+      const auto resource = Load(content, "Levels/cntr" + Two(c) + "/lvl" + std::to_string(k));
+      if (resource == nullptr || resource->level() == nullptr) break;
+      if (resource->level()->pieces.size() > best.data.pieces.size()) {
+        best.country = c;
+        best.level = k;
+        best.data = *resource->level();
+      }
+    }
+  }
+  if (best.country < 0) return best;
+  const std::string levelPath = "Levels/cntr" + Two(best.country) + "/lvl" + std::to_string(best.level);
+  if (auto world = Load(content, "Worlds/world" + Two(best.country)); world != nullptr && world->world() != nullptr)
+    best.world = *world->world();
+  if (auto mesh = Load(content, levelPath + "_mesh"); mesh != nullptr && mesh->levelMesh() != nullptr)
+    best.mesh = *mesh->levelMesh();
+  if (auto layers = Load(content, "Config/layers"); layers != nullptr && layers->layers() != nullptr)
+    best.layers = *layers->layers();
+  return best;
+}
+
+LevelContent TiledLevel(const LevelContent& source, int copiesPerSide, float gap) {
+  LevelContent tiled = source;
+  LevelData& out = tiled.data;
+  const LevelData& in = source.data;
+  out.pieces.clear();
+  out.cells.clear();
+  out.hulls.clear();
+  out.hullPoints.clear();
+  out.hullIndices.clear();
+  out.props.clear();
+  out.barrels.clear();
+  out.liquids.clear();
+  out.figures.clear();
+  out.killZones.clear();
+  tiled.meshCopies.clear();
+  const glm::vec3 size = in.boundsMax - in.boundsMin;
+  const float pitch = std::max(size.x, size.z) + gap;
+  const float first = -0.5f * pitch * static_cast<float>(copiesPerSide - 1);
+  for (int i = 0; i < copiesPerSide; ++i) {
+    for (int j = 0; j < copiesPerSide; ++j) {
+      const glm::vec3 offset(first + pitch * static_cast<float>(i), 0.0f, first + pitch * static_cast<float>(j));
+      tiled.meshCopies.push_back(offset);
+      const auto cellBase = static_cast<uint32_t>(out.cells.size());
+      const auto hullBase = static_cast<uint32_t>(out.hulls.size());
+      const auto pointBase = static_cast<uint32_t>(out.hullPoints.size());
+      const auto indexBase = static_cast<uint32_t>(out.hullIndices.size());
+      for (PieceData piece : in.pieces) {
+        piece.position += offset;
+        piece.firstCell += cellBase;
+        if (piece.shape.kind == ShapeKind::hull) piece.shape.hull += hullBase;
+        out.pieces.push_back(piece);
+      }
+      for (CellData cell : in.cells) {
+        if (cell.shape.kind == ShapeKind::hull) cell.shape.hull += hullBase;
+        out.cells.push_back(cell);
+      }
+      for (HullData hull : in.hulls) {
+        hull.firstPoint += pointBase;
+        hull.firstIndex += indexBase;
+        out.hulls.push_back(hull);
+      }
+      out.hullPoints.insert(out.hullPoints.end(), in.hullPoints.begin(), in.hullPoints.end());
+      out.hullIndices.insert(out.hullIndices.end(), in.hullIndices.begin(), in.hullIndices.end());
+      for (KillZoneData zone : in.killZones) {
+        zone.center += offset;
+        out.killZones.push_back(zone);
+      }
+    }
+  }
+  const glm::vec3 reach(-first + 0.5f * size.x, 0.0f, -first + 0.5f * size.z);
+  out.boundsMin = in.boundsMin - reach;
+  out.boundsMax = in.boundsMax + reach;
+  return tiled;
+}
+
+LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const PhysicsSettings& settings) {
+  // The game's frame draws: the null back end still culls, sorts and builds the particle meshes.
+  scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), kWidth, kHeight));
+  PhysicsWorld& world = scene.AddSystem(std::make_unique<PhysicsWorld>(settings));
+  Node& managers = scene.CreateNode("Managers");
+  managers.AddComponent<GameData>();
+  LevelManager& levels = managers.AddComponent<LevelManager>();
+  managers.AddComponent<BombManager>();
+  managers.AddComponent<IngameLogic>();
+  RubbleBudget& budget = managers.AddComponent<RubbleBudget>();
+  managers.AddComponent<AudioManager>();
+  managers.AddComponent<ParticleManager>();
+  managers.AddComponent<HapticsManager>();
+  managers.AddComponent<HelpLogic>();
+  managers.AddComponent<ServiceManager>();
+  managers.AddComponent<GameResults>();
+  managers.AddComponent<SkinsManager>();
+  // The player's view (camera rig, hands, touch and camera managers), as the round scene has it.
+  BuildControlRig(scene);
+  CameraFollow::ResetCamera();
+  const LayerTable& table = content.layers;
+  levels.layerMaskPutBomb = table.layerMaskPutBomb;
+  levels.layerMaskObject = table.layerMaskObject;
+  levels.layerMaskTerrain = table.layerMaskTerrain;
+  levels.layerMaskDamage = table.layerMaskDamage;
+  ContentScene::ApplyLayers(table, world);
+  LevelBuilder builder(table);
+  builder.BuildStatic(scene, content.world.mesh, content.world.colliders, nullptr, "World");
+  for (const glm::vec3& at : content.meshCopies) {
+    std::vector<StaticBoxData> colliders = content.mesh.colliders;
+    for (StaticBoxData& box : colliders) box.center += at;
+    builder.BuildStatic(scene, MeshData{}, colliders, nullptr, "LevelMesh");
+  }
+  LevelInfo& info = builder.Build(scene, content.data, nullptr);
+  levels.CurLvlInfo = &info;
+  // The camera circles the level on its path, framing its height.
+  CameraFollow::SetSplineFollow(info.spline);
+  CameraFollow::SetHeight(info.LevelHeight());
+  info.Show(true);
+  for (int i = 0; i < kMostShowFrames && info.inScale; ++i) scene.Frame(kFrame);
+  return {world, levels, info, budget};
+}
+
+std::vector<ObjectBreak*> GroundPieces(const LevelInfo& info) {
+  std::vector<ObjectBreak*> ground;
+  for (ObjectBreak* piece : info.breaks) {
+    // The support check sets a piece on the terrain apart: not "resting on nothing", and no ray
+    // looked for pieces below it.
+    if (!piece->IsStaticStart() && piece->SupportRays() == 0) ground.push_back(piece);
+  }
+  return ground;
+}
+
+}  // namespace td::bench
