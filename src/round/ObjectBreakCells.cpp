@@ -147,8 +147,8 @@ void ObjectBreakCells::FallUnsupported(int chain) {
   // Frozen cells stacked on this one lose their support with it: they fall together instead
   // of each hanging until its own check.
   const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMaskObject : 0u;
-  const int hits = world->Raycast(thisTransform->position(), -StaticValues::RaycastDirections[4], kSleepRayLength,
-                                  mask, std::span<RaycastHit>(raycastHits));
+  const int hits = world->Raycast(thisTransform->position(), -StaticValues::RaycastDirections[4], kSleepRayLength, mask,
+                                  std::span<RaycastHit>(raycastHits));
   for (int h = 0; h < hits; ++h) {
     Collider* above = raycastHits[static_cast<size_t>(h)].collider;
     ObjectBreakCells* cell = above != nullptr ? above->node().GetComponent<ObjectBreakCells>() : nullptr;
@@ -168,10 +168,14 @@ void ObjectBreakCells::OnCollisionEnter(const Collision& collision) {
     health -= Velocity();
     if (health < 0.0f) DestroyCell();
   }
-  timer = 0.0f;
+  // A touch says a free body is still settling; a frozen cell's only news of its support is its
+  // own check, which rubble moving past it must not keep putting off.
+  if (!frozen_) timer = 0.0f;
 }
 
-void ObjectBreakCells::OnCollisionExit(const Collision&) { timer = 0.0f; }
+void ObjectBreakCells::OnCollisionExit(const Collision&) {
+  if (!frozen_) timer = 0.0f;
+}
 
 float ObjectBreakCells::Velocity() { return rb != nullptr ? glm::length(rb->velocity()) : 0.0f; }
 
