@@ -14,7 +14,7 @@
 // Each is run RUNS times (default 5); the last line gives min/median/max over the runs:
 //   collapse_full a_p99_ms=<> c_p99_ms=<> c_max_ms=<> ratio_vs_bare=<> naive_slowdown=<> x4_p99_ms=<>
 //   allocs_per_frame=<>
-// Pin it to one core (taskset -c N). Usage: collapse_full [content-dir]; RUNS=n, ONLY=a|c|x4.
+// Pin it to one core (taskset -c N). Usage: collapse_full [content-dir]; RUNS=n, ONLY=a|a-game|c|x4.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/resources/ContentScene.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -88,6 +89,10 @@ struct Collapse {
   int64_t countedFrames = 0;
   std::vector<double> bareMs;     ///< with a twin: its step for each live frame
   std::vector<double> twinSpent;  ///< with a twin: its whole share of each live frame
+  /// Sums over the live frames: the physics (Bullet's steps with the layer around them and the
+  /// interpolated poses), Bullet's own steps within it, and drawing (the null back end).
+  double physicsMs = 0.0, bulletMs = 0.0, renderMs = 0.0;
+  double buildMs = 0.0;  ///< building the level and sliding it in (Bullet's warm-up included)
 };
 
 uint64_t AllocationsNow() { return allocations::ThisThreadCount() + PhysicsAllocator::stats().systemAllocations; }
@@ -113,7 +118,9 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
   config.seed = kSeed;
   config.componentCapacity = 1 << 18;
   Scene scene(config);
+  const Clock::time_point buildBegin = Clock::now();
   bench::LevelRound round = bench::BuildLevelRound(scene, content, settings);
+  const double buildMs = bench::MillisecondsSince(buildBegin);
   bench::BareTwin* bare = twin ? &scene.AddSystem(std::make_unique<bench::BareTwin>(round.world, settings)) : nullptr;
   LevelInfo& info = round.info;
   FrameAction& trigger = scene.CreateNode("Trigger").AddComponent<FrameAction>();
@@ -147,6 +154,8 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
     }
     const size_t bareBefore = bare != nullptr ? bare->stepMs().size() : 0;
     if (bare != nullptr) bare->spentMs = 0.0;
+    const double physicsBefore = round.physicsMs;
+    const double bulletBefore = round.world.bulletStepSeconds();
     const uint64_t allocationsAtFrame = AllocationsNow();
     const uint64_t bulletAtFrame = PhysicsAllocator::stats().systemAllocations;
     const Clock::time_point begin = Clock::now();
@@ -164,7 +173,28 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
       if (!live) continue;
     }
     result.frameMs.push_back(ms);
+    result.physicsMs += round.physicsMs - physicsBefore;
+    if (std::getenv("BLAST_DETAIL") != nullptr && result.frameMs.size() >= static_cast<size_t>(kStandFrames) &&
+        result.frameMs.size() < static_cast<size_t>(kStandFrames) + 4) {
+      std::printf("  live frame %zu: %.2f ms, physics %.2f (Bullet %.2f), drawing %.2f\n", result.frameMs.size() - 1,
+                  ms, round.physicsMs - physicsBefore, (round.world.bulletStepSeconds() - bulletBefore) * 1000.0,
+                  round.render.lastRenderSeconds() * 1000.0);
+    }
+    result.bulletMs += (round.world.bulletStepSeconds() - bulletBefore) * 1000.0;
+    result.renderMs += round.render.lastRenderSeconds() * 1000.0;
     const int awake = round.world.awakeBodyCount();
+    if (std::getenv("PEAKS") != nullptr) {
+      static int peakPairs = 0, peakManifolds = 0, peakBodies = 0;
+      const int pairs = round.world.broadphasePairCount(), manifolds = round.world.manifoldCount(),
+                bodies = round.world.bulletBodyCount();
+      if (pairs > peakPairs || manifolds > peakManifolds || bodies > peakBodies) {
+        peakPairs = std::max(peakPairs, pairs);
+        peakManifolds = std::max(peakManifolds, manifolds);
+        peakBodies = std::max(peakBodies, bodies);
+        std::printf("  peaks at live %zu: pairs %d manifolds %d bodies in Bullet %d awake %d\n", result.frameMs.size(),
+                    peakPairs, peakManifolds, peakBodies, awake);
+      }
+    }
     result.awake.push_back(awake);
     result.peakAwake = std::max(result.peakAwake, awake);
     if (bare != nullptr) {
@@ -185,6 +215,7 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
   result.bursts = round.budget.burstCount();
   result.frozen = round.budget.frozenCount();
   result.bodiesAtEnd = round.world.bodyCount();
+  result.buildMs = buildMs;
   return result;
 }
 
@@ -290,6 +321,13 @@ void PrintCollapse(const char* name, const Collapse& run) {
       run.peakAwake, MicrosecondsPerAwake(run), run.bursts, run.frozen, run.bodiesAtEnd,
       static_cast<double>(run.allocations) / static_cast<double>(std::max<int64_t>(1, run.countedFrames)),
       static_cast<long long>(run.countedFrames));
+  const double frames = static_cast<double>(std::max<size_t>(1, run.frameMs.size()));
+  const double total = Mean(run.frameMs);
+  std::printf(
+      "      live frames, mean ms: frame %.3f = physics %.3f (Bullet's own steps %.3f) + drawing %.3f + game "
+      "logic %.3f; the level took %.0f ms to build and show\n",
+      total, run.physicsMs / frames, run.bulletMs / frames, run.renderMs / frames,
+      total - (run.physicsMs + run.renderMs) / frames, run.buildMs);
 }
 
 double P99(const std::vector<double>& ms) { return bench::Percentile(ms, 99); }
@@ -320,12 +358,14 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     std::printf("run %d\n", run + 1);
     double aMeanFromBlast = 0.0;
-    if (only.empty() || only == "a") {
+    if (only.empty() || only == "a" || only == "a-game") {
       const Collapse a = RunCollapse(largest, Scenario::a, false);
       PrintCollapse("A", a);
       aP99.Add(P99(a.frameMs));
       aCost.Add(MicrosecondsPerAwake(a));
       aMeanFromBlast = Mean(a.frameMs, static_cast<size_t>(a.blastFrame), kNaiveFrames);
+      // ONLY=a-game leaves out the twin and the naive build (for profiling the game alone).
+      if (only == "a-game") continue;
       const Collapse twin = RunCollapse(largest, Scenario::a, true);
       const size_t frames = std::min(a.frameMs.size(), twin.bareMs.size());
       const double game = Mean(a.frameMs, 0, frames);

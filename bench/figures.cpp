@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "round/Barrel.h"
 #include "round/HazardFactory.h"
 #include "round/Humanoid.h"
@@ -19,7 +20,6 @@
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/PieceFactory.h"
-#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace td {
@@ -98,10 +98,11 @@ int main() {
   std::printf("figures: %d figures (%d bodies, %d joints), %d barrels\n", kFigures, world.bodyCount(),
               world.constraintCount(), kBarrels);
   std::printf("  preparation of all figures: %.2f ms\n", prepareMs);
-  std::printf("  standing: %.3f ms/frame median, %.3f worst, %.2f allocations/frame\n", standing.median,
-              standing.worst, standing.allocationsPerFrame);
-  std::printf("  after the blasts: %.3f ms/frame median, %.3f worst, %.2f allocations/frame; %d barrels exploded, "
-              "%d figures collapsed\n",
-              blasted.median, blasted.worst, blasted.allocationsPerFrame, exploded, collapsed);
+  std::printf("  standing: %.3f ms/frame median, %.3f worst, %.2f allocations/frame\n", standing.median, standing.worst,
+              standing.allocationsPerFrame);
+  std::printf(
+      "  after the blasts: %.3f ms/frame median, %.3f worst, %.2f allocations/frame; %d barrels exploded, "
+      "%d figures collapsed\n",
+      blasted.median, blasted.worst, blasted.allocationsPerFrame, exploded, collapsed);
   return 0;
 }

@@ -15,11 +15,11 @@
 #include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "round/HumanoidSkins.h"
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
 #include "round/RubbleBudget.h"
-#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "level_load: no levels under %s\n", root.c_str());
     return 1;
   }
-  auto layersResource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, "Config/layers"), "Config/layers", problem);
+  auto layersResource =
+      td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, "Config/layers"), "Config/layers", problem);
   const td::LayerTable layers = layersResource ? *layersResource->layers() : td::LayerTable{};
   td::LevelBuilder builder(layers);  // the game makes one for its layer table and keeps it
 

@@ -14,6 +14,7 @@
 #include "levels/LevelManager.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "round/Explosion.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
@@ -22,7 +23,6 @@
 #include "round/PieceFactory.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
-#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 #include "support/TowerRound.h"
 

@@ -28,6 +28,7 @@
 #include "round/ObjectBreak.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
+#include "support/FrameTimes.h"
 #include "ui/HelpLogic.h"
 
 namespace td::bench {
@@ -49,6 +50,31 @@ std::string Two(int n) {
   std::snprintf(text, sizeof(text), "%02d", n);
   return text;
 }
+
+struct PhysicsClock {
+  Clock::time_point start;
+  double ms = 0.0;
+};
+
+/// Notes the wall clock before the physics world's work (added before it), or adds the time it
+/// took (added after it).
+class PhysicsClockSide : public SceneSystem {
+ public:
+  PhysicsClockSide(std::shared_ptr<PhysicsClock> clock, bool stop) : clock_(std::move(clock)), stop_(stop) {}
+  void FixedStep(float) override { Mark(); }
+  void AfterFixedSteps() override { Mark(); }
+
+ private:
+  void Mark() {
+    if (stop_) {
+      clock_->ms += MillisecondsSince(clock_->start);
+    } else {
+      clock_->start = Clock::now();
+    }
+  }
+  std::shared_ptr<PhysicsClock> clock_;
+  bool stop_;
+};
 
 }  // namespace
 
@@ -133,8 +159,13 @@ LevelContent TiledLevel(const LevelContent& source, int copiesPerSide, float gap
 
 LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const PhysicsSettings& settings) {
   // The game's frame draws: the null back end still culls, sorts and builds the particle meshes.
-  scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), kWidth, kHeight));
+  RenderSystem& render =
+      scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), kWidth, kHeight));
+  // Systems run in the order they were added: the clock's two sides bracket the physics world.
+  auto clock = std::make_shared<PhysicsClock>();
+  scene.AddSystem(std::make_unique<PhysicsClockSide>(clock, false));
   PhysicsWorld& world = scene.AddSystem(std::make_unique<PhysicsWorld>(settings));
+  scene.AddSystem(std::make_unique<PhysicsClockSide>(clock, true));
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   LevelManager& levels = managers.AddComponent<LevelManager>();
@@ -171,7 +202,7 @@ LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const Phys
   CameraFollow::SetHeight(info.LevelHeight());
   info.Show(true);
   for (int i = 0; i < kMostShowFrames && info.inScale; ++i) scene.Frame(kFrame);
-  return {world, levels, info, budget};
+  return {world, levels, info, budget, render, clock->ms};
 }
 
 std::vector<ObjectBreak*> GroundPieces(const LevelInfo& info) {

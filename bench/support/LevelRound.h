@@ -17,6 +17,7 @@ class LevelInfo;
 class LevelManager;
 class ObjectBreak;
 class PhysicsWorld;
+class RenderSystem;
 class RubbleBudget;
 class Scene;
 }  // namespace td
@@ -51,6 +52,10 @@ struct LevelRound {
   LevelManager& levels;
   LevelInfo& info;
   RubbleBudget& budget;
+  RenderSystem& render;
+  /// Wall milliseconds of the physics so far (its steps with everything around them, and the
+  /// interpolated poses), kept by two systems placed around the physics world.
+  const double& physicsMs;
 };
 LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const PhysicsSettings& settings);
 
