@@ -838,8 +838,10 @@ void Rigidbody::WriteToNode() {
   if (!s.interpolate) {
     node().SetPose(s.currentPosition, s.currentRotation);
     s.syncedVersion = node().poseVersion();
-    s.writtenPosition = node().position();
-    s.writtenRotation = node().rotation();
+    // The pose asked for, not read back: reading it would work out the node's world matrix for
+    // nothing (the two differ by rounding, far inside what SyncFromNode calls untouched).
+    s.writtenPosition = s.currentPosition;
+    s.writtenRotation = s.currentRotation;
     s.written = true;
   }
 }
@@ -852,13 +854,16 @@ void Rigidbody::WriteInterpolated(float alpha) {
   if (s.restShown && self.poseVersion() == s.syncedVersion) return;
   const glm::vec3 position = glm::mix(s.previousPosition, s.currentPosition, alpha);
   const glm::quat rotation = glm::slerp(s.previousRotation, s.currentRotation, alpha);
-  if (self.poseVersion() != s.syncedVersion || position != self.position() || rotation != self.rotation()) {
+  // A node nobody else moved still shows what was written last: compared with that, not read
+  // back (which would work out its world matrix for nothing).
+  const bool touched = !s.written || self.poseVersion() != s.syncedVersion;
+  if (touched || position != s.writtenPosition || rotation != s.writtenRotation) {
     self.SetPose(position, rotation);
     s.syncedVersion = self.poseVersion();
+    s.writtenPosition = position;
+    s.writtenRotation = rotation;
   }
   s.restShown = s.restWritten;
-  s.writtenPosition = self.position();
-  s.writtenRotation = self.rotation();
   s.written = true;
 }
 
