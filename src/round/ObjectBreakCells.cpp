@@ -130,6 +130,7 @@ void ObjectBreakCells::Freeze() {
   timer = 0.0f;
   rb->SetKinematic(true);  // first, so the node settles on the simulated pose
   rb->SetInterpolate(false);
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Frozen(*this);
 }
 
 void ObjectBreakCells::Thaw() {
@@ -139,6 +140,7 @@ void ObjectBreakCells::Thaw() {
   timer = 0.0f;
   rb->SetInterpolate(true);
   rb->SetKinematic(false);
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Thawed(*this);
 }
 
 void ObjectBreakCells::FallUnsupported(int chain) {
