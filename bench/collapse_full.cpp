@@ -5,7 +5,8 @@
 // (no body awake for two seconds); allocations (operator new and Bullet's own) are counted over
 // every frame from the round's start. Beside them, in the same process:
 //   bare   the same live bodies, step by step, in a separate bare Bullet world (BareTwin), timed
-//          alone: ratio_vs_bare = the game's A frames / the bare steps over the same frames;
+//          alone in the same frames: ratio_vs_bare = the game's A frames (the twin's share taken
+//          off) / the bare steps;
 //   naive  the same level with every cell a dynamic body from the start and no rubble budget, on
 //          the game's shapes and world settings: naive_slowdown = its mean step over the first
 //          kNaiveFrames / the game's mean A frame over as many frames from the blast;
@@ -366,17 +367,22 @@ int main(int argc, char** argv) {
       aMeanFromBlast = Mean(a.frameMs, static_cast<size_t>(a.blastFrame), kNaiveFrames);
       // ONLY=a-game leaves out the twin and the naive build (for profiling the game alone).
       if (only == "a-game") continue;
+      // The twin steps in the same frames as the game it copies, so that both meet the same load
+      // on the machine; its share of each frame is taken off the game's.
       const Collapse twin = RunCollapse(largest, Scenario::a, true);
-      const size_t frames = std::min(a.frameMs.size(), twin.bareMs.size());
-      const double game = Mean(a.frameMs, 0, frames);
-      const double bare = Mean(twin.bareMs, 0, frames);
-      std::vector<double> gameInTwinRun(twin.frameMs.size());
-      for (size_t i = 0; i < twin.frameMs.size(); ++i) gameInTwinRun[i] = twin.frameMs[i] - twin.twinSpent[i];
+      double game = 0.0;
+      for (size_t i = 0; i < twin.frameMs.size(); ++i) game += twin.frameMs[i] - twin.twinSpent[i];
+      game /= static_cast<double>(std::max<size_t>(1, twin.frameMs.size()));
+      const double bare = Mean(twin.bareMs);
       std::printf(
-          "  bare: %zu frames (%zu in the twin's run, %d broken there): game frame mean %.3f ms, bare Bullet "
-          "step mean %.3f ms (p99 %.2f), ratio %.2f; the twin run's own game frames mean %.3f ms\n",
-          frames, twin.frameMs.size(), twin.broken, game, bare, P99(twin.bareMs), bare > 0.0 ? game / bare : 0.0,
-          Mean(gameInTwinRun));
+          "  bare: %zu frames (%d of %d pieces broken): game frame mean %.3f ms beside a bare Bullet step of the same "
+          "live bodies of %.3f ms (p99 %.2f): ratio %.2f\n",
+          twin.frameMs.size(), twin.broken, twin.pieces, game, bare, P99(twin.bareMs), bare > 0.0 ? game / bare : 0.0);
+      const double twinFrames = static_cast<double>(std::max<size_t>(1, twin.frameMs.size()));
+      std::printf(
+          "        of the game's frame: physics %.3f (Bullet's own steps %.3f) + drawing %.3f + game logic %.3f\n",
+          twin.physicsMs / twinFrames, twin.bulletMs / twinFrames, twin.renderMs / twinFrames,
+          game - (twin.physicsMs + twin.renderMs) / twinFrames);
       ratio.Add(bare > 0.0 ? game / bare : 0.0);
       allocs.Add(static_cast<double>(a.allocations) / static_cast<double>(std::max<int64_t>(1, a.countedFrames)));
       const std::vector<double> naive = RunNaive(largest, kNaiveFrames);

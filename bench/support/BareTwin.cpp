@@ -36,6 +36,22 @@ struct Twin {
   btCollisionObject* object = nullptr;
   uint64_t seen = 0;
   bool isStatic = false;
+  bool simulated = false;  ///< on Bullet's list of simulated bodies
+};
+
+/// Bullet's world, with kinematic bodies kept off its list of simulated bodies as the game keeps
+/// them (they follow their nodes and need none of its per-body passes).
+class TwinWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void SetSimulated(btRigidBody& body, bool simulated) {
+    if (simulated) {
+      if (m_nonStaticRigidBodies.findLinearSearch(&body) == m_nonStaticRigidBodies.size())
+        m_nonStaticRigidBodies.push_back(&body);
+    } else {
+      m_nonStaticRigidBodies.remove(&body);
+    }
+  }
 };
 
 }  // namespace
@@ -51,8 +67,7 @@ struct BareTwin::State {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+    world = std::make_unique<TwinWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
     world->setGravity(btVector3(settings.gravity.x, settings.gravity.y, settings.gravity.z));
     world->setForceUpdateAllAabbs(false);
     world->getSolverInfo().m_numIterations = settings.solverIterations;
@@ -118,7 +133,15 @@ struct BareTwin::State {
       body.setLinearVelocity(from->getLinearVelocity());
       body.setAngularVelocity(from->getAngularVelocity());
       body.updateInertiaTensor();
-      if (added) world->addRigidBody(&body, 1 << layer, -1);
+      if (added) {
+        world->addRigidBody(&body, 1 << layer, -1);
+        twin.simulated = true;
+      }
+      const bool simulated = !body.isStaticOrKinematicObject();
+      if (simulated != twin.simulated) {
+        world->SetSimulated(body, simulated);
+        twin.simulated = simulated;
+      }
     } else if (added) {
       world->addCollisionObject(&object, 1 << layer, -1);
     }
@@ -135,7 +158,7 @@ struct BareTwin::State {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<TwinWorld> world;
   std::unordered_map<const btCollisionObject*, Twin> twins;
   uint64_t step = 0;
 };

@@ -3,8 +3,9 @@
 // moving, sleeping, kinematic and static alike), so that a benchmark can set the game's frame
 // beside what Bullet alone takes for the same bodies. The twin uses the game's own shapes (the
 // same objects), pool sizes, allocator, solver iterations, sleeping and bounding-box settings,
-// and the same pair rule (at least one side dynamic, layers that collide), so it is neither
-// weaker nor stronger than the game's world. Only its step is timed; copying the state is not.
+// the same pair rule (at least one side dynamic, layers that collide) and keeps kinematic bodies
+// off Bullet's list of simulated bodies as the game does, so it is neither weaker nor stronger
+// than the game's world. Only its step is timed; copying the state is not.
 #pragma once
 
 #include <memory>
