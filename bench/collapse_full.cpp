@@ -5,8 +5,7 @@
 // (no body awake for two seconds); allocations (operator new and Bullet's own) are counted over
 // every frame from the round's start. Beside them, in the same process:
 //   bare   the same live bodies, step by step, in a separate bare Bullet world (BareTwin), timed
-//          alone in the same frames: ratio_vs_bare = the game's A frames (the twin's share taken
-//          off) / the bare steps;
+//          alone: ratio_vs_bare = the game's A frames / the bare steps of the same frames;
 //   naive  the same level with every cell a dynamic body from the start and no rubble budget, on
 //          the game's shapes and world settings: naive_slowdown = its mean step over the first
 //          kNaiveFrames / the game's mean A frame over as many frames from the blast;
@@ -15,7 +14,7 @@
 // Each is run RUNS times (default 5); the last line gives min/median/max over the runs:
 //   collapse_full a_p99_ms=<> c_p99_ms=<> c_max_ms=<> ratio_vs_bare=<> naive_slowdown=<> x4_p99_ms=<>
 //   allocs_per_frame=<>
-// Pin it to one core (taskset -c N). Usage: collapse_full [content-dir]; RUNS=n, ONLY=a|a-game|c|x4.
+// Pin it to one core (taskset -c N). Usage: collapse_full [content-dir]; RUNS=n, ONLY=a|a-game|c|x4, STAND=n.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +55,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr uint64_t kSeed = 20261226;
 /// Live frames before the blast: the support check runs 0.15 s after the structure goes live.
 constexpr int kStandFrames = 30;
+/// STAND=n stands the level for n live frames instead (for profiling the standing level).
+int StandFrames() {
+  return std::getenv("STAND") != nullptr ? std::max(1, std::atoi(std::getenv("STAND"))) : kStandFrames;
+}
 /// The collapse is over once no body has been awake for this many frames...
 constexpr int kQuietFrames = 120;
 /// ...or after this many live frames.
@@ -81,9 +84,10 @@ class FrameAction : public Component {
 };
 
 struct Collapse {
-  std::vector<double> frameMs;  ///< live frames
-  std::vector<int> awake;       ///< awake bodies after each live frame
-  int blastFrame = 0;           ///< index in frameMs of the frame the scenario began in
+  std::vector<double> frameMs;         ///< live frames
+  std::vector<int> awake;              ///< awake bodies after each live frame
+  std::vector<double> framePhysicsMs;  ///< the physics of each live frame
+  int blastFrame = 0;                  ///< index in frameMs of the frame the scenario began in
   int pieces = 0, broken = 0, cells = 0, peakAwake = 0, bursts = 0, frozen = 0;
   int bodiesAtEnd = 0;
   uint64_t allocations = 0;  ///< operator new and Bullet's own, from the round's start
@@ -134,11 +138,13 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
   Collapse result;
   result.frameMs.reserve(kMostLiveFrames);
   result.awake.reserve(kMostLiveFrames);
+  result.framePhysicsMs.reserve(kMostLiveFrames);
   if (twin) {
     result.bareMs.reserve(kMostLiveFrames);
     result.twinSpent.reserve(kMostLiveFrames);
   }
   IngameLogic& ingame = *IngameLogic::Instance;
+  const int stand = StandFrames();
   const uint64_t allocationsBefore = AllocationsNow();
   ingame.BeginIngame();
   if (std::getenv("ALLOC_TRACE") != nullptr) {
@@ -148,10 +154,10 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
   bool live = false;
   int quiet = 0;
   for (int64_t frame = 0; result.frameMs.size() < static_cast<size_t>(kMostLiveFrames); ++frame) {
-    if (live && static_cast<int>(result.frameMs.size()) == kStandFrames) {
+    if (live && static_cast<int>(result.frameMs.size()) == stand) {
       targets = scenario == Scenario::a ? bench::GroundPieces(info) : info.breaks;
       trigger.armed = true;
-      result.blastFrame = kStandFrames;
+      result.blastFrame = stand;
     }
     const size_t bareBefore = bare != nullptr ? bare->stepMs().size() : 0;
     if (bare != nullptr) bare->spentMs = 0.0;
@@ -175,8 +181,9 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
     }
     result.frameMs.push_back(ms);
     result.physicsMs += round.physicsMs - physicsBefore;
-    if (std::getenv("BLAST_DETAIL") != nullptr && result.frameMs.size() >= static_cast<size_t>(kStandFrames) &&
-        result.frameMs.size() < static_cast<size_t>(kStandFrames) + 4) {
+    result.framePhysicsMs.push_back(round.physicsMs - physicsBefore);
+    if (std::getenv("BLAST_DETAIL") != nullptr && result.frameMs.size() >= static_cast<size_t>(stand) &&
+        result.frameMs.size() < static_cast<size_t>(stand) + 4) {
       std::printf("  live frame %zu: %.2f ms, physics %.2f (Bullet %.2f), drawing %.2f\n", result.frameMs.size() - 1,
                   ms, round.physicsMs - physicsBefore, (round.world.bulletStepSeconds() - bulletBefore) * 1000.0,
                   round.render.lastRenderSeconds() * 1000.0);
@@ -184,18 +191,6 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
     result.bulletMs += (round.world.bulletStepSeconds() - bulletBefore) * 1000.0;
     result.renderMs += round.render.lastRenderSeconds() * 1000.0;
     const int awake = round.world.awakeBodyCount();
-    if (std::getenv("PEAKS") != nullptr) {
-      static int peakPairs = 0, peakManifolds = 0, peakBodies = 0;
-      const int pairs = round.world.broadphasePairCount(), manifolds = round.world.manifoldCount(),
-                bodies = round.world.bulletBodyCount();
-      if (pairs > peakPairs || manifolds > peakManifolds || bodies > peakBodies) {
-        peakPairs = std::max(peakPairs, pairs);
-        peakManifolds = std::max(peakManifolds, manifolds);
-        peakBodies = std::max(peakBodies, bodies);
-        std::printf("  peaks at live %zu: pairs %d manifolds %d bodies in Bullet %d awake %d\n", result.frameMs.size(),
-                    peakPairs, peakManifolds, peakBodies, awake);
-      }
-    }
     result.awake.push_back(awake);
     result.peakAwake = std::max(result.peakAwake, awake);
     if (bare != nullptr) {
@@ -204,7 +199,7 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
       result.bareMs.push_back(step);
       result.twinSpent.push_back(bare->spentMs);
     }
-    if (static_cast<int>(result.frameMs.size()) > kStandFrames + 1) {
+    if (static_cast<int>(result.frameMs.size()) > stand + 1) {
       quiet = awake == 0 ? quiet + 1 : 0;
       if (quiet >= kQuietFrames) break;
     }
@@ -281,16 +276,19 @@ double Mean(const std::vector<double>& values, size_t from = 0, size_t count = S
 
 /// Frame milliseconds per awake body, in microseconds, over the frames from the blast with any
 /// body awake.
-double MicrosecondsPerAwake(const Collapse& run) {
+/// Milliseconds of TIMES (a frame's, or its physics') per awake body, in microseconds, over the
+/// frames from the blast with any body awake.
+double MicrosecondsPerAwake(const Collapse& run, const std::vector<double>& times) {
   double ms = 0.0;
   double awake = 0.0;
-  for (size_t i = static_cast<size_t>(run.blastFrame); i < run.frameMs.size(); ++i) {
+  for (size_t i = static_cast<size_t>(run.blastFrame); i < times.size(); ++i) {
     if (run.awake[i] == 0) continue;
-    ms += run.frameMs[i];
+    ms += times[i];
     awake += run.awake[i];
   }
   return awake > 0.0 ? ms * 1000.0 / awake : 0.0;
 }
+double MicrosecondsPerAwake(const Collapse& run) { return MicrosecondsPerAwake(run, run.frameMs); }
 
 struct Spread {
   std::vector<double> values;
@@ -316,19 +314,22 @@ void PrintCollapse(const char* name, const Collapse& run) {
   const double blast = run.frameMs.size() > static_cast<size_t>(run.blastFrame) ? run.frameMs[run.blastFrame] : 0.0;
   std::printf(
       "  %-3s %zu live frames, %d of %d pieces broken, %d cells: frame ms median %.2f p99 %.2f max %.2f "
-      "(blast frame %.2f); peak awake %d, %.1f us/awake body; burst %d, frozen %d; bodies at the end %d; "
+      "(blast frame %.2f); peak awake %d, %.1f us/awake body (physics %.1f); burst %d, frozen %d; bodies at the end "
+      "%d; "
       "%.3f allocations a frame over %lld frames\n",
       name, run.frameMs.size(), run.broken, run.pieces, run.cells, summary.median, summary.p99, summary.worst, blast,
-      run.peakAwake, MicrosecondsPerAwake(run), run.bursts, run.frozen, run.bodiesAtEnd,
+      run.peakAwake, MicrosecondsPerAwake(run), MicrosecondsPerAwake(run, run.framePhysicsMs), run.bursts, run.frozen,
+      run.bodiesAtEnd,
       static_cast<double>(run.allocations) / static_cast<double>(std::max<int64_t>(1, run.countedFrames)),
       static_cast<long long>(run.countedFrames));
   const double frames = static_cast<double>(std::max<size_t>(1, run.frameMs.size()));
   const double total = Mean(run.frameMs);
   std::printf(
       "      live frames, mean ms: frame %.3f = physics %.3f (Bullet's own steps %.3f) + drawing %.3f + game "
-      "logic %.3f; the level took %.0f ms to build and show\n",
+      "logic %.3f; standing before the blast %.3f; the level took %.0f ms to build and show\n",
       total, run.physicsMs / frames, run.bulletMs / frames, run.renderMs / frames,
-      total - (run.physicsMs + run.renderMs) / frames, run.buildMs);
+      total - (run.physicsMs + run.renderMs) / frames, Mean(run.frameMs, 0, static_cast<size_t>(run.blastFrame)),
+      run.buildMs);
 }
 
 double P99(const std::vector<double>& ms) { return bench::Percentile(ms, 99); }
@@ -355,7 +356,7 @@ int main(int argc, char** argv) {
   fs::create_directories(storage);
   GameData::SetStorageDirectory(storage.string());
 
-  Spread aP99, cP99, cMax, ratio, naiveSlowdown, x4P99, allocs, aCost, x4Cost;
+  Spread aP99, cP99, cMax, ratio, naiveSlowdown, x4P99, allocs, aCost, x4Cost, aPhysicsCost, x4PhysicsCost;
   for (int run = 0; run < runs; ++run) {
     std::printf("run %d\n", run + 1);
     double aMeanFromBlast = 0.0;
@@ -364,25 +365,29 @@ int main(int argc, char** argv) {
       PrintCollapse("A", a);
       aP99.Add(P99(a.frameMs));
       aCost.Add(MicrosecondsPerAwake(a));
+      aPhysicsCost.Add(MicrosecondsPerAwake(a, a.framePhysicsMs));
       aMeanFromBlast = Mean(a.frameMs, static_cast<size_t>(a.blastFrame), kNaiveFrames);
       // ONLY=a-game leaves out the twin and the naive build (for profiling the game alone).
       if (only == "a-game") continue;
-      // The twin steps in the same frames as the game it copies, so that both meet the same load
-      // on the machine; its share of each frame is taken off the game's.
+      // The twin's run copies the game's live bodies after each step and steps them again in a
+      // bare Bullet world; the simulation is the same as in the run above (the twin changes
+      // nothing), so its steps stand beside that run's frames one for one. Alongside, the game's
+      // frames of the twin's own run (its share taken off) with the twin's steps of the same
+      // frames: both meet the same load on the machine, but each evicts the other's data from
+      // the caches, so that ratio runs higher.
       const Collapse twin = RunCollapse(largest, Scenario::a, true);
-      double game = 0.0;
-      for (size_t i = 0; i < twin.frameMs.size(); ++i) game += twin.frameMs[i] - twin.twinSpent[i];
-      game /= static_cast<double>(std::max<size_t>(1, twin.frameMs.size()));
-      const double bare = Mean(twin.bareMs);
+      const size_t frames = std::min(a.frameMs.size(), twin.bareMs.size());
+      const double game = Mean(a.frameMs, 0, frames);
+      const double bare = Mean(twin.bareMs, 0, frames);
+      double sameFrames = 0.0;
+      for (size_t i = 0; i < twin.frameMs.size(); ++i) sameFrames += twin.frameMs[i] - twin.twinSpent[i];
+      sameFrames /= static_cast<double>(std::max<size_t>(1, twin.frameMs.size()));
+      const double sameBare = Mean(twin.bareMs);
       std::printf(
-          "  bare: %zu frames (%d of %d pieces broken): game frame mean %.3f ms beside a bare Bullet step of the same "
-          "live bodies of %.3f ms (p99 %.2f): ratio %.2f\n",
-          twin.frameMs.size(), twin.broken, twin.pieces, game, bare, P99(twin.bareMs), bare > 0.0 ? game / bare : 0.0);
-      const double twinFrames = static_cast<double>(std::max<size_t>(1, twin.frameMs.size()));
-      std::printf(
-          "        of the game's frame: physics %.3f (Bullet's own steps %.3f) + drawing %.3f + game logic %.3f\n",
-          twin.physicsMs / twinFrames, twin.bulletMs / twinFrames, twin.renderMs / twinFrames,
-          game - (twin.physicsMs + twin.renderMs) / twinFrames);
+          "  bare: %zu frames (%zu in the twin's run): the game's frame mean %.3f ms, a bare Bullet step of the same "
+          "live bodies %.3f ms (p99 %.2f): ratio %.2f; in the same frames %.3f / %.3f = %.2f\n",
+          frames, twin.frameMs.size(), game, bare, P99(twin.bareMs), bare > 0.0 ? game / bare : 0.0, sameFrames,
+          sameBare, sameBare > 0.0 ? sameFrames / sameBare : 0.0);
       ratio.Add(bare > 0.0 ? game / bare : 0.0);
       allocs.Add(static_cast<double>(a.allocations) / static_cast<double>(std::max<int64_t>(1, a.countedFrames)));
       const std::vector<double> naive = RunNaive(largest, kNaiveFrames);
@@ -406,12 +411,14 @@ int main(int argc, char** argv) {
       PrintCollapse("x4", big);
       x4P99.Add(P99(big.frameMs));
       x4Cost.Add(MicrosecondsPerAwake(big));
+      x4PhysicsCost.Add(MicrosecondsPerAwake(big, big.framePhysicsMs));
       allocs.Add(static_cast<double>(big.allocations) / static_cast<double>(std::max<int64_t>(1, big.countedFrames)));
     }
   }
   std::error_code ignored;
   fs::remove_all(storage, ignored);
-  std::printf("cost per awake body (us a frame): 1x %s, x4 %s\n", aCost.Text().c_str(), x4Cost.Text().c_str());
+  std::printf("cost per awake body (us a frame, from the blast): 1x %s, x4 %s; of it physics: 1x %s, x4 %s\n",
+              aCost.Text().c_str(), x4Cost.Text().c_str(), aPhysicsCost.Text().c_str(), x4PhysicsCost.Text().c_str());
   std::printf(
       "collapse_full a_p99_ms=%s c_p99_ms=%s c_max_ms=%s ratio_vs_bare=%s naive_slowdown=%s x4_p99_ms=%s "
       "allocs_per_frame=%s\n",
