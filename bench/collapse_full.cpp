@@ -11,7 +11,8 @@
 //          kNaiveFrames / the game's mean A frame over as many frames from the blast;
 //   x4     a generated level of four copies of the largest side by side (four times its pieces
 //          and cells) in scenario A: its p99, and the frame cost per awake body beside 1x's.
-// Each is run RUNS times (default 5); the last line gives min/median/max over the runs:
+// Each is run RUNS times (default 5); the last line gives min/median/max over the runs (for the
+// allocations, the worse of A and C a run):
 //   collapse_full a_p99_ms=<> c_p99_ms=<> c_max_ms=<> ratio_vs_bare=<> naive_slowdown=<> x4_p99_ms=<>
 //   allocs_per_frame=<>
 // Pin it to one core (taskset -c N). Usage: collapse_full [content-dir]; RUNS=n, ONLY=a|a-game|c|x4, STAND=n.
@@ -334,6 +335,11 @@ void PrintCollapse(const char* name, const Collapse& run) {
 
 double P99(const std::vector<double>& ms) { return bench::Percentile(ms, 99); }
 
+/// Allocations a frame, from the round's start to the end of the collapse.
+double PerFrame(const Collapse& run) {
+  return static_cast<double>(run.allocations) / static_cast<double>(std::max<int64_t>(1, run.countedFrames));
+}
+
 }  // namespace
 }  // namespace td
 
@@ -359,6 +365,7 @@ int main(int argc, char** argv) {
   Spread aP99, cP99, cMax, ratio, naiveSlowdown, x4P99, allocs, aCost, x4Cost, aPhysicsCost, x4PhysicsCost;
   for (int run = 0; run < runs; ++run) {
     std::printf("run %d\n", run + 1);
+    double runAllocs = 0.0;  // the worse of A and C on the largest level
     double aMeanFromBlast = 0.0;
     if (only.empty() || only == "a" || only == "a-game") {
       const Collapse a = RunCollapse(largest, Scenario::a, false);
@@ -389,7 +396,7 @@ int main(int argc, char** argv) {
           frames, twin.frameMs.size(), game, bare, P99(twin.bareMs), bare > 0.0 ? game / bare : 0.0, sameFrames,
           sameBare, sameBare > 0.0 ? sameFrames / sameBare : 0.0);
       ratio.Add(bare > 0.0 ? game / bare : 0.0);
-      allocs.Add(static_cast<double>(a.allocations) / static_cast<double>(std::max<int64_t>(1, a.countedFrames)));
+      runAllocs = std::max(runAllocs, PerFrame(a));
       const std::vector<double> naive = RunNaive(largest, kNaiveFrames);
       const double naiveMean = Mean(naive);
       std::printf(
@@ -404,15 +411,15 @@ int main(int argc, char** argv) {
       PrintCollapse("C", c);
       cP99.Add(P99(c.frameMs));
       cMax.Add(*std::max_element(c.frameMs.begin(), c.frameMs.end()));
-      allocs.Add(static_cast<double>(c.allocations) / static_cast<double>(std::max<int64_t>(1, c.countedFrames)));
+      runAllocs = std::max(runAllocs, PerFrame(c));
     }
+    if (only.empty() || only == "a" || only == "a-game" || only == "c") allocs.Add(runAllocs);
     if (only.empty() || only == "x4") {
       const Collapse big = RunCollapse(x4, Scenario::a, false);
       PrintCollapse("x4", big);
       x4P99.Add(P99(big.frameMs));
       x4Cost.Add(MicrosecondsPerAwake(big));
       x4PhysicsCost.Add(MicrosecondsPerAwake(big, big.framePhysicsMs));
-      allocs.Add(static_cast<double>(big.allocations) / static_cast<double>(std::max<int64_t>(1, big.countedFrames)));
     }
   }
   std::error_code ignored;
