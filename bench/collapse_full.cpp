@@ -156,7 +156,12 @@ Collapse RunCollapse(const bench::LevelContent& content, Scenario scenario, bool
   int quiet = 0;
   for (int64_t frame = 0; result.frameMs.size() < static_cast<size_t>(kMostLiveFrames); ++frame) {
     if (live && static_cast<int>(result.frameMs.size()) == stand) {
-      targets = scenario == Scenario::a ? bench::GroundPieces(info) : info.breaks;
+      // Into the reserved list: the benchmark's own work must not show among the round's allocations.
+      if (scenario == Scenario::a) {
+        bench::GroundPieces(info, targets);
+      } else {
+        targets.assign(info.breaks.begin(), info.breaks.end());
+      }
       trigger.armed = true;
       result.blastFrame = stand;
     }

@@ -205,14 +205,13 @@ LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const Phys
   return {world, levels, info, budget, render, clock->ms};
 }
 
-std::vector<ObjectBreak*> GroundPieces(const LevelInfo& info) {
-  std::vector<ObjectBreak*> ground;
+void GroundPieces(const LevelInfo& info, std::vector<ObjectBreak*>& out) {
+  out.clear();
   for (ObjectBreak* piece : info.breaks) {
     // The support check sets a piece on the terrain apart: not "resting on nothing", and no ray
     // looked for pieces below it.
-    if (!piece->IsStaticStart() && piece->SupportRays() == 0) ground.push_back(piece);
+    if (!piece->IsStaticStart() && piece->SupportRays() == 0) out.push_back(piece);
   }
-  return ground;
 }
 
 }  // namespace td::bench

@@ -59,7 +59,8 @@ struct LevelRound {
 };
 LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const PhysicsSettings& settings);
 
-/// Pieces standing on the ground (their support check found the terrain), once the level is live.
-std::vector<ObjectBreak*> GroundPieces(const LevelInfo& info);
+/// Pieces standing on the ground (their support check found the terrain), once the level is live,
+/// into OUT (cleared first; reserve it to allocate nothing).
+void GroundPieces(const LevelInfo& info, std::vector<ObjectBreak*>& out);
 
 }  // namespace td::bench
