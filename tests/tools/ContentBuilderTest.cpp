@@ -34,7 +34,7 @@ TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
   ContentBuilder::Build({TD_RECIPES, a.path(), true});
   ContentBuilder::Build({TD_RECIPES, b.path(), true});
   const auto first = ReadTree(a.path());
-  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u);  // layers, two worlds, three levels and meshes each
+  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u + 1u);  // layers, two worlds, three levels and meshes each, the office
   EXPECT_EQ(first, ReadTree(b.path()));
   EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
   // A second build into the same tree rewrites nothing.
@@ -63,6 +63,8 @@ TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
       {"layer", "layers.json", "\"bombs\": [\"bombs\"]", "\"bombs\": [\"bomb\"]", "unknown layer 'bomb'"},
       {"threshold", "bombs.json", "[0, 120", "[5, 120", "threshold must be 0"},
       {"syntax", "test/country01.json", "\"seed\": 202,", "\"seed\": 202", "expected '}'"},
+      {"furniture", "test/office.json", "\"plant\"", "\"throne\"", "unknown furniture 'throne'"},
+      {"room order", "test/office.json", "\"stars\": 20", "\"stars\": 5", "no fewer stars than the one before"},
   };
   for (const Case& c : cases) {
     TempDir recipes, out;
@@ -102,8 +104,8 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
   for (int c = 0; c < 4; ++c) {
     int highestSeen = 0;
     for (int k = 0; k < 35; ++k) {
-      const std::string file = std::string(TD_FULL_CONTENT) + "/Levels/cntr0" + std::to_string(c) + "/lvl" +
-                               std::to_string(k) + ".tdr";
+      const std::string file =
+          std::string(TD_FULL_CONTENT) + "/Levels/cntr0" + std::to_string(c) + "/lvl" + std::to_string(k) + ".tdr";
       std::ifstream in(file, std::ios::binary);
       const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       std::string problem;

@@ -1,17 +1,18 @@
 #include "content_builder/ContentBuilder.h"
 
 #include <algorithm>
-
-#include <glm/geometric.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/geometric.hpp>
 #include <iterator>
 
 #include "content_builder/Archetypes.h"
 #include "content_builder/LevelPlanner.h"
+#include "content_builder/OfficeBuilder.h"
 #include "content_builder/RecipeDocument.h"
 #include "content_builder/WorldBuilder.h"
+#include "core/ResourcePaths.h"
 #include "platform/resources/ContentChecker.h"
 #include "platform/resources/ResourceCodec.h"
 
@@ -26,9 +27,8 @@ constexpr int kMinOpenLevels = 4;      // levels open with no bomb kind unlocked
 constexpr const char* kMaterialNames[kMaterialCount] = {"brick", "concrete", "generic", "glass", "metal", "wood"};
 
 MaterialKind ReadMaterial(const RecipeValue& value) {
-  return static_cast<MaterialKind>(
-      value.Choice({kMaterialNames[0], kMaterialNames[1], kMaterialNames[2], kMaterialNames[3], kMaterialNames[4],
-                    kMaterialNames[5]}));
+  return static_cast<MaterialKind>(value.Choice({kMaterialNames[0], kMaterialNames[1], kMaterialNames[2],
+                                                 kMaterialNames[3], kMaterialNames[4], kMaterialNames[5]}));
 }
 
 std::vector<uint32_t> ReadColors(const RecipeValue& list) {
@@ -100,7 +100,8 @@ BombRules ReadBombRules(const RecipeDocument& doc) {
   BombRules rules;
   const RecipeValue unlock = root["unlockStars"];
   if (unlock.size() != kLevelBombKindCount) unlock.Fail("needs one threshold per bomb kind (5)");
-  for (int i = 0; i < kLevelBombKindCount; ++i) rules.unlockStars[static_cast<size_t>(i)] = unlock[static_cast<size_t>(i)].Int(0, 1000000);
+  for (int i = 0; i < kLevelBombKindCount; ++i)
+    rules.unlockStars[static_cast<size_t>(i)] = unlock[static_cast<size_t>(i)].Int(0, 1000000);
   if (rules.unlockStars[0] != 0) unlock[0].Fail("the generic bomb is open from the start: its threshold must be 0");
   rules.typicalWinShare = static_cast<float>(root["typicalWinShare"].Number(0.01, 1));
   rules.coinsPerBreak = static_cast<float>(root["coinsPerBreak"].Number(0, 10));
@@ -205,7 +206,8 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
   const int firstPieces = pieces[0].Int(1, 600), lastPieces = pieces[1].Int(1, 600);
   const RecipeValue levels = root["levels"];
   if (!testSet && levels.size() != kLevelsPerCountry) {
-    levels.Fail("a country needs " + std::to_string(kLevelsPerCountry) + " levels, found " + std::to_string(levels.size()));
+    levels.Fail("a country needs " + std::to_string(kLevelsPerCountry) + " levels, found " +
+                std::to_string(levels.size()));
   }
   if (levels.size() < 1) levels.Fail("a country needs at least one level");
   Random pick(seed);
@@ -216,15 +218,17 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
     recipe.level = static_cast<int>(k);
     recipe.archetype = entry["archetype"].String();
     if (!Archetypes::Known(recipe.archetype)) entry["archetype"].Fail("unknown archetype '" + recipe.archetype + "'");
-    recipe.seed = static_cast<uint64_t>(entry.Int("seed", static_cast<int>(seed * 1000 + k), 0, 1 << 30)) * 2654435761ull + 17;
+    recipe.seed =
+        static_cast<uint64_t>(entry.Int("seed", static_cast<int>(seed * 1000 + k), 0, 1 << 30)) * 2654435761ull + 17;
     // Pieces grow through the country: slowly at first, faster toward its big final levels.
     const float t = levels.size() > 1 ? static_cast<float>(k) / static_cast<float>(levels.size() - 1) : 0.0f;
     const int planned = firstPieces + static_cast<int>((lastPieces - firstPieces) * std::pow(t, 1.3f));
     recipe.targetPieces = entry.Int("pieces", planned, 1, 600);
     recipe.minPieces = testSet ? 1 : 60;
     recipe.style = base;
-    recipe.style.walls = entry.Has("walls") ? ReadMaterial(entry["walls"])
-                                            : wallChoices[static_cast<size_t>(pick.Range(0, static_cast<int>(wallChoices.size())))];
+    recipe.style.walls = entry.Has("walls")
+                             ? ReadMaterial(entry["walls"])
+                             : wallChoices[static_cast<size_t>(pick.Range(0, static_cast<int>(wallChoices.size())))];
     if (entry.Has("frame")) recipe.style.frame = ReadMaterial(entry["frame"]);
     if (entry.Has("roof")) recipe.style.roof = ReadMaterial(entry["roof"]);
     if (entry.Has("accent")) recipe.style.accent = ReadMaterial(entry["accent"]);
@@ -263,7 +267,8 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
   // skipped, draws at random among the rest: more levels that need nothing locked than the three
   // slots hold keep that draw from running forever for a player with no kind unlocked.
   const auto genOnly = std::count_if(out.levels.begin(), out.levels.end(), [](const PlannedLevel& l) {
-    return std::all_of(l.level.bombs.begin(), l.level.bombs.end(), [](const BombStackData& b) { return b.bombType == 0; });
+    return std::all_of(l.level.bombs.begin(), l.level.bombs.end(),
+                       [](const BombStackData& b) { return b.bombType == 0; });
   });
   if (!testSet && genOnly < kMinOpenLevels) {
     levels.Fail("only " + std::to_string(genOnly) + " levels use the generic bomb alone; a country needs " +
@@ -304,7 +309,8 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
     CountryOutput country = BuildCountry(doc, materials, bombRules, terrain, options.testSet, entryStars);
     // A player reaches the next country having won at least this many of this one's levels.
     const int carried = root.Int("levelsBeforeNext", 0, 0, kLevelsPerCountry);
-    for (int k = 0; k < carried && k < static_cast<int>(country.stars.size()); ++k) entryStars += country.stars[static_cast<size_t>(k)];
+    for (int k = 0; k < carried && k < static_cast<int>(country.stars.size()); ++k)
+      entryStars += country.stars[static_cast<size_t>(k)];
 
     const std::string where = doc.file();
     if (!checker.CheckWorld(country.world, layers, where + " (world)", problems)) throw RecipeError(problems.front());
@@ -312,7 +318,8 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
     ++report.worlds;
     for (size_t k = 0; k < country.levels.size(); ++k) {
       const PlannedLevel& level = country.levels[k];
-      const std::string levelWhere = where + ":" + std::to_string(root["levels"][k].line()) + ": level " + std::to_string(k);
+      const std::string levelWhere =
+          where + ":" + std::to_string(root["levels"][k].line()) + ": level " + std::to_string(k);
       if (!checker.CheckLevel(level.level, &country.world, levelWhere, problems) ||
           !checker.CheckLevelMesh(level.mesh, &level.level, layers, levelWhere + " (mesh)", problems)) {
         throw RecipeError(problems.front());
@@ -335,6 +342,19 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
         report.largestLevel = base;
       }
     }
+  }
+  // The office building; the test set has a small one of its own.
+  {
+    const fs::path file = options.testSet ? recipes / "test" / "office.json" : recipes / "office.json";
+    const RecipeDocument doc = RecipeDocument::Load(file.string());
+    int menuLayer = 0;
+    while (menuLayer < kLayerCount && ((layers.layerMenuItem >> menuLayer) & 1u) == 0) ++menuLayer;
+    if (menuLayer == kLayerCount)
+      throw RecipeError(layersDoc.file() + ": the menu-item mask names no layer (the office rooms need one)");
+    const OfficeData office = OfficeBuilder::Build(doc, menuLayer);
+    files.emplace_back(out / (std::string(paths::kOffice) + ".tdr"), ResourceCodec::Encode(office));
+    report.officeRooms = static_cast<int>(office.rooms.size());
+    for (const OfficeRoomData& room : office.rooms) report.officeFurniture += static_cast<int>(room.furniture.size());
   }
   // Everything built and checked: only now touch the tree.
   for (const auto& [file, bytes] : files) report.filesWritten += WriteIfChanged(file, bytes) ? 1 : 0;
