@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameScene.h"
+#include "app/MenuScene.h"
 #include "app/RunRecorder.h"
 #include "core/GameData.h"
 #include "meta/DaysManager.h"
@@ -93,6 +94,7 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   config.networkTime = NetworkTimeFor(options, dataDir);
   Node& managers = BuildGameScene(scene, config);
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
+  if (const char* button = MenuSceneOpener::ButtonFor(options.scene)) managers.AddComponent<MenuSceneOpener>(button);
   if (options.autoplayRounds > 0) {
     if (TouchInput* input = scene.GetSystem<TouchInput>()) {
       bot_ = &managers.AddComponent<Autoplay>(options.autoplayRounds, *input);
