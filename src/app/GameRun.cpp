@@ -143,7 +143,11 @@ bool GameRun::End() {
   ended_ = true;
   bool ok = true;
   if (MainMenu::Instance != nullptr) ok = MainMenu::Instance->OnApplicationQuit();
-  if (!options_.report.empty()) ok = WritePlayReport(options_.report, recorder_->Report()) && ok;
+  if (!options_.report.empty()) {
+    PlayReport report = recorder_->Report();
+    if (bot_ != nullptr) report.upgrades_bought = bot_->upgradesBought();
+    ok = WritePlayReport(options_.report, report) && ok;
+  }
   return ok;
 }
 
