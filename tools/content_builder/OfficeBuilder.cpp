@@ -320,7 +320,8 @@ void Globe(MeshBuilder& m, const Palette&, Random&) {
 void Safe(MeshBuilder& m, const Palette&, Random&) {
   m.Box({-1.8f, 0, -1.8f}, {1.8f, 3.8f, 1.8f}, Rgb(0x5c6672));
   m.Box({-1.5f, 0.3f, -1.9f}, {1.5f, 3.5f, -1.8f}, Rgb(0x7d8792));
-  m.Solid(Poly::Prism(Poly::RegularOutline(8, 0.6f, 0.0f, 2.0f, 0.0), 2, -2.2, -1.9), kGold);
+  // The dial on the door: for a prism along z the outline's first coordinate is x, its second y.
+  m.Solid(Poly::Prism(Poly::RegularOutline(8, 0.6f, 2.0f, 0.0f, 0.0), 2, -2.2, -1.9), kGold);
 }
 
 void Sculpture(MeshBuilder& m, const Palette& p, Random&) {
