@@ -11,8 +11,12 @@
 #include "meta/MetaFixture.h"
 #include "meta/OfficeRoom.h"
 #include "meta/OfficeUpgrade.h"
+#include "platform/input/TouchInput.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/UISystem.h"
 #include "platform/ui/WorldLabel.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -198,7 +202,8 @@ TEST(Offices, SavedCountsLargerThanTheBuildingAreReadClampedAndKept) {
 TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   MetaGame game("", true);
   game.data->cur_lvl_number = 2;
-  game.data->unlock_offices[0] = 1;
+  game.data->stars = 100;
+  game.data->unlock_offices[0] = game.data->unlock_offices[1] = game.data->unlock_offices[2] = 1;
   ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
   game.Simulate(0.5f);
   Node& building = *game.scene.Find("Office/Building");
@@ -215,6 +220,37 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   bool playing = false;
   for (const ParticleSystem* system : game.office->prts) playing = playing || system->isPlaying();
   EXPECT_TRUE(playing);
+  // A tap on the next room, through the touch input, selects it and the camera glides there
+  // (on a wide screen, where the room beside the one shown is in view).
+  game.scene.GetSystem<RenderSystem>()->SetScreenSize(1280, 720);
+  game.scene.GetSystem<UISystem>()->SetScreenSize({1280.0f, 720.0f});
+  UIManager::SetScreen(true);
+  game.Step();
+  const Camera* view = ControlManager::Instance->cameraMain;
+  const glm::vec3 room = game.office->rooms[1]->RoomPosition();
+  const glm::vec2 at = glm::vec2(view->WorldToScreenPoint(room));
+  TouchInput& touches = *game.scene.GetSystem<TouchInput>();
+  touches.Push({TouchEventKind::down, kScriptTouchSource, at});
+  game.Step();
+  touches.Push({TouchEventKind::up, kScriptTouchSource, at});
+  game.Step(2);
+  EXPECT_EQ(game.data->cur_office, 1);
+  game.Simulate(1.5f);
+  EXPECT_NEAR(glm::distance(CameraFollow::thisTransform->position(), room), 0.0f, 0.6f);
+  EXPECT_EQ(MetaGame::Text(OfficeScreen(), "Panel/Room"), "Open office");
+  // A drag that leaves the view over another room selects the room in the middle as it ends.
+  CameraFollow::SetSlidingTarget(game.office->rooms[2]->RoomPosition());
+  game.Simulate(1.5f);
+  const glm::vec2 middle(640.0f, 360.0f);
+  touches.Push({TouchEventKind::down, kScriptTouchSource, middle});
+  game.Step();
+  touches.Push({TouchEventKind::move, kScriptTouchSource, middle + glm::vec2(0.0f, 60.0f)});
+  game.Step();
+  touches.Push({TouchEventKind::move, kScriptTouchSource, middle});
+  game.Step();
+  touches.Push({TouchEventKind::up, kScriptTouchSource, middle});
+  game.Step(2);
+  EXPECT_EQ(game.data->cur_office, 2);
   // A held finger zooms out toward the look offset, and the labels fade in with it.
   CameraManager::Instance->SetFollowOffset(StaticValues::CameraOfficeLookOffset, true, 12.0f);
   game.Simulate(1.0f);
