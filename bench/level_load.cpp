@@ -9,29 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "core/ResourcePaths.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderer.h"
 #include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "round/HumanoidSkins.h"
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
 #include "round/RubbleBudget.h"
-#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 
 namespace {
 
 constexpr int kRuns = 15;
-
-// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
-std::string Two(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ int main(int argc, char** argv) {
   size_t largestPieces = 0;
   for (int c = 0; c < 4; ++c) {
     for (int k = 0; k < 35; ++k) {
-      const std::string path = "Levels/cntr" + Two(c) + "/lvl" + std::to_string(k);
+      const std::string path = td::paths::Level(c, k);
       auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, path), path, problem);
       if (resource && resource->level() && resource->level()->pieces.size() > largestPieces) {
         largestPieces = resource->level()->pieces.size();
@@ -55,7 +49,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "level_load: no levels under %s\n", root.c_str());
     return 1;
   }
-  auto layersResource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, "Config/layers"), "Config/layers", problem);
+  auto layersResource =
+      td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, td::paths::kLayers), td::paths::kLayers, problem);
   const td::LayerTable layers = layersResource ? *layersResource->layers() : td::LayerTable{};
   td::LevelBuilder builder(layers);  // the game makes one for its layer table and keeps it
 
@@ -76,7 +71,8 @@ int main(int argc, char** argv) {
     const double decoded = td::bench::MillisecondsSince(start);
     const auto built = td::bench::Clock::now();
     td::LevelInfo& info = builder.Build(scene, *resource->level(), nullptr);
-    auto mesh = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest + "_mesh"), largest, problem);
+    auto mesh = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, largest + td::paths::kMeshSuffix),
+                                             largest, problem);
     builder.BuildStatic(scene, mesh->levelMesh()->mesh, mesh->levelMesh()->colliders, &info.node(), "LevelMesh");
     scene.Frame(1.0f / 60.0f);  // components wake and bodies enter the world on the first frame
     instantiate.push_back(td::bench::MillisecondsSince(built));
@@ -90,7 +86,7 @@ int main(int argc, char** argv) {
   uint64_t idleAllocations = 0;
   {
     td::ResourceLoader loader(root);
-    loader.Request("Config/layers", [](std::shared_ptr<const td::Resource>) {});
+    loader.Request(td::paths::kLayers, [](std::shared_ptr<const td::Resource>) {});
     loader.Finish();
     const uint64_t before = td::allocations::Count();
     for (int frame = 0; frame < 600; ++frame) loader.Pump();

@@ -117,7 +117,7 @@ RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSyste
     // A scripted run (headless, or a fixed number of frames) waits for each load at the frame's
     // start, so its frames and screenshot are the same on a fast machine and a slow one.
     const bool repeatable = options.headless || options.frames >= 0;
-    BuildLevelScene(scene, render, DefaultContentDir(options.contentDir), country, level, repeatable);
+    BuildLevelScene(scene, DefaultContentDir(options.contentDir), country, level, repeatable);
     return nullptr;
   }
   if (options.scene == "ui") {

@@ -30,7 +30,7 @@ namespace {
 constexpr int kRoundInputMode = 0;
 
 Node* ScreenNode(UIManager::id screen) {
-  UIAnimation* anim = UIManager::uiAnim[static_cast<size_t>(screen)];
+  UIAnimation* anim = UIManager::Screen(screen);
   return anim != nullptr ? &anim->node() : nullptr;
 }
 

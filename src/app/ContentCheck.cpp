@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ResourcePaths.h"
 #include "core/StaticValues.h"
 #include "platform/resources/ContentChecker.h"
 #include "platform/resources/ResourceLoader.h"
@@ -34,30 +35,22 @@ class WarningCollector : public LogListener {
   std::vector<std::string> warnings;
 };
 
-// Two digits at least ("03"); snprintf rather than string addition, which GCC 12 misreads at -O3.
-std::string Two(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
-
 }  // namespace
 
 int RunContentCheck(const std::string& root, std::FILE* out) {
   WarningCollector collector;
   ResourceLoader loader(root);
   std::map<std::string, std::shared_ptr<const Resource>> loaded;
-  std::vector<std::string> paths{"Config/layers"};
+  std::vector<std::string> wanted{paths::kLayers};
   for (size_t c = 0; c < StaticValues::CountryLevelMax.size(); ++c) {
     const int country = static_cast<int>(c);
-    paths.push_back("Worlds/world" + Two(country));
+    wanted.push_back(paths::Country(country));
     for (int k = 0; k < StaticValues::CountryLevelMax[c]; ++k) {
-      const std::string level = "Levels/cntr" + Two(country) + "/lvl" + std::to_string(k);
-      paths.push_back(level);
-      paths.push_back(level + "_mesh");
+      wanted.push_back(paths::Level(country, k));
+      wanted.push_back(paths::LevelMesh(country, k));
     }
   }
-  for (const std::string& path : paths) {
+  for (const std::string& path : wanted) {
     loader.Request(path,
                    [&loaded, path](std::shared_ptr<const Resource> resource) { loaded[path] = std::move(resource); });
   }
@@ -85,22 +78,22 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
   rules.minPieces = kFullTreeMinPieces;
   const ContentChecker checker(rules);
   std::vector<std::string> problems;
-  const Resource* layersResource = get("Config/layers", ResourceKind::layers);
+  const Resource* layersResource = get(paths::kLayers, ResourceKind::layers);
   const LayerTable layers = layersResource ? *layersResource->layers() : LayerTable{};
-  if (layersResource) checker.CheckLayers(layers, "Config/layers", problems);
+  if (layersResource) checker.CheckLayers(layers, paths::kLayers, problems);
   int worlds = 0, levels = 0;
   for (size_t c = 0; c < StaticValues::CountryLevelMax.size(); ++c) {
     const int country = static_cast<int>(c);
-    const std::string worldPath = "Worlds/world" + Two(country);
+    const std::string worldPath = paths::Country(country);
     const Resource* world = get(worldPath, ResourceKind::world);
     if (world) {
       ++worlds;
       if (layersResource) checker.CheckWorld(*world->world(), layers, worldPath, problems);
     }
     for (int k = 0; k < StaticValues::CountryLevelMax[c]; ++k) {
-      const std::string path = "Levels/cntr" + Two(country) + "/lvl" + std::to_string(k);
+      const std::string path = paths::Level(country, k);
       const Resource* level = get(path, ResourceKind::level);
-      const Resource* mesh = get(path + "_mesh", ResourceKind::levelMesh);
+      const Resource* mesh = get(paths::LevelMesh(country, k), ResourceKind::levelMesh);
       if (level) {
         ++levels;
         checker.CheckLevel(*level->level(), world ? world->world() : nullptr, path, problems);
@@ -110,7 +103,8 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
         }
       }
       if (mesh && layersResource) {
-        checker.CheckLevelMesh(*mesh->levelMesh(), level ? level->level() : nullptr, layers, path + "_mesh", problems);
+        checker.CheckLevelMesh(*mesh->levelMesh(), level ? level->level() : nullptr, layers,
+                               paths::LevelMesh(country, k), problems);
       }
     }
   }
@@ -122,22 +116,22 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
 std::optional<std::string> CheckFirstLevel(const std::string& root) {
   WarningCollector collector;
   ResourceLoader loader(root);
-  const std::string paths[] = {"Config/layers", "Levels/cntr00/lvl0"};
+  const std::string first[] = {paths::kLayers, paths::Level(0, 0)};
   std::shared_ptr<const Resource> resources[2];
   for (int i = 0; i < 2; ++i) {
-    loader.Request(paths[i],
+    loader.Request(first[i],
                    [&resources, i](std::shared_ptr<const Resource> resource) { resources[i] = std::move(resource); });
   }
   if (!loader.Finish(kLoadTimeoutSeconds)) return "the content under '" + root + "' did not load in time";
   const ResourceKind kinds[] = {ResourceKind::layers, ResourceKind::level};
   for (int i = 0; i < 2; ++i) {
-    const std::string where = root + "/" + paths[i];
-    if (!resources[i]) return where + ": " + collector.About(paths[i]);
+    const std::string where = root + "/" + first[i];
+    if (!resources[i]) return where + ": " + collector.About(first[i]);
     if (resources[i]->kind() != kinds[i]) return where + ": holds the wrong kind of resource";
   }
   std::vector<std::string> problems;
   const ContentChecker checker;
-  checker.CheckLevel(*resources[1]->level(), nullptr, root + "/" + paths[1], problems);
+  checker.CheckLevel(*resources[1]->level(), nullptr, root + "/" + first[1], problems);
   if (!problems.empty()) return problems.front();
   return std::nullopt;
 }

@@ -25,6 +25,7 @@
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/system/Assert.h"
 #include "platform/system/Localization.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
@@ -148,6 +149,17 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();
   return managers;
+}
+
+void ShowCheckLevel(int country, int level) {
+  GameData* state = GameData::data;
+  LevelManager* levels = LevelManager::Instance;
+  TD_ASSERT(state != nullptr && levels != nullptr);
+  state->KeepSaveUntouched();
+  state->cur_country = country;
+  state->cur_stack_id[static_cast<size_t>(country)] = 0;
+  state->cur_lvl_ids(country, 0) = level;
+  levels->PrepareGame(false);
 }
 
 }  // namespace td

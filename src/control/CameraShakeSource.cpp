@@ -4,14 +4,16 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
-#include "platform/system/Random.h"
+#include "platform/scene/Node.h"
 
 namespace td {
 
 void CameraShakeSource::Awake() {
-  // Each source shakes on its own phases so two at once do not move in step.
-  Random& random = Random::Current();
-  phase_ = glm::vec3(random.Range(0.0f, 6.28f), random.Range(0.0f, 6.28f), random.Range(0.0f, 6.28f));
+  // Each source shakes on its own phases so two at once do not move in step. They come from the
+  // source's place among its siblings, not from the game's random numbers: a shake is only seen,
+  // and drawing for it would change what falls where in a round (and every seeded outcome).
+  const float n = static_cast<float>(node().siblingIndex() + 1);
+  phase_ = glm::vec3(std::fmod(n * 2.399963f, 6.28f), std::fmod(n * 4.18879f, 6.28f), std::fmod(n * 1.618034f, 6.28f));
 }
 
 void CameraShakeSource::GenerateImpulse() { elapsed_ = 0.0f; }

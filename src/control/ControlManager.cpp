@@ -45,10 +45,6 @@ void ControlManager::Awake() {
   input_ = scene().GetSystem<TouchInput>();
   ui_ = scene().GetSystem<UISystem>();
   cameraMain = node().GetComponentInChildren<Camera>(true);
-  fingerCurPos = fingerDownPos = fingerDownTapPos = glm::vec2(0.0f);
-  deltaOffset = deltaOffsetTap = deltaOffsetClamped = deltaOffsetFinal = glm::vec2(0.0f);
-  maxOffset = tap_distance = 0.0f;
-  offset_size = {glm::vec2(0.01f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(0.0f, 0.0f)};
 }
 
 void ControlManager::Start() {
@@ -140,7 +136,7 @@ bool ControlManager::IsPointerOverUIObject() const {
 
 void ControlManager::FindControlScreen() {
   if (ringRect_ != nullptr || UIManager::Instance == nullptr) return;
-  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Control)];
+  const UIAnimation* screen = UIManager::Screen(UIManager::id::Control);
   if (screen == nullptr) return;
   Node& root = screen->node();
   controlCanvas_ = root.GetComponent<Canvas>();

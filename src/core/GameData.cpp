@@ -18,6 +18,7 @@ namespace {
 static_assert(std::is_same_v<int, int32_t>, "saved ints are 32-bit");
 
 std::string& StorageDirectoryValue() {
+  // The run's data folder, not a manager's state: it outlives every game scene the run switches to.
   static std::string directory = ".";
   return directory;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ResourcePaths.h"
 #include "platform/resources/ResourceData.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -63,7 +64,7 @@ class LevelManager : public Component {
   static constexpr float kShowDelay = 0.25f;
   /// Candidates one level id calculation may check before it gives up.
   static constexpr int kMaxLevelIdAttempts = 32;
-  static constexpr const char* kLayersPath = "Config/layers";
+  static constexpr const char* kLayersPath = paths::kLayers;
 
   /// One kind of pending asynchronous load.
   struct ResourceRequest {

@@ -78,7 +78,7 @@ void GameResults::OnDestroy() {
 
 void GameResults::Bind() {
   if (UIManager::Instance == nullptr) return;
-  UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::GameResults)];
+  UIAnimation* screen = UIManager::Screen(UIManager::id::GameResults);
   Node* card = screen != nullptr ? screen->node().Find("Panel/Card") : nullptr;
   if (card == nullptr) return;
   const char* panels[kPanels] = {"Progress", "Result", "Coins", "Gems", "BombsLeft"};

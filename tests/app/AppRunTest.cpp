@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/render/Image.h"
+#include "platform/storage/SaveStore.h"
 #include "support/GameProcess.h"
 
 namespace td {
@@ -102,6 +103,77 @@ TEST(AppInputScript, ADragThenTapsThrowGenericBombsThatStickToTheBuilding) {
   EXPECT_EQ(round.at("bombs_placed").get<int>(), 3) << "every bomb stuck where it landed";
   EXPECT_EQ(round.at("pieces_broken").get<int>(), 0) << "nothing goes off before the detonator";
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A round check ends by itself once its round has finished and its results are in, on a copy
+// of the progress: the player's save is not written.
+TEST_F(AppRunTest, ARoundCheckEndsByItselfOnceItsResultsAreIn) {
+  const fs::path report = dir_ / "r.json";
+  ASSERT_EQ(RunGame("--headless --scene round:0:0 --throw gen:0,10,0 --detonate --report " + report.string() +
+                    " --data-dir " + dir_.string()),
+            0);
+  std::ifstream in(report);
+  const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(json.is_discarded());
+  EXPECT_TRUE(json.at("rounds").at(0).at("finished").get<bool>());
+  EXPECT_EQ(SaveStore((dir_ / "save.db").string()).LoadInt("cur_lvl_number", -1), -1)
+      << "a check scene never writes the save";
+}
+
+TEST_F(AppRunTest, AnUnknownLevelOrCountryIsAUsageErrorNamingIt) {
+  const struct {
+    const char* scene;
+    const char* says;
+  } cases[] = {{"round:29:0", "there is no country 29"},
+               {"round:0:999", "country 0 has no level 999"},
+               {"level:31:2", "there is no country 31"}};
+  for (const auto& c : cases) {
+    const fs::path errors = dir_ / "errors.txt";
+    const std::string command = std::string(TD_GAME_BINARY) + " --headless --scene " + c.scene + " --data-dir " +
+                                dir_.string() + " 2>" + errors.string();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.scene;
+    EXPECT_NE(ReadAll(errors).find(c.says), std::string::npos) << ReadAll(errors);
+  }
+}
+
+// Scripted touches play the round as a player would: the round is not ended by the no-bombs
+// timer while the script still has its taps to come. A missing script is a clear warning.
+TEST_F(AppRunTest, AScriptedRoundRunsUntilItsLastTapAndAMissingScriptIsAWarning) {
+  const fs::path script = dir_ / "late.txt";
+  {
+    std::ofstream out(script);
+    out << "600 down 270 520\n602 up 270 520\n";  // ten seconds in, long after the old timer ended it
+  }
+  const fs::path report = dir_ / "r.json";
+  ASSERT_EQ(RunGame("--headless --scene round:0:0 --input " + script.string() + " --frames 660 --data-dir " +
+                    dir_.string() + " --report " + report.string()),
+            0);
+  std::ifstream in(report);
+  const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(json.is_discarded());
+  EXPECT_EQ(json.at("rounds").at(0).at("bombs_thrown").get<int>(), 1) << "the late tap still threw";
+
+  const fs::path errors = dir_ / "errors.txt";
+  for (const std::string scene : {"--scene round:0:0", "--scene test"}) {
+    const std::string command = std::string(TD_GAME_BINARY) + " --headless " + scene + " --frames 5 --input " +
+                                (dir_ / "missing.txt").string() + " --data-dir " + dir_.string() + " 2>" +
+                                errors.string();
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scene;
+    EXPECT_NE(ReadAll(errors).find("--input"), std::string::npos) << scene << ": " << ReadAll(errors);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ class FakeBombs : public BombControls {
   glm::vec3 lastDirection{0.0f};
 };
 
+/// Touch input on the real control rig, in a scene with fewer managers than the game's own: the
+/// game state, level loading, the bomb pools, skins, the help and the flow, and a fake of the
+/// round's bombs, so that a test sees exactly what a finger asks of them; no level, no sound, no
+/// screens beyond the UI system the rig's ring and marker draw on.
 class ControlScene {
  public:
   static constexpr int kWidth = 540, kHeight = 960;

@@ -14,7 +14,7 @@ namespace td::test {
 class HazardScene : public StructureScene {
  public:
   explicit HazardScene(uint64_t seed = 1) : StructureScene(seed) {
-    skins = &scene.root(0).AddComponent<HumanoidSkins>();
+    skins = HumanoidSkins::Instance;  // the game scene's own figure catalogue
     level->masks.layerMaskDamage = ~(1u << kTerrainLayer);
   }
 

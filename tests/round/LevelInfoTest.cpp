@@ -50,16 +50,26 @@ TEST(LevelInfoMove, ShowSlidesInFromTheRightAndSnaps) {
   EXPECT_EQ(s.levelManager->loadLevelRequests, 0);
 }
 
+// The level reports the end of its hide once; level loading, which listens, asks for the next.
+struct HiddenCount {
+  void Heard() { ++count; }
+  int count = 0;
+};
+
 TEST(LevelInfoMove, HideCompletingAsksForTheNextLevelOnce) {
   StructureScene s;
   s.Box({0.0f, 5.0f, 0.0f}, {1.0f, 5.0f, 1.0f});
+  HiddenCount hidden;
+  s.level->hidden.Connect<&HiddenCount::Heard>(&hidden);
   s.level->PrepareLevelObject();
   s.level->Show(false);
   s.Simulate(3.0f);
+  EXPECT_EQ(hidden.count, 0);
   s.level->Hide(true);
   s.Simulate(3.0f);
   EXPECT_FALSE(s.level->node().activeSelf());
-  EXPECT_EQ(s.levelManager->loadLevelRequests, 1);
+  EXPECT_EQ(hidden.count, 1);
+  EXPECT_GE(s.levelManager->loadLevelRequests, 1) << "level loading was asked for the next level";
   EXPECT_LT(s.level->pos.x, 0.0f) << "left to the left";
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "analytics/ServiceManager.h"
+#include "app/GameScene.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
@@ -29,26 +30,50 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class RoundScene {
  public:
-  /// With PHYSICS the scene gets its physics world before the managers, so the bomb manager
-  /// builds its pools as in the game.
+  /// The game's own scene (the one builder) without its screens and start-up: a round is played
+  /// on a level root the test makes. Its content is the test set, for the sounds and effects.
+  /// It leaves out the player's view and the media too. The tests throw from an anchor of their
+  /// own, and the hands' colliders, which stand at the origin until a level's camera path takes
+  /// the rig away, would sit inside the structures the tests build there; and the effect pools
+  /// each take a seed from the game's random numbers when they are made, which would move every
+  /// seeded fall and tumble these tests were measured with. Bare hands, touch input, camera,
+  /// rig follower, sound, effect and haptics managers stand in, for the tests that look at what
+  /// the round asks of them.
+  /// PHYSICS is kept for the callers that ask for it; the game scene always has its physics
+  /// world, so the bomb manager builds its pools as in the game.
   explicit RoundScene(uint64_t seed = 1, bool physics = false) : storage(), scene(MakeConfig(seed)) {
-    if (physics) scene.AddSystem(std::make_unique<PhysicsWorld>());
-    Node& managers = scene.CreateNode("Managers");
-    data = &managers.AddComponent<GameData>();
-    levelManager = &managers.AddComponent<LevelManager>();
-    bombManager = &managers.AddComponent<BombManager>();
-    ingame = &managers.AddComponent<IngameLogic>();
-    control = &managers.AddComponent<ControlManager>();
-    hands = &managers.AddComponent<HandsLogic>();
-    camera = &managers.AddComponent<CameraManager>();
-    audio = &managers.AddComponent<AudioManager>();
-    particles = &managers.AddComponent<ParticleManager>();
-    haptics = &managers.AddComponent<HapticsManager>();
-    help = &managers.AddComponent<HelpLogic>();
-    service = &managers.AddComponent<ServiceManager>();
-    results = &managers.AddComponent<GameResults>();
-    skins = &managers.AddComponent<SkinsManager>();
-    flow = &managers.AddComponent<RoundFlow>();
+    (void)physics;
+    GameSceneConfig config;
+    config.contentDir = TD_ROUND_TEST_CONTENT;  // the test set: level loading finds its layers
+    config.repeatableLoads = true;
+    config.playerView = false;
+    config.screens = false;
+    config.startUp = false;
+    config.media = false;
+    Node& managers = BuildGameScene(scene, config);
+    managers.AddComponent<ControlManager>();
+    managers.AddComponent<HandsLogic>();
+    managers.AddComponent<CameraManager>();
+    managers.AddComponent<AudioManager>();
+    managers.AddComponent<ParticleManager>();
+    managers.AddComponent<HapticsManager>();
+    // The follower alone (no path, no look target): the view the round frames its level in.
+    follow = &scene.CreateNode("CameraRig").AddComponent<CameraFollow>();
+    data = GameData::data;
+    levelManager = LevelManager::Instance;
+    bombManager = BombManager::Instance;
+    ingame = IngameLogic::Instance;
+    control = ControlManager::Instance;
+    hands = HandsLogic::Instance;
+    camera = CameraManager::Instance;
+    audio = AudioManager::Instance;
+    particles = ParticleManager::Instance;
+    haptics = HapticsManager::Instance;
+    help = HelpLogic::Instance;
+    service = ServiceManager::Instance;
+    results = GameResults::Instance;
+    skins = SkinsManager::Instance;
+    flow = RoundFlow::Instance;
   }
 
   static SceneConfig MakeConfig(uint64_t seed) {
@@ -96,6 +121,7 @@ class RoundScene {
   GameResults* results;
   SkinsManager* skins;
   RoundFlow* flow;
+  CameraFollow* follow;
   LevelInfo* level = nullptr;
   Node* structure = nullptr;
 };

@@ -19,7 +19,7 @@ using test::StructureScene;
 
 /// A scene whose support rays see the ground, as the game's object mask does.
 struct RubbleScene : StructureScene {
-  RubbleScene() { levelManager->layerMaskObject |= 1u << kTerrainLayer; }
+  RubbleScene() { level->masks.layerMaskObject |= 1u << kTerrainLayer; }
 
   /// COUNT pieces of 8 cells in a row at HEIGHT, broken at once.
   std::vector<ObjectBreak*> BreakRow(int count, float height) {

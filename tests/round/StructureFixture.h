@@ -19,7 +19,7 @@ class StructureScene : public RoundScene {
  public:
   explicit StructureScene(uint64_t seed = 1) : RoundScene(seed, true) {
     world = scene.GetSystem<PhysicsWorld>();
-    budget = &scene.root(0).AddComponent<RubbleBudget>();
+    budget = RubbleBudget::Instance;  // the game scene's own
     material = std::make_shared<Material>();
     MakeLevel();
     // The ground: top face at y = 0.

@@ -296,7 +296,7 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
 
   BuildReport report;
   std::vector<std::pair<fs::path, std::vector<uint8_t>>> files;
-  files.emplace_back(out / "Config/layers.tdr", ResourceCodec::Encode(layers));
+  files.emplace_back(out / (std::string(paths::kLayers) + ".tdr"), ResourceCodec::Encode(layers));
   const fs::path countryDir = options.testSet ? recipes / "test" : recipes / "countries";
   int entryStars = 0;
   for (int c = 0; c < kCountries; ++c) {
@@ -314,7 +314,7 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
 
     const std::string where = doc.file();
     if (!checker.CheckWorld(country.world, layers, where + " (world)", problems)) throw RecipeError(problems.front());
-    files.emplace_back(out / ("Worlds/world" + Two(c) + ".tdr"), ResourceCodec::Encode(country.world));
+    files.emplace_back(out / (paths::Country(c) + ".tdr"), ResourceCodec::Encode(country.world));
     ++report.worlds;
     for (size_t k = 0; k < country.levels.size(); ++k) {
       const PlannedLevel& level = country.levels[k];
@@ -324,9 +324,8 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
           !checker.CheckLevelMesh(level.mesh, &level.level, layers, levelWhere + " (mesh)", problems)) {
         throw RecipeError(problems.front());
       }
-      const std::string base = "Levels/cntr" + Two(c) + "/lvl" + std::to_string(k);
-      files.emplace_back(out / (base + ".tdr"), ResourceCodec::Encode(level.level));
-      files.emplace_back(out / (base + "_mesh.tdr"), ResourceCodec::Encode(level.mesh));
+      files.emplace_back(out / (paths::Level(c, k) + ".tdr"), ResourceCodec::Encode(level.level));
+      files.emplace_back(out / (paths::LevelMesh(c, k) + ".tdr"), ResourceCodec::Encode(level.mesh));
       ++report.levels;
       report.pieces += static_cast<long>(level.level.pieces.size());
       report.cells += static_cast<long>(level.level.cells.size());
@@ -339,7 +338,7 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
       }
       if (static_cast<int>(level.level.pieces.size()) > report.largestLevelPieces) {
         report.largestLevelPieces = static_cast<int>(level.level.pieces.size());
-        report.largestLevel = base;
+        report.largestLevel = paths::Level(c, k);
       }
     }
   }

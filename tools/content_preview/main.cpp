@@ -1,16 +1,17 @@
 // content_preview: draws a cooked level (pieces, plinth, props) to a PNG with a small software
 // rasteriser, so recipe authors can look at a building without starting the game.
 //   content_preview CONTENT_DIR COUNTRY LEVEL OUT.png [ANGLE_DEGREES]
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <stb/stb_image_write.h>
-
+#include "core/ResourcePaths.h"
 #include "platform/resources/ResourceLoader.h"
 
 namespace {
@@ -31,7 +32,8 @@ struct Canvas {
     for (int i = 0; i < 3; ++i) {
       const glm::vec4 clip = viewProjection * glm::vec4(in[i], 1.0f);
       if (clip.w <= 0.1f) return;
-      p[i] = glm::vec3((clip.x / clip.w * 0.5f + 0.5f) * kWidth, (1.0f - (clip.y / clip.w * 0.5f + 0.5f)) * kHeight, clip.w);
+      p[i] = glm::vec3((clip.x / clip.w * 0.5f + 0.5f) * kWidth, (1.0f - (clip.y / clip.w * 0.5f + 0.5f)) * kHeight,
+                       clip.w);
     }
     const int x0 = std::max(0, static_cast<int>(std::min({p[0].x, p[1].x, p[2].x})));
     const int x1 = std::min(kWidth - 1, static_cast<int>(std::max({p[0].x, p[1].x, p[2].x})));
@@ -81,10 +83,10 @@ int main(int argc, char** argv) {
   const int country = std::atoi(argv[2]), level = std::atoi(argv[3]);
   const float angle = glm::radians(argc > 5 ? static_cast<float>(std::atof(argv[5])) : 35.0f);
   char path[64];
-  std::snprintf(path, sizeof path, "Levels/cntr%02d/lvl%d", country, level);
+  std::snprintf(path, sizeof path, "%s", td::paths::Level(country, level).c_str());
   std::string problem;
   auto resource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, path), path, problem);
-  const std::string meshPath = std::string(path) + "_mesh";
+  const std::string meshPath = td::paths::LevelMesh(country, level);
   auto meshResource = td::ResourceLoader::LoadFile(*td::ResourceLoader::FileFor(root, meshPath), meshPath, problem);
   if (!resource || !meshResource) {
     std::fprintf(stderr, "content_preview: cannot load %s: %s\n", path, problem.c_str());
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
   }
   const glm::vec3 centre = (l.boundsMin + l.boundsMax) * 0.5f;
   const float radius = glm::length(glm::vec2(l.cameraPath[0].x, l.cameraPath[0].z)) + 50.0f;
-  const glm::vec3 eye(std::cos(angle) * radius, centre.y + 0.25f * (l.boundsMax.y - l.boundsMin.y) + 10.0f, std::sin(angle) * radius);
+  const glm::vec3 eye(std::cos(angle) * radius, centre.y + 0.25f * (l.boundsMax.y - l.boundsMin.y) + 10.0f,
+                      std::sin(angle) * radius);
   canvas.viewProjection = glm::perspective(glm::radians(60.0f), static_cast<float>(kWidth) / kHeight, 0.5f, 2000.0f) *
                           glm::lookAt(eye, glm::vec3(0, centre.y, 0), glm::vec3(0, 1, 0));
   const td::MeshData& mesh = meshResource->levelMesh()->mesh;

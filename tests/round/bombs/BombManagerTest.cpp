@@ -98,8 +98,8 @@ TEST(BombManagerTest, LastFuseBombSetsIsLastAtOnceAndReportsNoBombsOnlyOnceItHas
   s.ThrowAt(kSky);
   EXPECT_TRUE(s.bombManager->IsLast());
   EXPECT_TRUE(s.hands->noBombs);
-  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraIngameLookOffset);
-  EXPECT_TRUE(CameraManager::isNewOffset);  // a smooth change
+  EXPECT_EQ(s.camera->tar_offset_pos, StaticValues::CameraIngameLookOffset);
+  EXPECT_TRUE(s.camera->isNewOffset);  // a smooth change
   EXPECT_FLOAT_EQ(s.camera->tarLerpSpeed, 1.0f);
   s.Simulate(2.9f);
   EXPECT_FALSE(s.ingame->IsNoBombs());

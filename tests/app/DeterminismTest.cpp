@@ -1,0 +1,58 @@
+// A run repeats: the same seed and scripted throws give the same round, compared by the hash
+// of the round's state (progress, pieces broken and fallen, every piece's and cell's pose) at
+// several frames; another throw gives another hash, so the hash does see the round.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/RoundScene.h"
+#include "core/GameData.h"
+#include "levels/LevelManager.h"
+#include "platform/input/TouchInput.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/null/NullRenderer.h"
+#include "platform/scene/Scene.h"
+#include "round/IngameLogic.h"
+#include "round/RoundStateHash.h"
+#include "support/StorageFolder.h"
+
+namespace td {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// The round's hash at each of FRAMES (ascending) of a headless round scene on level 0.
+std::vector<uint64_t> PlayRound(uint64_t seed, float throwX, const std::vector<int>& frames) {
+  StorageFolder storage;
+  Scene scene(SceneConfig{.seed = seed});
+  scene.AddSystem(std::make_unique<TouchInput>());
+  scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), 540, 960));
+  Options options;
+  options.headless = true;
+  options.throws.push_back(ThrowOption{0, throwX, 10.0f, 0.0f});
+  options.detonate = true;
+  SetUpRoundScene(scene, 0, 0, options, TD_TEST_CONTENT);
+  std::vector<uint64_t> hashes;
+  int frame = 0;
+  for (int at : frames) {
+    for (; frame < at; ++frame) scene.Frame(kFrame);
+    EXPECT_NE(IngameLogic::Instance, nullptr);
+    hashes.push_back(RoundStateHash(*IngameLogic::Instance, LevelManager::Instance->CurLvlInfo));
+  }
+  return hashes;
+}
+
+TEST(Determinism, TheSameSeedAndThrowsGiveTheSameRoundFrameForFrame) {
+  const std::vector<int> frames{120, 200, 300, 420};
+  const std::vector<uint64_t> first = PlayRound(7, 0.0f, frames);
+  const std::vector<uint64_t> second = PlayRound(7, 0.0f, frames);
+  EXPECT_EQ(first, second);
+  const std::vector<uint64_t> other = PlayRound(7, 6.0f, frames);
+  EXPECT_EQ(first.front(), other.front()) << "nothing has been thrown yet at frame 120";
+  EXPECT_NE(first.back(), other.back()) << "another throw makes another round";
+}
+
+}  // namespace
+}  // namespace td
