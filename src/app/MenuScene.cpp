@@ -30,7 +30,7 @@ void MenuSceneOpener::Awake() {
 void MenuSceneOpener::Update() {
   if (pressed_) return;
   const MainMenu* menu = MainMenu::Instance;
-  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::MenuMain)];
+  const UIAnimation* screen = UIManager::Screen(UIManager::id::MenuMain);
   if (menu == nullptr || menu->blockStart || screen == nullptr) return;
   const CanvasGroup* group = screen->node().GetComponent<CanvasGroup>();
   if (group == nullptr || group->alpha < 0.999f) return;

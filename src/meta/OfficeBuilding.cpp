@@ -112,6 +112,10 @@ Node& OfficeBuilding::Build(Scene& scene, Node& parent, const OfficeData& office
     }
   }
 
+  return building;
+}
+
+Node& OfficeBuilding::BuildEffects(Scene& scene, Node& building, const std::vector<OfficeEffectData>& effects) {
   // Ambient effects: drops and puffs, tinted by their systems.
   std::shared_ptr<const Mesh> drop = primitives::Box(glm::vec3(1.0f), glm::vec4(1.0f));
   std::shared_ptr<const Mesh> puff = primitives::Sphere(0.5f, 2, 5, glm::vec4(1.0f));
@@ -119,17 +123,17 @@ Node& OfficeBuilding::Build(Scene& scene, Node& parent, const OfficeData& office
   water->SetFloat("_Emission", 0.35f);
   auto smoke = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "office_smoke");
   smoke->SetFloat("_Emission", 0.3f);
-  Node& effects = scene.CreateNode("Effects", &building);
-  for (size_t i = 0; i < office.effects.size(); ++i) {
-    const OfficeEffectData& effect = office.effects[i];
-    Node& node = scene.CreateNode(Numbered("Effect", i), &effects);
-    node.SetPosition(effect.position);
+  Node& node = scene.CreateNode("Effects", &building);
+  for (size_t i = 0; i < effects.size(); ++i) {
+    const OfficeEffectData& effect = effects[i];
+    Node& spot = scene.CreateNode(Numbered("Effect", i), &node);
+    spot.SetPosition(effect.position);
     switch (effect.kind) {
-      case OfficeEffectKind::fountain: Fountain(node, drop, water); break;
-      case OfficeEffectKind::steam: Steam(node, puff, smoke); break;
+      case OfficeEffectKind::fountain: Fountain(spot, drop, water); break;
+      case OfficeEffectKind::steam: Steam(spot, puff, smoke); break;
     }
   }
-  return building;
+  return node;
 }
 
 }  // namespace td

@@ -101,7 +101,7 @@ void OfficeManager::OnDestroy() {
 
 void OfficeManager::Bind() {
   if (UIManager::Instance == nullptr) return;
-  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::GameOffice)];
+  const UIAnimation* screen = UIManager::Screen(UIManager::id::GameOffice);
   Node* root = screen != nullptr ? &screen->node() : nullptr;
   text_room = Widget<Label>(root, "Panel/Room");
   slider_upgrade = Widget<Slider>(root, "Panel/Bottom/Progress");
@@ -131,6 +131,7 @@ void OfficeManager::RequestBuilding() {
 
 void OfficeManager::OnBuilding(const OfficeData& office) {
   building_ = &OfficeBuilding::Build(scene(), node(), office);
+  effects_ = office.effects;
   GatherRooms();
   WarnSavedCounts();
   ClampCurrentRoom();
@@ -252,7 +253,15 @@ void OfficeManager::ShowOffice() {
   isOpened = true;
   if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayMapOpen();
   UIManager::ShowUI(UIManager::id::GameOffice, false);
-  if (building_ != nullptr) building_->SetActive(true);
+  if (building_ != nullptr) {
+    building_->SetActive(true);
+    if (!effectsBuilt_) {
+      effectsBuilt_ = true;
+      OfficeBuilding::BuildEffects(scene(), *building_, effects_);
+      prts.clear();
+      node().GetComponentsInChildren<ParticleSystem>(prts, true);
+    }
+  }
   PrepareOffice();
   if (CameraManager* camera = CameraManager::Instance) {
     camera->GameSceneSmooth(0.0f);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources/ResourceData.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
 
@@ -28,7 +29,6 @@ class OfficeRoom;
 class ParticleSystem;
 class Slider;
 class WorldLabel;
-struct OfficeData;
 struct Resource;
 
 class OfficeManager : public Component {
@@ -138,7 +138,9 @@ class OfficeManager : public Component {
   void ClampCurrentRoom();
   void WarnSavedCounts();
 
-  Node* building_ = nullptr;   ///< under the manager's node; owned by the scene
+  Node* building_ = nullptr;               ///< under the manager's node; owned by the scene
+  std::vector<OfficeEffectData> effects_;  ///< built when the view first opens
+  bool effectsBuilt_ = false;
   std::shared_ptr<int> life_;  ///< the content's completion holds it weakly
   std::string actionState_ = kStateOff;
   std::string scratch_;

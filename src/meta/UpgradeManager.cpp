@@ -94,7 +94,7 @@ void UpgradeManager::OnDestroy() {
 
 void UpgradeManager::Bind() {
   if (UIManager::Instance == nullptr) return;
-  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::GameUpgrades)];
+  const UIAnimation* screen = UIManager::Screen(UIManager::id::GameUpgrades);
   Node* root = screen != nullptr ? &screen->node() : nullptr;
   for (int kind = 0; kind < kKinds; ++kind) {
     const size_t k = static_cast<size_t>(kind);

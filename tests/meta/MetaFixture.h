@@ -25,7 +25,7 @@ class MetaGame : public LoopGame {
     Step();  // the office building loads
   }
 
-  static Node* ScreenNode(UIManager::id screen) { return &UIManager::uiAnim[static_cast<size_t>(screen)]->node(); }
+  static Node* ScreenNode(UIManager::id screen) { return &UIManager::Screen(screen)->node(); }
   /// The row of bomb kind KIND on the upgrades screen.
   static Node& Row(int kind) {
     return *ScreenNode(UIManager::id::GameUpgrades)->Find("Panel/Card/Bombs/Bomb" + std::to_string(kind));

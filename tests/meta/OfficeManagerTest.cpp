@@ -81,7 +81,7 @@ TEST(Offices, FurnishingARoomUntilItIsFullSwitchesItsPiecesOnOneByOneAndSavesEac
     EXPECT_EQ(game.data->coins, coins) << level;
     EXPECT_EQ(game.data->upgrade_offices[0], level + 1);
     EXPECT_EQ(PiecesShown(game, 0), level + 1) << "the piece just bought comes on";
-    EXPECT_EQ(CameraFollow::targetPosition, piece) << "the camera goes to look at it";
+    EXPECT_EQ(CameraFollow::Instance->targetPosition, piece) << "the camera goes to look at it";
     EXPECT_EQ(game.SavedArray("upgrade_offices", 16)[0], level + 1) << "saved the moment it is paid";
     EXPECT_EQ(game.SavedInt("coins"), coins);
   }
@@ -158,7 +158,7 @@ TEST(Offices, BrowsingWrapsAroundTheOpenedRooms) {
   EXPECT_EQ(game.data->cur_office, 0) << "from the last opened room to the first";
   game.office->PrevRoomSpot();
   EXPECT_EQ(game.data->cur_office, 2) << "and back";
-  EXPECT_EQ(CameraFollow::targetPosition, game.office->rooms[2]->RoomPosition());
+  EXPECT_EQ(CameraFollow::Instance->targetPosition, game.office->rooms[2]->RoomPosition());
   EXPECT_EQ(MetaGame::Text(OfficeScreen(), "Panel/Room"), "Meeting room");
   game.office->SelectRoomSpot(1, false);
   EXPECT_EQ(game.data->cur_office, 1);
@@ -214,8 +214,8 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   EXPECT_GT(MetaGame::Alpha(UIManager::id::GameOffice), 0.99f);
   EXPECT_LT(MetaGame::Alpha(UIManager::id::MenuMain), 0.01f);
   EXPECT_EQ(ControlManager::Instance->input_id, OfficeManager::kOfficeInputMode);
-  EXPECT_TRUE(CameraFollow::isSliding);
-  EXPECT_NEAR(glm::distance(CameraFollow::thisTransform->position(), game.office->RoomPosition()), 0.0f, 0.5f);
+  EXPECT_TRUE(CameraFollow::Instance->isSliding);
+  EXPECT_NEAR(glm::distance(CameraFollow::Instance->thisTransform->position(), game.office->RoomPosition()), 0.0f, 0.5f);
   EXPECT_EQ(game.office->text_rooms.front()->color.a, 0.0f) << "labels hidden at the view's own offset";
   bool playing = false;
   for (const ParticleSystem* system : game.office->prts) playing = playing || system->isPlaying();
@@ -236,7 +236,7 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   game.Step(2);
   EXPECT_EQ(game.data->cur_office, 1);
   game.Simulate(1.5f);
-  EXPECT_NEAR(glm::distance(CameraFollow::thisTransform->position(), room), 0.0f, 0.6f);
+  EXPECT_NEAR(glm::distance(CameraFollow::Instance->thisTransform->position(), room), 0.0f, 0.6f);
   EXPECT_EQ(MetaGame::Text(OfficeScreen(), "Panel/Room"), "Open office");
   // A drag that leaves the view over another room selects the room in the middle as it ends.
   CameraFollow::SetSlidingTarget(game.office->rooms[2]->RoomPosition());
@@ -259,7 +259,7 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   game.Click(OfficeScreen(), "Panel/Bottom/Close");
   game.Simulate(0.5f);
   EXPECT_FALSE(building.activeSelf());
-  EXPECT_FALSE(CameraFollow::isSliding);
+  EXPECT_FALSE(CameraFollow::Instance->isSliding);
   EXPECT_EQ(ControlManager::Instance->input_id, OfficeManager::kMenuInputMode);
   EXPECT_LT(MetaGame::Alpha(UIManager::id::GameOffice), 0.01f);
   EXPECT_GT(MetaGame::Alpha(UIManager::id::MenuMain), 0.99f);
