@@ -148,6 +148,12 @@ TEST(Offices, RoomsBelowTheirStarsOrNotYetOpenedStayClosed) {
 
 TEST(Offices, BrowsingWrapsAroundTheOpenedRooms) {
   MetaGame game;
+  // No room opened yet: the arrows keep to room 0 (the limit starts at one room).
+  game.office->PrepareOffice();
+  game.office->NextRoomSpot();
+  EXPECT_EQ(game.data->cur_office, 0);
+  game.office->PrevRoomSpot();
+  EXPECT_EQ(game.data->cur_office, 0);
   game.data->stars = 100;
   for (int room = 0; room < 3; ++room) game.data->unlock_offices[static_cast<size_t>(room)] = 1;
   game.office->ShowOffice();
