@@ -12,9 +12,12 @@
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
+#include "flow/MetaFlow.h"
 #include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
 #include "meta/DaysManager.h"
+#include "meta/OfficeManager.h"
+#include "meta/UpgradeManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -131,6 +134,10 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
+  // The bomb upgrades, and the offices, whose building loads by path; their rules hold
+  // without a screen too.
+  screens.AddComponent<UpgradeManager>();
+  scene.CreateNode("Office").AddComponent<OfficeManager>();
   if (config.screens) {
     screens.AddComponent<MainMenu>();
     screens.AddComponent<IngameScreen>();
@@ -140,6 +147,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   }
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
+  managers.AddComponent<MetaFlow>();
   return managers;
 }
 

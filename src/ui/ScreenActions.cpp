@@ -1,5 +1,7 @@
 #include "ui/ScreenActions.h"
 
+#include "meta/OfficeManager.h"
+#include "meta/UpgradeManager.h"
 #include "rewards/GameResults.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
@@ -10,6 +12,8 @@ void RegisterScreenActions(ActionRegistry& actions) {
   MainMenu::RegisterActions(actions);
   GameResults::RegisterActions(actions);
   IngameScreen::RegisterActions(actions);
+  UpgradeManager::RegisterActions(actions);
+  OfficeManager::RegisterActions(actions);
 }
 
 }  // namespace td
