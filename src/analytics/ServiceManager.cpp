@@ -20,6 +20,8 @@ void ServiceManager::Awake() {
   const std::string& dir = GameData::storageDirectory();
   path_ = (dir.empty() ? std::string(".") : dir) + "/" + kEventFileName;
   file_ = std::fopen(path_.c_str(), "a");
+  // Its buffer is the manager's own: the first event, a round's start, allocates nothing.
+  if (file_ != nullptr) std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
   if (file_ == nullptr) Log::Warning("analytics: cannot open '%s'; events are not recorded", path_.c_str());
 }
 

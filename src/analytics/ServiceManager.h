@@ -42,6 +42,7 @@ class ServiceManager : public Component {
  private:
   std::string path_;
   std::FILE* file_ = nullptr;
+  char buffer_[4096];  ///< the event file's stdio buffer
 };
 
 }  // namespace td

@@ -1,7 +1,8 @@
 // Autoplay: the bot of --autoplay. It plays the way a person does, through the touch input and
-// the screens' buttons: it presses play on the menu, aims at the structure and throws every
-// bomb, fires the detonator for the bombs that wait for it, waits for the results, presses
-// continue, and repeats until it has played its rounds.
+// the screens' buttons: on the menu, holding wrenches, it first opens the upgrades and buys
+// every level whose price its wrenches cover, then presses play; it aims at the structure and
+// throws every bomb, fires the detonator for the bombs that wait for it, waits for the
+// results, presses continue, and repeats until it has played its rounds.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -42,13 +43,20 @@ class Autoplay : public Component {
   bool done() const { return done_; }
   int roundsPlayed() const { return finishes_ - finishesAtStart_; }
   int taps() const { return taps_; }
+  /// Bomb levels bought on the upgrades screen.
+  int upgradesBought() const { return upgradesBought_; }
 
  private:
-  enum class Phase { waiting, menu, round, results };
+  enum class Phase { waiting, menu, upgrades, round, results };
   Phase Look() const;
   void Tap(glm::vec2 pixel);
   bool TapWidget(const Node* widget);
   void PlayRound();
+  /// On the menu: the upgrades are worth a visit when wrenches of an open kind are held (the
+  /// game announces the upgrades when the first wrenches arrive).
+  bool WantsUpgrades() const;
+  /// On the upgrades screen: taps the first row whose price is covered, else closes it.
+  void BuyUpgrades();
   glm::vec2 AimPoint();
   const Node* FindDetonator() const;
   const Camera* RoundCamera() const;
@@ -64,6 +72,10 @@ class Autoplay : public Component {
   int taps_ = 0;
   int throws_ = 0;
   bool warnedDetonator_ = false;
+  bool upgradesVisited_ = false;  ///< since the last round started
+  int upgradeTapKind_ = -1;       ///< the kind whose button was tapped, until the tap is seen through
+  int upgradeTapLevel_ = 0;
+  int upgradesBought_ = 0;
 };
 
 }  // namespace td

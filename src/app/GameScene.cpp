@@ -14,12 +14,15 @@
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
 #include "core/SpriteManager.h"
+#include "flow/MetaFlow.h"
 #include "flow/RoundFlow.h"
 #include "flow/SkinsFlow.h"
 #include "levels/LevelManager.h"
 #include "media/SkinPreview.h"
 #include "media/SkinSnapshots.h"
 #include "meta/DaysManager.h"
+#include "meta/OfficeManager.h"
+#include "meta/UpgradeManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -72,6 +75,8 @@ void BombManagerControls::ExplodeBombs() {
 }
 
 void GameStartUp::Start() {
+  // Behind the loading screen play is ignored until the menu has come.
+  if (MainMenu::Instance != nullptr) MainMenu::Instance->blockStart = true;
   if (snapshots != nullptr && !snapshots->done()) {
     snapshots->picturesTaken.Connect<&GameStartUp::PicturesTaken>(this);
     return;
@@ -163,6 +168,10 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
+  // The bomb upgrades, and the offices, whose building loads by path; their rules hold
+  // without a screen too.
+  screens.AddComponent<UpgradeManager>();
+  scene.CreateNode("Office").AddComponent<OfficeManager>();
   if (config.screens) {
     screens.AddComponent<MainMenu>();
     screens.AddComponent<IngameScreen>();
@@ -175,6 +184,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   }
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
+  managers.AddComponent<MetaFlow>();
   managers.AddComponent<SkinsFlow>();
   return managers;
 }

@@ -189,6 +189,7 @@ void ControlManager::Update() {
   }
   if (curTouch.phase == TouchPhase::ended && isTap) {
     isTap = false;
+    tapped_ = true;
     TapAction();
   }
 }
@@ -200,6 +201,7 @@ void ControlManager::UpdateInput() {
     if (!isPressed) {
       isPressed = true;
       isTap = true;
+      tapped_ = false;
       TapBeginAction();
     }
     fingerDownPos = fingerDownTapPos = fingerCurPos;
@@ -260,8 +262,10 @@ void ControlManager::ReleaseAction() {
   if (input_id != kOffices) return;
   CancelInvoke("SetLookOffset");
   if (camera != nullptr) camera->SetFollowOffset(StaticValues::CameraOfficeOffset, true, 12.0f);
-  if (IsPointerOverUIObject() || cameraMain == nullptr) return;
-  // After a drag the room nearest the middle of the screen becomes the selected one.
+  // After a drag the room nearest the middle of the screen becomes the selected one. A tap has
+  // picked its own room already: the release that follows it must not put back the one in the
+  // middle (which it would, the camera having barely begun its glide to the tapped room).
+  if (tapped_ || IsPointerOverUIObject() || cameraMain == nullptr) return;
   const glm::vec2 point(static_cast<float>(cameraMain->pixelWidth()) * 0.5f,
                         static_cast<float>(cameraMain->pixelHeight()) * kOfficePickHeight);
   tapTarget = Pick(cameraMain->ScreenPointToRay(point));

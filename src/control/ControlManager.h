@@ -147,6 +147,7 @@ class ControlManager : public Component {
   void PlaceControlScreen();
 
   TouchInput* input_ = nullptr;
+  bool tapped_ = false;     ///< the press in progress (or just released) ended as a tap
   UISystem* ui_ = nullptr;  ///< the scene's UI (nullptr: no screens, nothing is over UI)
   // The Control screen's ring and marker and its canvas (not owned; nullptr without screens).
   RectTransform* ringRect_ = nullptr;

@@ -120,6 +120,9 @@ void GameData::CreateDefaults() {
   volume_music = 0.75f;
   control_sensetivity = 1.0f;
   chest_skin_epic = chests_opened[3] + 10;
+  // No bomb kind shows the free upgrade until something names one (not even before the first
+  // day check, which would otherwise leave the generic bomb with a button of its own for a while).
+  daily_ads_upgrade_id = -1;
 
   intScratch_.reserve(static_cast<size_t>(unlock_skins.size()));
 }

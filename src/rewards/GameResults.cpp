@@ -69,6 +69,10 @@ void GameResults::RegisterActions(ActionRegistry& actions) {
 
 void GameResults::Awake() {
   Instance = this;
+  // The bombs-left label's words and the labels' scratch are made here: the results frames
+  // are round frames too, and allocate nothing.
+  str_bombs_left = Term("res_bombs_left") + " <color=green>";
+  labelScratch_.reserve(128);
   Bind();
 }
 
@@ -399,7 +403,6 @@ void GameResults::ShowBombsReward() {
   // the countdown.
   val_coins += bombsLeft_ * reward;
   AddCoins(bombsLeft_ * reward, true);
-  str_bombs_left = Term("res_bombs_left") + " <color=green>";
   SetBombsLabel();
   PlayPanel(anims[4], "show");
   InvokeRepeating("DeductBombsLeftGo", &GameResults::DeductBombsLeftGo, kBombsFirstTick, kBombsTick);

@@ -13,6 +13,8 @@
 #include "media/ShaderManager.h"
 #include "media/WeatherManager.h"
 #include "meta/DaysManager.h"
+#include "meta/OfficeManager.h"
+#include "meta/UpgradeManager.h"
 #include "platform/system/Assert.h"
 #include "platform/system/Log.h"
 #include "platform/ui/ActionRegistry.h"
@@ -137,23 +139,45 @@ void MainMenu::SelectFeature(Feature feature) {
   PlaySound(kSelectSound);
   // None of the feature screens has its manager in the game yet: the press is heard and the
   // menu stays, rather than hiding the menu with nothing to come back from.
-  static constexpr const char* kNames[] = {"shop", "skins", "upgrades", "map", "offices", "settings"};
+  static constexpr const char* kNames[] = {"shop", "skins", "map", "settings"};
   Log::Info("MainMenu: the %s screen is not in the game yet", kNames[static_cast<int>(feature)]);
+}
+
+void MainMenu::OpenFeatureScreen() {
+  HideMenuScreens();
+  if (GameHUD::Instance != nullptr) GameHUD::Instance->ShowStars(true);
 }
 
 void MainMenu::SelectShop() { SelectFeature(Feature::shop); }
 
 void MainMenu::SelectSkins() {
   PlaySound(kSelectSound);
-  if (blockStart) return;  // the world is on its way back to the menu
-  HideMenuScreens();
-  if (GameHUD::Instance != nullptr) GameHUD::Instance->ShowStars(true);
+  // While the menu is coming back its screens would show over the feature's.
+  if (blockStart) return;
   TD_ASSERT(SkinsManager::Instance != nullptr);
+  OpenFeatureScreen();
   SkinsManager::Instance->ShowSkins();
 }
-void MainMenu::SelectUpgrades() { SelectFeature(Feature::upgrades); }
+
+void MainMenu::SelectUpgrades() {
+  PlaySound(kSelectSound);
+  // While the menu is coming back its screens would show over the feature's.
+  if (blockStart) return;
+  TD_ASSERT(UpgradeManager::Instance != nullptr);
+  OpenFeatureScreen();
+  UpgradeManager::Instance->ShowUpgrades();
+}
+
 void MainMenu::SelectMap() { SelectFeature(Feature::map); }
-void MainMenu::SelectOffice() { SelectFeature(Feature::office); }
+
+void MainMenu::SelectOffice() {
+  PlaySound(kSelectSound);
+  if (blockStart) return;
+  TD_ASSERT(OfficeManager::Instance != nullptr);
+  OpenFeatureScreen();
+  OfficeManager::Instance->ShowOffice();
+}
+
 void MainMenu::SelectSettings() { SelectFeature(Feature::settings); }
 
 void MainMenu::NextStack() {

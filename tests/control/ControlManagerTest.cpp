@@ -289,13 +289,14 @@ TEST(ControlPick, MenuModesPickTheirObjectsByRay) {
   t.control->SetInputID(2);
   roomShape.AddComponent<BoxCollider>(glm::vec3(8.0f));
   t.Step();
-  officeManager.cur_office = -1;
+  ASSERT_EQ(officeManager.RoomCount(), 1);
+  state.cur_office = -1;
   state.unlock_offices[0] = 0;
   tap(centre);
-  EXPECT_EQ(officeManager.cur_office, -1) << "a room not opened is not selected";
+  EXPECT_EQ(state.cur_office, -1) << "a room not opened is not selected";
   state.unlock_offices[0] = 1;
   tap(centre);
-  EXPECT_EQ(officeManager.cur_office, 0);
+  EXPECT_EQ(state.cur_office, 0);
 }
 
 }  // namespace

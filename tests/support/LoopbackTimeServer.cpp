@@ -73,7 +73,7 @@ void LoopbackTimeServer::SetAnswers(std::vector<Answer> answers) {
 
 bool LoopbackTimeServer::WaitForRequests(int count) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (requests_.load() < count) {
+  while (answered_.load() < count) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -140,14 +140,16 @@ void LoopbackTimeServer::Serve() {
       answers = answers_;
       time = time_;
     }
+    // Counted before the answers go: a client that has its reply sees the request counted.
+    ++requests_;
     for (Answer answer : answers) {
       if (answer == Answer::silent) continue;
       const std::vector<uint8_t> reply = Reply(answer, request, time);
       const int from = answer == Answer::otherPort ? otherSocket_ : socket_;
       ::sendto(from, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&client), length);
     }
-    // Counted once the answers are out: a test that saw the count knows they were sent.
-    ++requests_;
+    // And once they are out: a test that waited for this knows they were sent.
+    ++answered_;
   }
 }
 

@@ -42,8 +42,9 @@ class LoopbackTimeServer {
   /// replies carry the time set plus a year, so a test can tell whether one was taken.
   void SetAnswers(std::vector<Answer> answers);
 
+  /// Requests received so far (counted before they are answered).
   int requests() const { return requests_.load(); }
-  /// Waits (up to 10 s of real time) until COUNT requests have come; false if they have not.
+  /// Waits (up to 10 s of real time) until COUNT requests have been answered; false if not.
   bool WaitForRequests(int count) const;
   /// The bytes of the last request.
   std::vector<uint8_t> lastRequest() const;
@@ -61,6 +62,7 @@ class LoopbackTimeServer {
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
+  std::atomic<int> answered_{0};
   mutable std::mutex mutex_;
   double time_ = 0.0;
   std::vector<Answer> answers_{Answer::time};

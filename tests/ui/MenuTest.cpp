@@ -70,8 +70,7 @@ TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChange
   LoopGame game("", true);
   game.data->cur_lvl_number = 3;
   ASSERT_TRUE(game.StepUntil([&] { return LoopGame::Alpha(id::MenuMain) > 0.99f; }));
-  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectUpgrades, &MainMenu::SelectMap,
-                                     &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
+  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectMap, &MainMenu::SelectSettings}) {
     (game.menu->*action)();
     game.Simulate(0.3f);
     EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);

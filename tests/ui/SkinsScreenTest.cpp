@@ -72,7 +72,8 @@ TEST(SkinSnapshots, EveryIconIsPhotographedBehindTheLoadingScreenBeforeTheMenu) 
     game.Step();
     ++framesBefore;
     if (!game.snapshots->done()) {
-      EXPECT_FALSE(game.menu->blockStart) << "the menu is not asked for before the last picture";
+      EXPECT_EQ(game.levels->CurLvlInfo, nullptr) << "the menu is not asked for before the last picture";
+      EXPECT_TRUE(game.menu->blockStart) << "play is ignored meanwhile";
       EXPECT_FLOAT_EQ(LoopGame::Alpha(id::Loading), 1.0f);
     }
   }
@@ -105,8 +106,9 @@ TEST(SkinSnapshots, EveryIconIsPhotographedBehindTheLoadingScreenBeforeTheMenu) 
   }
   EXPECT_EQ(game.sprites->spr_chests[0], nullptr) << "the chests join the pass with their model";
   // Then the menu comes.
-  EXPECT_TRUE(game.menu->blockStart);
+  EXPECT_EQ(game.menu->menuHudShows, 0);
   ASSERT_TRUE(game.StepUntil([&] { return LoopGame::Alpha(id::MenuMain) > 0.99f; }));
+  EXPECT_EQ(game.menu->menuHudShows, 1);
 }
 
 TEST(SkinsScreen, TheGridsHoldTheCataloguesSkinsWithTheirPricesAndStates) {

@@ -69,9 +69,9 @@ TEST_F(Screens, EveryIdAddressesItsScreenWithATitleAndTheStates) {
     }
     EXPECT_FLOAT_EQ(anim->disableAnimTime, 1.5f);
     // A title (the joystick screen has only its ring and finger; the HUDs and the play button
-    // sit over the world without one).
+    // sit over the world without one, and the office view's title is the room shown).
     if (screen == id::Control || screen == id::Overlay || screen == id::GameCurrency || screen == id::MenuPlay ||
-        screen == id::GameHUD || screen == id::IngameHUD) {
+        screen == id::GameHUD || screen == id::IngameHUD || screen == id::GameOffice) {
       continue;
     }
     bool titled = false;

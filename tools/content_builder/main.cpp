@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
         "written in %.2f s\n",
         report.worlds, report.levels, report.pieces, report.cells, report.largestLevel.c_str(),
         report.largestLevelPieces, report.skins, report.filesWritten, seconds);
+    std::printf("content_builder: the office has %d rooms and %d pieces of furniture\n", report.officeRooms,
+                report.officeFurniture);
     if (report.pieces > 0) {
       std::printf("content_builder: %.0f %% of pieces have a half-diagonal of 15 or more; longest sides %.1f to %.1f\n",
                   100.0 * static_cast<double>(report.bigPieces) / static_cast<double>(report.pieces),
