@@ -213,7 +213,9 @@ void LevelManager::OnCountry(std::shared_ptr<const Resource> resource, const std
     scene().DestroyImmediate(*obj_cur_country);
     obj_cur_country = nullptr;
   }
+  countryBombs_.clear();
   if (world != nullptr) {
+    countryBombs_ = world->levelBombs;
     obj_cur_country = &builder_->BuildStatic(scene(), world->mesh, world->colliders, &node(), "World");
     if (RenderSystem* render = scene().GetSystem<RenderSystem>()) {
       ContentScene::ApplyWorldLook(*world, render->settings());
@@ -477,7 +479,30 @@ void LevelManager::CheckLvlBombsUnlock() {
     GiveUpCalculation();
     return;
   }
+  // The loaded country names its levels' bombs: the candidate is checked at once, with no load
+  // (a level's results choose the next id, and their frames allocate nothing). Content without
+  // that table, or another country's level, is loaded to read its list.
+  if (tempCountry == loaded_country && tempLevel < static_cast<int>(countryBombs_.size())) {
+    CheckCandidateBombs(countryBombs_[static_cast<size_t>(tempLevel)]);
+    return;
+  }
   Request(resourceRequestCheckLvl, LevelPath(tempCountry, tempLevel), &LevelManager::OnCheckLevel);
+}
+
+void LevelManager::CheckCandidateBombs(const std::vector<BombStackData>& bombs) {
+  const GameData& data = *GameData::data;
+  for (const BombStackData& stack : bombs) {
+    // Kinds without an unlock entry (the bonus bomb, or damage) need no unlock; the level
+    // builder skips kinds it does not know.
+    if (stack.bombType < 0 || stack.bombType >= static_cast<int>(data.unlock_bombs.size())) continue;
+    if (data.unlock_bombs[static_cast<size_t>(stack.bombType)] == 0) {
+      noBombUnlockLvls.push_back(tempLevel);
+      tempLevel = GetNewLvlID();
+      CheckLvlBombsUnlock();
+      return;
+    }
+  }
+  NewLevelIDCalculated();
 }
 
 void LevelManager::OnCheckLevel(std::shared_ptr<const Resource> resource, const std::string& path) {
@@ -495,18 +520,7 @@ void LevelManager::OnCheckLevel(std::shared_ptr<const Resource> resource, const 
     NewLevelIDCalculated();  // no bombs to check at all
     return;
   }
-  for (const BombStackData& stack : level->bombs) {
-    // Kinds without an unlock entry (the bonus bomb, or damage) need no unlock; the level
-    // builder skips kinds it does not know.
-    if (stack.bombType < 0 || stack.bombType >= static_cast<int>(data->unlock_bombs.size())) continue;
-    if (data->unlock_bombs[static_cast<size_t>(stack.bombType)] == 0) {
-      noBombUnlockLvls.push_back(tempLevel);
-      tempLevel = GetNewLvlID();
-      CheckLvlBombsUnlock();
-      return;
-    }
-  }
-  NewLevelIDCalculated();
+  CheckCandidateBombs(level->bombs);
 }
 
 void LevelManager::NewLevelIDCalculated() {

@@ -314,6 +314,9 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
       entryStars += country.stars[static_cast<size_t>(k)];
 
     const std::string where = doc.file();
+    // The country names each level's bombs, so choosing a level for a slot loads none.
+    country.world.levelBombs.clear();
+    for (const PlannedLevel& level : country.levels) country.world.levelBombs.push_back(level.level.bombs);
     if (!checker.CheckWorld(country.world, layers, where + " (world)", problems)) throw RecipeError(problems.front());
     files.emplace_back(out / (paths::Country(c) + ".tdr"), ResourceCodec::Encode(country.world));
     ++report.worlds;

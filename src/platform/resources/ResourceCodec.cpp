@@ -191,6 +191,12 @@ void Visit(IO& io, WorldData& w) {
   io(w.sunDirection);
   io(w.sunColor);
   io(w.clearRadius);
+  io.Array(w.levelBombs, 4, [](IO& o, std::vector<BombStackData>& bombs) {
+    o.Array(bombs, 8, [](IO& p, BombStackData& b) {
+      p(b.bombType);
+      p(b.bombCount);
+    });
+  });
 }
 
 template <class IO>

@@ -18,7 +18,7 @@ namespace td {
 class ResourceCodec {
  public:
   static constexpr uint32_t kMagic = 0x53524454u;  ///< "TDRS" read as a little-endian word
-  static constexpr uint16_t kVersion = 1;
+  static constexpr uint16_t kVersion = 2;          ///< 2: countries name their levels' bombs
   static constexpr size_t kHeaderSize = 24;
 
   static std::vector<uint8_t> Encode(const WorldData& world);

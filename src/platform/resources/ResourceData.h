@@ -171,6 +171,9 @@ struct WorldData {
   glm::vec3 sunDirection{0.0f, -1.0f, 0.0f};  ///< direction the light travels
   uint32_t sunColor = 0xffffffffu;
   float clearRadius = 200.0f;  ///< no scenery within this distance of the origin (camera paths stay inside)
+  /// Each level's bomb list, by level id: what choosing a level for a slot checks against the
+  /// unlocked kinds, without loading the level.
+  std::vector<std::vector<BombStackData>> levelBombs;
 };
 
 /// One piece of an office room's furniture: a small mesh around its own position, shown once

@@ -79,13 +79,13 @@ class ResourceLoader : public SceneSystem {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> queue_;  ///< guarded by mutex_
-  std::vector<std::shared_ptr<Job>> done_;  ///< guarded by mutex_
+  std::deque<std::shared_ptr<Job>> queue_;     ///< guarded by mutex_
+  std::vector<std::shared_ptr<Job>> done_;     ///< guarded by mutex_
   std::vector<std::shared_ptr<Job>> pumping_;  ///< main thread: the batch a Pump is delivering
-  int decoding_ = 0;                        ///< queued or being decoded; guarded by mutex_
-  std::condition_variable finished_;        ///< signalled when decoding_ drops
+  int decoding_ = 0;                           ///< queued or being decoded; guarded by mutex_
+  std::condition_variable finished_;           ///< signalled when decoding_ drops
   bool waitInPump_ = false;
-  bool stop_ = false;                       ///< guarded by mutex_
+  bool stop_ = false;  ///< guarded by mutex_
   std::thread worker_;
 };
 
