@@ -222,8 +222,7 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   EXPECT_LT(MetaGame::Alpha(UIManager::id::MenuMain), 0.01f);
   EXPECT_EQ(ControlManager::Instance->input_id, OfficeManager::kOfficeInputMode);
   EXPECT_TRUE(CameraFollow::Instance->isSliding);
-  EXPECT_NEAR(glm::distance(CameraFollow::Instance->thisTransform->position(), game.office->RoomPosition()), 0.0f,
-              0.5f);
+  EXPECT_NEAR(glm::distance(CameraFollow::Instance->thisTransform->position(), game.office->RoomPosition()), 0.0f, 0.5f);
   EXPECT_EQ(game.office->text_rooms.front()->color.a, 0.0f) << "labels hidden at the view's own offset";
   bool playing = false;
   for (const ParticleSystem* system : game.office->prts) playing = playing || system->isPlaying();
