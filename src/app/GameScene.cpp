@@ -23,6 +23,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/system/Localization.h"
+#include "platform/system/Log.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
 #include "rewards/GameResults.h"
@@ -30,14 +31,17 @@
 #include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
 #include "round/LevelTransform.h"
+#include "round/PerfectLogic.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
 #include "screens/GameHUD.h"
 #include "screens/RewardAnimationHUD.h"
+#include "screens/UIAnimation.h"
 #include "screens/UIManager.h"
 #include "ui/HelpLogic.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuSettings.h"
 #include "ui/ScenesManager.h"
 #include "ui/ScreenActions.h"
 
@@ -127,10 +131,19 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
     RegisterScreenActions(scene.GetSystem<UISystem>()->actions());
     UIManager::CreateUIRoot(scene, config.uiContentDir);
     screens.AddComponent<GameHUD>();
+    // The feedback message lives on its widget.
+    UIAnimation* perfect = UIManager::uiAnim[static_cast<size_t>(UIManager::id::IngamePerfect)];
+    if (Node* message = perfect != nullptr ? perfect->node().Find("Panel/Message") : nullptr) {
+      message->AddComponent<PerfectLogic>();
+    } else {
+      Log::Warning("the IngamePerfect screen has no Panel/Message: no feedback messages");
+    }
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
   if (config.screens) {
+    // The settings first: the menu applies them each time it shows.
+    screens.AddComponent<MenuSettings>(config.qualityCheck, config.uiContentDir + "/ui/privacy.html");
     screens.AddComponent<MainMenu>();
     screens.AddComponent<IngameScreen>();
     screens.AddComponent<ScenesManager>();

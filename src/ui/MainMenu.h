@@ -54,10 +54,12 @@ class MainMenu : public Component {
   int roundsStarted = 0;  ///< rounds started from the menu or at the first run
 
  private:
-  enum class Feature { shop, skins, upgrades, map, office, settings };
+  enum class Feature { shop, skins, upgrades, map, office };
   /// Opens FEATURE when the game has it; else the menu stays as it is.
   void SelectFeature(Feature feature);
   void StartRound();
+  /// The menu's fog and sky, over whatever the country's load set.
+  void ShowMenuEnvironment();
 };
 
 }  // namespace td

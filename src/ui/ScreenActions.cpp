@@ -3,6 +3,7 @@
 #include "rewards/GameResults.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuSettings.h"
 
 namespace td {
 
@@ -10,6 +11,7 @@ void RegisterScreenActions(ActionRegistry& actions) {
   MainMenu::RegisterActions(actions);
   GameResults::RegisterActions(actions);
   IngameScreen::RegisterActions(actions);
+  MenuSettings::RegisterActions(actions);
 }
 
 }  // namespace td

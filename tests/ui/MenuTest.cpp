@@ -68,7 +68,7 @@ TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChange
   ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
   game.Simulate(0.5f);
   for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectSkins, &MainMenu::SelectUpgrades,
-                                     &MainMenu::SelectMap, &MainMenu::SelectOffice, &MainMenu::SelectSettings}) {
+                                     &MainMenu::SelectMap, &MainMenu::SelectOffice}) {
     (game.menu->*action)();
     game.Simulate(0.3f);
     EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);

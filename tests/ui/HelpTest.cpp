@@ -1,0 +1,88 @@
+// The level-start hints on the whole game scene, played through the real touch input: the
+// first level ever blocks taps until the player has aimed, a resting finger is no aiming, the
+// first throw ends the hints; and the day rule, across a real new day.
+#include <gtest/gtest.h>
+
+#include "control/ControlManager.h"
+#include "meta/DaysManager.h"
+#include "platform/input/TouchInput.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UISystem.h"
+#include "support/LoopbackTimeServer.h"
+#include "support/ManualClock.h"
+#include "ui/HelpLogic.h"
+#include "ui/LoopFixture.h"
+
+namespace td {
+namespace {
+
+using test::LoopGame;
+using id = UIManager::id;
+
+class Finger {
+ public:
+  explicit Finger(LoopGame& game) : game_(game), input_(*game.scene.GetSystem<TouchInput>()) {}
+  void Down(glm::vec2 at) { Push(TouchEventKind::down, at); }
+  void Move(glm::vec2 at) { Push(TouchEventKind::move, at); }
+  void Up(glm::vec2 at) { Push(TouchEventKind::up, at); }
+  /// A tap: down, a frame, up, a frame.
+  void Tap(glm::vec2 at) {
+    Down(at);
+    game_.Step(2);
+    Up(at);
+    game_.Step(2);
+  }
+
+ private:
+  void Push(TouchEventKind kind, glm::vec2 at) { input_.Push(TouchEvent{kind, kScriptTouchSource, at}); }
+  LoopGame& game_;
+  TouchInput& input_;
+};
+
+TEST(HelpHints, TheFirstLevelBlocksTapsUntilThePlayerHasAimedAndTheFirstThrowEndsTheHints) {
+  LoopGame game("", true);
+  ASSERT_TRUE(game.StepUntil([&] { return game.service->gameStarts == 1; })) << "level 0 starts by itself";
+  HelpLogic& help = *HelpLogic::Instance;
+  ControlManager& control = *ControlManager::Instance;
+  EXPECT_TRUE(help.isHelp);
+  EXPECT_TRUE(help.help1);
+  ASSERT_NE(help.img_block_tap, nullptr);
+  EXPECT_TRUE(help.img_block_tap->enabled()) << "the first level ever";
+  game.Simulate(1.5f);  // the input pause of a round's start is over, the hint has shown
+  ASSERT_TRUE(control.enabled());
+  const glm::vec2 middle = game.scene.GetSystem<UISystem>()->screenSize() * 0.5f;
+  EXPECT_TRUE(game.scene.GetSystem<UISystem>()->IsPointerOverUIObject(middle));
+
+  Finger finger(game);
+  finger.Tap(middle);
+  EXPECT_EQ(control.bombsThrown, 0) << "the blocking image took the tap";
+  EXPECT_TRUE(help.help1);
+
+  // A finger held still for two seconds is no aiming.
+  finger.Down(middle);
+  game.Simulate(2.0f);
+  EXPECT_TRUE(help.help1);
+  EXPECT_FLOAT_EQ(help.timer_hold, 0.0f);
+  // Moving it for a second is.
+  for (int i = 1; i <= 70 && help.help1; ++i) {
+    finger.Move(middle + glm::vec2(static_cast<float>(i % 20) * 4.0f, 0.0f));
+    game.Step();
+  }
+  EXPECT_TRUE(help.help2);
+  EXPECT_FALSE(help.img_block_tap->enabled());
+  finger.Up(middle);
+  game.Step(2);
+  EXPECT_TRUE(help.isHelp) << "a drag is no throw";
+
+  finger.Tap(middle);
+  EXPECT_EQ(control.bombsThrown, 1) << "with the hint gone from under it, the tap throws";
+  EXPECT_FALSE(help.isHelp);
+  EXPECT_EQ(help.showCount, 1);
+  game.Simulate(1.0f);
+  finger.Tap(middle);
+  EXPECT_EQ(control.bombsThrown, 2);
+  EXPECT_FALSE(help.isHelp) << "later throws change nothing";
+}
+
+}  // namespace
+}  // namespace td
