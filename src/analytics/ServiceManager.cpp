@@ -1,5 +1,6 @@
 #include "analytics/ServiceManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "analytics/CustomEvent.h"
@@ -55,8 +56,10 @@ void ServiceManager::GameCustom(std::string_view event_data) {
   const bool object = event_data.size() >= 2 && event_data.front() == '{' && event_data.back() == '}' &&
                       event_data.find('\n') == std::string_view::npos;
   if (!object) {
+    constexpr size_t kShown = 80;  // the start of its first line names it well enough
+    const size_t shown = std::min({event_data.size(), event_data.find('\n'), kShown});
     Log::Warning("analytics: a custom event that is not one JSON object on one line is dropped (%.*s)",
-                 static_cast<int>(event_data.size() > 80 ? 80 : event_data.size()), event_data.data());
+                 static_cast<int>(shown), event_data.data());
     return;
   }
   ++customEvents;

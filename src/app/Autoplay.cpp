@@ -201,10 +201,12 @@ void Autoplay::ContinueDrag() {
     return;
   }
   const UISystem* ui = scene().GetSystem<UISystem>();
-  const float width = ui != nullptr ? ui->screenSize().x : 0.0f;
-  // Looking left and right: a slow sweep about where the finger went down.
+  const float height = ui != nullptr ? ui->screenSize().y : 0.0f;
+  // Looking up and down, a slow sweep about where the finger went down. Up and down, not left
+  // and right: the round's start sets the camera's height again but not its way round the
+  // building, so a sideways look would carry into the bot's later rounds.
   const float phase = glm::two_pi<float>() * static_cast<float>(elapsed) / kDragPeriod;
-  dragAt_ = dragFrom_ + glm::vec2(std::sin(phase) * kDragSweep * width, 0.0f);
+  dragAt_ = dragFrom_ + glm::vec2(0.0f, std::sin(phase) * kDragSweep * height);
   input_.Push(TouchEvent{TouchEventKind::move, kScriptTouchSource, dragAt_});
 }
 

@@ -26,7 +26,7 @@ class Autoplay : public Component {
   static constexpr float kMinStructureHeight = 10.0f;  ///< units; a level too low to measure
   static constexpr int kTapFrames = 2;                 ///< a tap: the finger stays down this many frames
   static constexpr float kDragSeconds = 1.5f;          ///< a drag for the aim hint lasts this long
-  static constexpr float kDragSweep = 0.12f;           ///< share of the screen width it sweeps to each side
+  static constexpr float kDragSweep = 0.08f;           ///< share of the screen height it sweeps up and down
   static constexpr float kDragPeriod = 1.0f;           ///< seconds of one sweep there and back
 
   /// What the bot does next in a round.

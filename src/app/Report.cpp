@@ -56,7 +56,8 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"stars", r.stars},
                       {"pieces_broken", r.pieces_broken},
                       {"pieces_total", r.pieces_total},
-                      {"frames", r.frames}});
+                      {"frames", r.frames},
+                      {"hints", r.hints}});
   }
   const nlohmann::json document = {{"rounds", rounds},
                                    {"frame_ms", ToJson(report.frame_ms)},

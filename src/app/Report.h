@@ -50,6 +50,7 @@ struct PlayedRound {
   int pieces_broken = 0;
   int pieces_total = 0;
   int64_t frames = 0;  ///< from the start of the round to its results
+  bool hints = false;  ///< the level-start hints showed
 };
 
 /// Median, 99th percentile and largest of a run's samples (milliseconds).

@@ -14,6 +14,7 @@
 #include "round/LevelInfo.h"
 #include "round/ObjectBreak.h"
 #include "round/bombs/BombManager.h"
+#include "ui/HelpLogic.h"
 
 namespace td {
 namespace {
@@ -81,6 +82,8 @@ void RunRecorder::BeginRound() {
         current_.level = state->cur_lvl_ids(c, current_.slot);
     }
   }
+  // The round's start has just shown the hints, or not (they stay until the first throw).
+  current_.hints = HelpLogic::Instance != nullptr && HelpLogic::Instance->isHelp;
   bombsAtStart_ = BombsLeft();
   startFrame_ = Time::frameCount();
   startTime_ = Time::time();

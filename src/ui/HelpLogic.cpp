@@ -36,8 +36,6 @@ void HelpLogic::Awake() {
   SetEnabled(false);
 }
 
-void HelpLogic::Start() { Bind(); }
-
 void HelpLogic::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
@@ -60,9 +58,10 @@ void HelpLogic::Bind() {
 void HelpLogic::Show() {
   GameData* data = GameData::data;
   TD_ASSERT(data != nullptr);
+  // The hints are found at the first level start: the manager is made before the screens.
+  Bind();
   const bool firstLevel = data->cur_lvl_number.Get() == 0;
   if (!firstLevel && data->show_help > kHintsADay - 1) return;
-  Bind();  // a Show before the first frame (a round begun at start-up) finds the hints here
   isHelp = true;
   data->show_help += 1;
   ++showCount;

@@ -29,8 +29,6 @@ class HelpLogic : public Component {
   static constexpr int kThrowHint = 1;
 
   void Awake() override;
-  /// Finds the Help screen's hints (the screens exist by now).
-  void Start() override;
   void OnDestroy() override;
   /// While the aim hint shows: counts the time the finger moves while held down.
   void Update() override;

@@ -84,5 +84,61 @@ TEST(HelpHints, TheFirstLevelBlocksTapsUntilThePlayerHasAimedAndTheFirstThrowEnd
   EXPECT_FALSE(help.isHelp) << "later throws change nothing";
 }
 
+struct DayRuleCase {
+  int levelNumber;  ///< levels played before this one
+  int shownToday;   ///< show_help before the level starts
+  bool shows;
+};
+
+TEST(HelpHints, TheFirstLevelEverAndTheFirstTwoOfADayShowThem) {
+  const DayRuleCase cases[] = {{0, 0, true}, {0, 5, true}, {3, 0, true}, {3, 1, true}, {3, 2, false}, {9, 7, false}};
+  for (const DayRuleCase& c : cases) {
+    LoopGame game;
+    game.MakeLevel(1000.0f, {{BombManager::BombType::gen, 3, 3}});
+    game.data->cur_lvl_number = c.levelNumber;
+    game.data->show_help = c.shownToday;
+    game.ingame->BeginIngame();
+    HelpLogic& help = *HelpLogic::Instance;
+    EXPECT_EQ(help.isHelp, c.shows) << c.levelNumber << " " << c.shownToday;
+    EXPECT_EQ(game.data->show_help, c.shownToday + (c.shows ? 1 : 0));
+    ASSERT_NE(help.img_block_tap, nullptr);
+    EXPECT_EQ(help.img_block_tap->enabled(), c.shows && c.levelNumber == 0) << "the block is the first level's only";
+    game.Simulate(0.5f);
+    EXPECT_EQ(LoopGame::Alpha(id::Help) > 0.99f, c.shows);
+  }
+}
+
+TEST(HelpHints, ANewDayShowsThemAgain) {
+  test::LoopbackTimeServer server;
+  server.SetTime(1718452800.0);  // 2024-06-15 12:00 UTC
+  test::ManualClock clock;
+  LoopGame game("", true, NetworkTimeSettings{{{"127.0.0.1", server.port()}}, true, &clock});
+  game.data->cur_lvl_number = 3;
+  game.Step();
+  const NTPDate& ntp = *DaysManager::Instance->ntpDate;
+  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart && ntp.timeSynced(); }));
+  HelpLogic& help = *HelpLogic::Instance;
+  auto startLevel = [&] {
+    const int shown = help.showCount;
+    game.ingame->BeginIngame();
+    const bool showed = help.showCount > shown;
+    help.TrackTap();  // the first throw of the level puts them away
+    return showed;
+  };
+  EXPECT_TRUE(startLevel());
+  EXPECT_TRUE(startLevel());
+  EXPECT_FALSE(startLevel()) << "the third level of the day";
+  EXPECT_FALSE(startLevel());
+
+  // The next day, back at the menu: the days manager runs the new day.
+  game.data->last_day = 20240614;
+  game.menu->ShowMenu();
+  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
+  EXPECT_EQ(game.data->show_help, 0);
+  EXPECT_TRUE(startLevel());
+  EXPECT_TRUE(startLevel());
+  EXPECT_FALSE(startLevel());
+}
+
 }  // namespace
 }  // namespace td

@@ -63,8 +63,8 @@ void EventLog::Close() {
 
 bool EventLog::Write(std::string_view line) {
   if (line.size() + 1 > kMaxLine || line.find('\n') != std::string_view::npos || line.empty()) {
-    Log::Warning("events: an event of %zu bytes that is not one line shorter than %zu is not recorded", line.size(),
-                 kMaxLine);
+    Log::Warning("events: an event is one line of fewer than %zu bytes; one of %zu bytes is not recorded", kMaxLine,
+                 line.size());
     return false;
   }
   ++linesWritten_;
