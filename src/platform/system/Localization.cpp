@@ -53,8 +53,12 @@ bool Localization::Load(const std::string& directory, const std::string& languag
   missing_.clear();
   const bool english = ReadTableFile(*this, directory, kFallbackLanguage);
   language_ = kFallbackLanguage;
-  if (language != kFallbackLanguage && !language.empty() && ReadTableFile(*this, directory, language)) {
-    language_ = language;
+  if (language != kFallbackLanguage && !language.empty()) {
+    if (ReadTableFile(*this, directory, language)) {
+      language_ = language;
+    } else {
+      unavailable_.insert(language);
+    }
   }
   return english;
 }
@@ -62,9 +66,14 @@ bool Localization::Load(const std::string& directory, const std::string& languag
 bool Localization::Use(const std::string& language) {
   if (language.empty()) return false;
   if (tables_.find(language) == tables_.end()) {
-    // Only a plain language code names a file: nothing outside the directory is read.
+    // Only a plain language code names a file: nothing outside the directory is read. A table
+    // that could not be read is not asked for again (nor warned about twice).
     const bool plain = language.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
-    if (!plain || directory_.empty() || !ReadTableFile(*this, directory_, language)) return false;
+    if (!plain || directory_.empty() || unavailable_.count(language) != 0) return false;
+    if (!ReadTableFile(*this, directory_, language)) {
+      unavailable_.insert(language);
+      return false;
+    }
   }
   return SetLanguage(language);
 }

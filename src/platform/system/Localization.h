@@ -51,8 +51,9 @@ class Localization : public SceneSystem {
   using Table = std::map<std::string, std::string, std::less<>>;
   std::map<std::string, Table, std::less<>> tables_;
   std::string language_ = kFallbackLanguage;
-  std::string directory_;                       ///< where Load read the tables from
-  std::set<std::string, std::less<>> missing_;  ///< terms already logged (and shown as their key)
+  std::string directory_;                           ///< where Load read the tables from
+  std::set<std::string, std::less<>> unavailable_;  ///< languages whose table could not be read
+  std::set<std::string, std::less<>> missing_;      ///< terms already logged (and shown as their key)
 };
 
 }  // namespace td

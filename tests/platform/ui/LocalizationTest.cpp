@@ -43,6 +43,8 @@ TEST(Localization, ALanguageIsReadWhenItIsFirstUsed) {
   EXPECT_EQ(table.Get("menu_play"), "Spielen");
   LogCapture log;
   EXPECT_FALSE(table.Use("fr")) << "no such table";
+  EXPECT_FALSE(table.Use("fr"));
+  EXPECT_EQ(log.Count(LogLevel::warning, "fr.json"), 1) << "looked for once";
   EXPECT_FALSE(table.Use("../de")) << "nothing outside the directory";
   EXPECT_EQ(table.language(), "de");
   EXPECT_TRUE(table.Use("en"));
