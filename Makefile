@@ -1,13 +1,16 @@
 # Tumbledown. The two commands a player or a developer needs:
 #   make play   build the game and its content, and start it in a window
 #   make test   build the ci configuration and run every test
-# Also: make build (release only), make bench (benchmarks), make format.
+# Also: make build (release only), make bench (benchmarks), make format,
+#   make install PREFIX=DIR (the game, its content, icon and desktop entry under DIR).
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 CI := build/ci
 
-.PHONY: play test build bench format deps
+PREFIX ?= /usr/local
+
+.PHONY: play test build bench format deps install
 
 deps:
 	@scripts/install-deps
@@ -27,6 +30,9 @@ test: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build --preset ci -j $(JOBS)
 	@scripts/run-tests $(CI) $(JOBS)
+
+install: build
+	@cmake --install $(RELEASE) --prefix $(PREFIX)
 
 bench: build
 	@scripts/run-bench $(RELEASE)

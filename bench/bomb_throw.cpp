@@ -15,13 +15,13 @@
 #include "levels/LevelManager.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/ObjectBreak.h"
 #include "round/PieceFactory.h"
 #include "round/bombs/BombManager.h"
-#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 #include "support/TowerRound.h"
 
@@ -40,21 +40,26 @@ int Run(const std::string& storage) {
   GameData::SetStorageDirectory(storage);
   SceneConfig config;
   config.seed = 5;
+  // The pools on their own first: a bomb manager in a scene of its own (one scene lives at a
+  // time), as the game builds one.
+  double poolMs = 0.0;
+  uint64_t poolAllocs = 0;
+  {
+    Scene pools(config);
+    pools.AddSystem(std::make_unique<PhysicsWorld>());
+    Node& holder = pools.CreateNode("Pools");
+    const uint64_t poolAllocsBefore = allocations::Count();
+    const auto poolStart = bench::Clock::now();
+    holder.AddComponent<BombManager>();
+    poolMs = bench::MillisecondsSince(poolStart);
+    poolAllocs = allocations::Count() - poolAllocsBefore;
+  }
   Scene scene(config);
   PhysicsWorld& world = scene.AddSystem(std::make_unique<PhysicsWorld>());
-  Node& managers = scene.CreateNode("Managers");
-  managers.AddComponent<GameData>();
-  LevelManager& levels = managers.AddComponent<LevelManager>();
-  const uint64_t poolAllocsBefore = allocations::Count();
-  const auto poolStart = bench::Clock::now();
-  BombManager& bombs = managers.AddComponent<BombManager>();
-  const double poolMs = bench::MillisecondsSince(poolStart);
-  const uint64_t poolAllocs = allocations::Count() - poolAllocsBefore;
-  const bench::RoundManagers round = bench::AddRoundManagers(managers);
+  const bench::RoundManagers round = bench::BuildRoundManagers(scene);
   IngameLogic& ingame = round.ingame;
   HandsLogic& hands = round.hands;
-  bench::SetRoundLayerMasks(levels);
-  levels.layerMaskPutBomb = levels.layerMaskObject;
+  BombManager& bombs = round.bombs;
   Node& anchor = scene.CreateNode("BombAnchor");
   anchor.SetPosition({0.0f, 20.0f, -90.0f});
   for (Node*& slot : hands.bombThrowTransforms) slot = &anchor;
@@ -67,7 +72,10 @@ int Run(const std::string& storage) {
   Node& structure = scene.CreateNode("Structure", &root);
   structure.AddComponent<LevelObject>();
   const std::vector<glm::vec3> targets = bench::BuildTowerBlock(scene, structure, kBlock);
-  levels.CurLvlInfo = &level;
+  bench::SetRoundLayerMasks(level, bombs);
+  level.masks.layerMaskPutBomb = level.masks.layerMaskObject;  // generic bombs stick to the block
+  bombs.SetLayerMasks(level.masks);
+  round.levels.SetCurrentLevel(&level);
   level.PrepareLevelObject();
   level.Show(true);
   for (int i = 0; i < 120; ++i) scene.Frame(kFrame);

@@ -1,1 +1,1 @@
-td_add_bench(figures SOURCES figures.cpp LIBS td_app)
+td_add_bench(figures SOURCES figures.cpp LIBS td_bench_round)

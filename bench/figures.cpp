@@ -2,15 +2,17 @@
 // preparation of all figures takes (models rebuilt), ms per frame while they stand and while
 // they lie as ragdolls after a chain of barrel blasts, and heap allocations per round frame.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "levels/LevelManager.h"
-#include "media/AudioManager.h"
-#include "media/ParticleManager.h"
+#include "core/GameData.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "round/Barrel.h"
 #include "round/HazardFactory.h"
 #include "round/Humanoid.h"
@@ -19,8 +21,8 @@
 #include "round/LevelInfo.h"
 #include "round/LevelObject.h"
 #include "round/PieceFactory.h"
-#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
+#include "support/TowerRound.h"
 
 namespace td {
 namespace {
@@ -50,17 +52,18 @@ Timing Run(Scene& scene, int frames) {
 
 int main() {
   using namespace td;
+  // The game state of the round's managers keeps its files in a folder of the run's own.
+  char pattern[] = "/tmp/td_figures_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string storage = pattern;
+  GameData::SetStorageDirectory(storage);
   Scene scene;
   PhysicsWorld& world = scene.AddSystem(std::make_unique<PhysicsWorld>());
-  Node& managers = scene.CreateNode("Managers");
-  managers.AddComponent<LevelManager>().layerMaskDamage = ~0u;
-  managers.AddComponent<IngameLogic>();
-  managers.AddComponent<AudioManager>();
-  managers.AddComponent<ParticleManager>();
-  managers.AddComponent<HumanoidSkins>();
+  bench::BuildRoundManagers(scene);
   PieceFactory::CreateStaticBox(scene, nullptr, glm::vec3(0.0f, -1.0f, 0.0f), glm::vec3(200.0f, 1.0f, 200.0f), 8);
   Node& root = scene.CreateNode("Level");
   LevelInfo& level = root.AddComponent<LevelInfo>();
+  level.masks.layerMaskDamage = ~0u;  // barrels blast everything
   Node& structure = scene.CreateNode("Structure", &root);
   structure.AddComponent<LevelObject>();
   auto material = std::make_shared<Material>();
@@ -98,10 +101,14 @@ int main() {
   std::printf("figures: %d figures (%d bodies, %d joints), %d barrels\n", kFigures, world.bodyCount(),
               world.constraintCount(), kBarrels);
   std::printf("  preparation of all figures: %.2f ms\n", prepareMs);
-  std::printf("  standing: %.3f ms/frame median, %.3f worst, %.2f allocations/frame\n", standing.median,
-              standing.worst, standing.allocationsPerFrame);
-  std::printf("  after the blasts: %.3f ms/frame median, %.3f worst, %.2f allocations/frame; %d barrels exploded, "
-              "%d figures collapsed\n",
-              blasted.median, blasted.worst, blasted.allocationsPerFrame, exploded, collapsed);
+  std::printf("  standing: %.3f ms/frame median, %.3f worst, %.2f allocations/frame\n", standing.median, standing.worst,
+              standing.allocationsPerFrame);
+  std::printf(
+      "  after the blasts: %.3f ms/frame median, %.3f worst, %.2f allocations/frame; %d barrels exploded, "
+      "%d figures collapsed\n",
+      blasted.median, blasted.worst, blasted.allocationsPerFrame, exploded, collapsed);
+  GameData::SetStorageDirectory(".");
+  std::error_code ignored;
+  std::filesystem::remove_all(storage, ignored);
   return 0;
 }

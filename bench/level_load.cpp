@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     scene.AddSystem(std::make_unique<td::RenderSystem>(std::make_unique<td::NullRenderer>(), 540, 960));
     td::PhysicsWorld& physics = scene.AddSystem(std::make_unique<td::PhysicsWorld>());
     td::ContentScene::ApplyLayers(layers, physics);
+    // Fewer managers than the game's scene: only what a level being built asks for (the rubble
+    // budget and the figures' models), so that building one level is all that is timed.
     td::Node& managers = scene.CreateNode("Managers");
     managers.AddComponent<td::RubbleBudget>();
     managers.AddComponent<td::HumanoidSkins>();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
@@ -58,19 +59,17 @@ struct Game {
 
   explicit Game(const std::string& content) {
     scene.AddSystem(std::make_unique<td::RenderSystem>(std::make_unique<td::NullRenderer>(), 540, 960));
-    scene.AddSystem(std::make_unique<td::PhysicsWorld>());
-    loader = &scene.AddSystem(std::make_unique<td::ResourceLoader>(content));
-    td::Node& managers = scene.CreateNode("Managers");
-    data = &managers.AddComponent<td::GameData>();
-    // What the levels' figures and pieces ask for in a game scene.
-    managers.AddComponent<td::HumanoidSkins>();
-    managers.AddComponent<td::RubbleBudget>();
-    managers.AddComponent<td::BombManager>();
-    td::Node& levels = scene.CreateNode("Levels");
-    for (int s = 0; s < td::LevelManager::kSlotCount; ++s) {
-      scene.CreateNode("Stack" + std::to_string(s), &levels).AddComponent<td::LevelTransform>();
-    }
-    manager = &levels.AddComponent<td::LevelManager>();
+    // The game's own scene without the player's view, sound or screens: level loading is timed.
+    td::GameSceneConfig config;
+    config.contentDir = content;
+    config.playerView = false;
+    config.media = false;
+    config.screens = false;
+    config.startUp = false;
+    td::BuildGameScene(scene, config);
+    loader = scene.GetSystem<td::ResourceLoader>();
+    data = td::GameData::data;
+    manager = td::LevelManager::Instance;
     // Every country of the content offers its first three levels.
     for (int c = 0; c < static_cast<int>(td::StaticValues::CountryLevelMax.size()); ++c) {
       for (int slot = 0; slot < td::LevelManager::kSlotCount; ++slot) data->cur_lvl_ids(c, slot) = slot;

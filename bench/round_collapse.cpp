@@ -14,6 +14,7 @@
 #include "levels/LevelManager.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "round/Explosion.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
@@ -22,7 +23,6 @@
 #include "round/PieceFactory.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
-#include "platform/system/CountingAllocator.h"
 #include "support/FrameTimes.h"
 #include "support/TowerRound.h"
 
@@ -45,15 +45,10 @@ Result Run(int maxAwake, const std::string& storage) {
   config.seed = 11;
   Scene scene(config);
   PhysicsWorld& world = scene.AddSystem(std::make_unique<PhysicsWorld>());
-  Node& managers = scene.CreateNode("Managers");
-  managers.AddComponent<GameData>();
-  LevelManager& levels = managers.AddComponent<LevelManager>();
-  managers.AddComponent<BombManager>();
-  const bench::RoundManagers round = bench::AddRoundManagers(managers);
+  const bench::RoundManagers round = bench::BuildRoundManagers(scene);
   IngameLogic& ingame = round.ingame;
   RubbleBudget& budget = round.budget;
   budget.maxAwake = maxAwake;
-  bench::SetRoundLayerMasks(levels);
 
   PieceFactory::CreateStaticBox(scene, nullptr, {0.0f, -1.0f, 0.0f}, {400.0f, 1.0f, 400.0f}, bench::kTerrainLayer);
   Node& root = scene.CreateNode("Level");
@@ -62,7 +57,8 @@ Result Run(int maxAwake, const std::string& storage) {
   Node& structure = scene.CreateNode("Structure", &root);
   structure.AddComponent<LevelObject>();
   bench::BuildTowerBlock(scene, structure, kBlock);
-  levels.CurLvlInfo = &level;
+  bench::SetRoundLayerMasks(level, round.bombs);
+  round.levels.SetCurrentLevel(&level);
   level.PrepareLevelObject();
   level.Show(true);
   for (int i = 0; i < 120; ++i) scene.Frame(kFrame);
@@ -77,7 +73,7 @@ Result Run(int maxAwake, const std::string& storage) {
     for (int tz = 0; tz < kBlock.towersPerSide; ++tz) {
       const glm::vec3 at(bench::TowerCoordinate(tx, kBlock.towersPerSide), bench::kStorey * 1.5f,
                          bench::TowerCoordinate(tz, kBlock.towersPerSide));
-      explosion.Blast(world, levels.layerMaskDamage, at, 14.0f, 80.0f, 40.0f);
+      explosion.Blast(world, level.masks.layerMaskDamage, at, 14.0f, 80.0f, 40.0f);
     }
   }
   for (int i = 0; i < kPlayFrames; ++i) times.Time([&] { scene.Frame(kFrame); });

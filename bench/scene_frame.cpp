@@ -68,10 +68,9 @@ int main() {
   const uint64_t allocs = td::allocations::Count() - allocsBefore;
   const td::bench::TimingSummary frameMs = times.Summary();
   const double mean = frameMs.mean;
-  std::printf("nodes=%d updating=%d pending_calls=%d frames=%d\n", kNodes, kUpdaters,
-              scene.scheduler().PendingCalls(), kFrames);
+  std::printf("nodes=%d updating=%d pending_calls=%d frames=%d\n", kNodes, kUpdaters, scene.scheduler().PendingCalls(),
+              kFrames);
   std::printf("frame ms: mean=%.4f median=%.4f p99=%.4f max=%.4f\n", mean, frameMs.median, frameMs.p99, frameMs.worst);
-  std::printf("scene_frame ms_per_frame=%.4f allocs_per_frame=%.3f\n", mean,
-              static_cast<double>(allocs) / kFrames);
+  std::printf("scene_frame ms_per_frame=%.4f allocs_per_frame=%.3f\n", mean, static_cast<double>(allocs) / kFrames);
   return 0;
 }

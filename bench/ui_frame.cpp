@@ -32,7 +32,7 @@ int main() {
   td::UISystem& ui = scene.AddSystem(std::make_unique<td::UISystem>(glm::vec2(1080.0f, 1920.0f)));
   td::BuildUIShowcase(scene, TD_CONTENT_DIR);
   td::UIManager::ShowUI(td::UIManager::id::IngameHUD, true);
-  td::Node& hud = td::UIManager::uiAnim[static_cast<size_t>(td::UIManager::id::IngameHUD)]->node();
+  td::Node& hud = td::UIManager::Screen(td::UIManager::id::IngameHUD)->node();
   // The progress label over the bar: rich text with a size tag and a sprite, every frame.
   constexpr const char* kLabelPath = "Panel/Progress/Text";
   const td::Node* labelNode = hud.Find(kLabelPath);
@@ -47,7 +47,7 @@ int main() {
     std::snprintf(text, sizeof(text), "<size=90>%d%%</size> <sprite=3>", index % 101);
     progress->SetText(text);
     if (index % kSlidePeriod == 0) {
-      td::UIAnimation& shop = *td::UIManager::uiAnim[static_cast<size_t>(td::UIManager::id::Shop)];
+      td::UIAnimation& shop = *td::UIManager::Screen(td::UIManager::id::Shop);
       if ((index / kSlidePeriod) % 2 == 0) {
         shop.ShowUI_left();
       } else {

@@ -2,45 +2,46 @@
 
 #include <memory>
 
-#include "analytics/ServiceManager.h"
+#include "app/GameScene.h"
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
-#include "core/SkinsManager.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
 #include "media/ParticleManager.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Node.h"
-#include "rewards/GameResults.h"
 #include "round/IngameLogic.h"
+#include "round/LevelInfo.h"
 #include "round/PieceFactory.h"
 #include "round/RubbleBudget.h"
-#include "ui/HelpLogic.h"
+#include "round/bombs/BombManager.h"
 
 namespace td::bench {
 
-RoundManagers AddRoundManagers(Node& managers) {
-  IngameLogic& ingame = managers.AddComponent<IngameLogic>();
-  RubbleBudget& budget = managers.AddComponent<RubbleBudget>();
+RoundManagers BuildRoundManagers(Scene& scene) {
+  GameSceneConfig config;
+  config.repeatableLoads = true;
+  config.playerView = false;
+  config.media = false;
+  config.screens = false;
+  config.startUp = false;
+  Node& managers = BuildGameScene(scene, config);
   managers.AddComponent<ControlManager>();
   HandsLogic& hands = managers.AddComponent<HandsLogic>();
   managers.AddComponent<CameraManager>();
   managers.AddComponent<AudioManager>();
   managers.AddComponent<ParticleManager>();
   managers.AddComponent<HapticsManager>();
-  managers.AddComponent<HelpLogic>();
-  managers.AddComponent<ServiceManager>();
-  managers.AddComponent<GameResults>();
-  managers.AddComponent<SkinsManager>();
-  return {ingame, budget, hands};
+  return {*IngameLogic::Instance, *RubbleBudget::Instance, hands, *LevelManager::Instance, *BombManager::Instance};
 }
 
-void SetRoundLayerMasks(LevelManager& levels) {
-  levels.layerMaskTerrain = 1u << kTerrainLayer;
-  levels.layerMaskObject = (1u << kTerrainLayer) | (1u << kObjectLayer) | (1u << kFragmentLayer);
-  levels.layerMaskDamage = (1u << kObjectLayer) | (1u << kFragmentLayer);
+void SetRoundLayerMasks(LevelInfo& level, BombManager& bombs) {
+  level.masks.layerMaskTerrain = 1u << kTerrainLayer;
+  level.masks.layerMaskObject = (1u << kTerrainLayer) | (1u << kObjectLayer) | (1u << kFragmentLayer);
+  level.masks.layerMaskDamage = (1u << kObjectLayer) | (1u << kFragmentLayer);
+  bombs.SetLayerMasks(level.masks);
 }
 
 float TowerCoordinate(int index, int towersPerSide) {

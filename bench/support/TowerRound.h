@@ -1,13 +1,15 @@
-// The round benchmarks' scene parts: the managers a round talks to after the bomb manager, the
-// level manager's layer masks, and a square block of towers (four columns and a slab a storey)
-// built as pieces into the level's structure.
+// The round benchmarks' scene parts: the game's own scene for a round on a hand-built level, the
+// level's layer masks, and a square block of towers (four columns and a slab a storey) built as
+// pieces into the level's structure.
 #pragma once
 
 #include <glm/vec3.hpp>
 #include <vector>
 
 namespace td {
+class BombManager;
 class HandsLogic;
+class LevelInfo;
 class IngameLogic;
 class LevelManager;
 class Node;
@@ -27,14 +29,18 @@ struct RoundManagers {
   IngameLogic& ingame;
   RubbleBudget& budget;
   HandsLogic& hands;
+  LevelManager& levels;
+  BombManager& bombs;
 };
 
-/// Adds the round's managers from the in-game logic on, in the game scene's order, to MANAGERS
-/// (which already holds the game state, level manager and bomb manager).
-RoundManagers AddRoundManagers(Node& managers);
+/// The game's own scene (the one builder) in SCENE, for a round on a level the benchmark builds:
+/// without screens, the player's view or media, as the round tests build it (their colliders and
+/// effect seeds would change what the block does), with bare hands, touch input, camera, sound,
+/// effect and haptics managers standing in. The game state lives in the storage directory set.
+RoundManagers BuildRoundManagers(Scene& scene);
 
-/// Terrain, object and damage masks over the layers above.
-void SetRoundLayerMasks(LevelManager& levels);
+/// Terrain, object and damage masks over the layers above, on LEVEL and the bomb manager.
+void SetRoundLayerMasks(LevelInfo& level, BombManager& bombs);
 
 struct TowerBlock {
   int towersPerSide = 1;

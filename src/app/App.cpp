@@ -14,6 +14,7 @@
 #include "app/DataDir.h"
 #include "app/GameRun.h"
 #include "app/LevelScene.h"
+#include "app/MenuScene.h"
 #include "app/RoundScene.h"
 #include "levels/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -101,16 +102,16 @@ std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int heigh
   return pointer;
 }
 
-/// The game itself when no --scene is named.
+/// The game itself when no --scene is named, or one of the menu's screens is.
 std::unique_ptr<GameRun> StartGame(const Options& options, Scene& scene) {
-  if (!options.scene.empty()) return nullptr;
+  if (!options.scene.empty() && !IsMenuScene(options.scene)) return nullptr;
   return std::make_unique<GameRun>(scene, options, DefaultDataDir(options.dataDir),
                                    DefaultContentDir(options.contentDir), UIContentDir(options));
 }
 
 /// The scene named by --scene; returns the round director of a round scene.
 RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSystem& render) {
-  if (options.scene.empty()) return nullptr;
+  if (options.scene.empty() || IsMenuScene(options.scene)) return nullptr;
   if (options.scene == "test") {
     BuildTestScene(scene, &render);
     return nullptr;

@@ -8,6 +8,7 @@
 #include "control/ControlManager.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
+#include "meta/UpgradeManager.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int kRoundInputMode = 0;
 
 Node* ScreenNode(UIManager::id screen) {
-  UIAnimation* anim = UIManager::uiAnim[static_cast<size_t>(screen)];
+  UIAnimation* anim = UIManager::Screen(screen);
   return anim != nullptr ? &anim->node() : nullptr;
 }
 
@@ -73,6 +74,7 @@ Autoplay::Phase Autoplay::Look() const {
       control->input_id == kRoundInputMode && !round->IsFinished() && Shown(UIManager::id::IngameHUD)) {
     return Phase::round;
   }
+  if (UpgradeManager::Instance != nullptr && Shown(UIManager::id::GameUpgrades)) return Phase::upgrades;
   const MainMenu* menu = MainMenu::Instance;
   if (menu != nullptr && !menu->blockStart && Shown(UIManager::id::MenuPlay)) return Phase::menu;
   return Phase::waiting;
@@ -116,11 +118,24 @@ void Autoplay::Update() {
   switch (Look()) {
     case Phase::waiting: return;
     case Phase::menu: {
+      if (!upgradesVisited_ && WantsUpgrades()) {
+        const Node* menu = ScreenNode(UIManager::id::MenuMain);
+        upgradesVisited_ = TapWidget(menu != nullptr ? menu->Find("Panel/Upgrades") : nullptr);
+        nextAction_ = Time::time() + kThinkTime;
+        return;
+      }
       const Node* play = ScreenNode(UIManager::id::MenuPlay);
-      if (TapWidget(play != nullptr ? play->Find("Panel/Play") : nullptr)) throws_ = 0;
+      if (TapWidget(play != nullptr ? play->Find("Panel/Play") : nullptr)) {
+        throws_ = 0;
+        upgradesVisited_ = false;
+      }
       nextAction_ = Time::time() + kThinkTime;
       return;
     }
+    case Phase::upgrades:
+      BuyUpgrades();
+      nextAction_ = Time::time() + kThinkTime;
+      return;
     case Phase::results: {
       const Node* results = ScreenNode(UIManager::id::GameResults);
       TapWidget(results != nullptr ? results->Find("Panel/Card/Next") : nullptr);
@@ -129,6 +144,43 @@ void Autoplay::Update() {
     }
     case Phase::round: PlayRound(); return;
   }
+}
+
+bool Autoplay::WantsUpgrades() const {
+  const UpgradeManager* upgrades = UpgradeManager::Instance;
+  if (upgrades == nullptr || GameData::data == nullptr) return false;
+  for (int kind = 0; kind < UpgradeManager::kKinds; ++kind) {
+    if (GameData::data->unlock_bombs[static_cast<size_t>(kind)] >= 1 &&
+        GameData::data->wrenches[static_cast<size_t>(kind)] > 0)
+      return true;
+  }
+  return false;
+}
+
+void Autoplay::BuyUpgrades() {
+  const UpgradeManager* upgrades = UpgradeManager::Instance;
+  // The last tap went through when the row it hit shows the next level.
+  if (upgradeTapKind_ >= 0) {
+    if (upgrades->RowView(upgradeTapKind_).level > upgradeTapLevel_) {
+      ++upgradesBought_;
+      Log::Info("autoplay: bomb kind %d upgraded to level %d", upgradeTapKind_,
+                upgrades->RowView(upgradeTapKind_).level);
+    }
+    upgradeTapKind_ = -1;
+  }
+  const Node* screen = ScreenNode(UIManager::id::GameUpgrades);
+  if (screen == nullptr) return;
+  // As a player reads the rows: an open kind whose price shows green and whose button sells it.
+  for (int kind = 0; kind < UpgradeManager::kKinds; ++kind) {
+    const UpgradeManager::Row row = upgrades->RowView(kind);
+    if (row.locked || row.button != UpgradeManager::ButtonState::coins || row.wrenches < row.price) continue;
+    if (TapWidget(screen->Find("Panel/Card/Bombs/Bomb" + std::to_string(kind) + "/Info/Button"))) {
+      upgradeTapKind_ = kind;
+      upgradeTapLevel_ = row.level;
+      return;
+    }
+  }
+  TapWidget(screen->Find("Panel/Card/Close"));
 }
 
 const Camera* Autoplay::RoundCamera() const {

@@ -1,8 +1,9 @@
 // Autoplay: the bot of --autoplay. It plays the way a person does, through the touch input and
-// the screens' buttons: it presses play on the menu, drags to look around while the aim hint
-// asks it to, aims at the structure and throws every bomb, fires the detonator for the bombs
-// that wait for it, waits for the results, presses continue, and repeats until it has played
-// its rounds.
+// the screens' buttons: on the menu, holding wrenches, it first opens the upgrades and buys
+// every level whose price its wrenches cover, then presses play; it drags to look around while
+// the aim hint asks it to, aims at the structure and throws every bomb, fires the detonator for
+// the bombs that wait for it, waits for the results, presses continue, and repeats until it has
+// played its rounds.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -48,9 +49,11 @@ class Autoplay : public Component {
   int taps() const { return taps_; }
   /// Drags made because the aim hint showed.
   int drags() const { return drags_; }
+  /// Bomb levels bought on the upgrades screen.
+  int upgradesBought() const { return upgradesBought_; }
 
  private:
-  enum class Phase { waiting, menu, round, results };
+  enum class Phase { waiting, menu, upgrades, round, results };
   Phase Look() const;
   void Tap(glm::vec2 pixel);
   bool TapWidget(const Node* widget);
@@ -59,6 +62,11 @@ class Autoplay : public Component {
   void StartDrag();
   void ContinueDrag();
   void PlayRound();
+  /// On the menu: the upgrades are worth a visit when wrenches of an open kind are held (the
+  /// game announces the upgrades when the first wrenches arrive).
+  bool WantsUpgrades() const;
+  /// On the upgrades screen: taps the first row whose price is covered, else closes it.
+  void BuyUpgrades();
   glm::vec2 AimPoint();
   const Node* FindDetonator() const;
   const Camera* RoundCamera() const;
@@ -79,6 +87,10 @@ class Autoplay : public Component {
   glm::vec2 dragAt_{0.0f};
   int drags_ = 0;
   bool warnedDetonator_ = false;
+  bool upgradesVisited_ = false;  ///< since the last round started
+  int upgradeTapKind_ = -1;       ///< the kind whose button was tapped, until the tap is seen through
+  int upgradeTapLevel_ = 0;
+  int upgradesBought_ = 0;
 };
 
 }  // namespace td

@@ -61,9 +61,16 @@ std::string DefaultContentDir(const std::string& override) {
   if (!override.empty()) return override;
   char* base = SDL_GetBasePath();  // the executable's folder, with a trailing slash
   if (base == nullptr) return "content";
-  std::string dir = std::string(base) + "content";
+  const std::string folder = base;
   SDL_free(base);
-  return dir;
+  // A build keeps the content beside the game; an installed game keeps it under its prefix.
+  const std::string beside = folder + "content";
+  const std::string installed = folder + "../share/tumbledown/content";
+  std::error_code error;
+  if (!std::filesystem::is_directory(beside, error) && std::filesystem::is_directory(installed, error)) {
+    return std::filesystem::weakly_canonical(installed, error).string();
+  }
+  return beside;
 }
 
 }  // namespace td

@@ -19,7 +19,8 @@ std::optional<std::string> PrepareDataDir(const std::string& dir);
 /// it or it cannot be taken.
 std::optional<std::string> LockDataDir(const std::string& dir);
 
-/// OVERRIDE if given, else the "content" folder next to the executable.
+/// OVERRIDE if given, else the "content" folder next to the executable, else (an installed game)
+/// PREFIX/share/tumbledown/content for an executable in PREFIX/bin.
 std::string DefaultContentDir(const std::string& override);
 
 }  // namespace td

@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameScene.h"
+#include "app/MenuScene.h"
 #include "app/RunRecorder.h"
 #include "core/GameData.h"
 #include "meta/DaysManager.h"
@@ -108,6 +109,7 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
     }
   }
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
+  if (const char* button = MenuSceneOpener::ButtonFor(options.scene)) managers.AddComponent<MenuSceneOpener>(button);
   if (options.autoplayRounds > 0) {
     if (TouchInput* input = scene.GetSystem<TouchInput>()) {
       bot_ = &managers.AddComponent<Autoplay>(options.autoplayRounds, *input);
@@ -156,7 +158,11 @@ bool GameRun::End() {
   ended_ = true;
   bool ok = true;
   if (MainMenu::Instance != nullptr) ok = MainMenu::Instance->OnApplicationQuit();
-  if (!options_.report.empty()) ok = WritePlayReport(options_.report, recorder_->Report()) && ok;
+  if (!options_.report.empty()) {
+    PlayReport report = recorder_->Report();
+    if (bot_ != nullptr) report.upgrades_bought = bot_->upgradesBought();
+    ok = WritePlayReport(options_.report, report) && ok;
+  }
   return ok;
 }
 

@@ -12,9 +12,12 @@
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
+#include "flow/MetaFlow.h"
 #include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
 #include "meta/DaysManager.h"
+#include "meta/OfficeManager.h"
+#include "meta/UpgradeManager.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -22,6 +25,7 @@
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/system/Assert.h"
 #include "platform/system/Localization.h"
 #include "platform/system/Log.h"
 #include "platform/ui/UIComponents.h"
@@ -132,7 +136,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
     UIManager::CreateUIRoot(scene, config.uiContentDir);
     screens.AddComponent<GameHUD>();
     // The feedback message lives on its widget.
-    UIAnimation* perfect = UIManager::uiAnim[static_cast<size_t>(UIManager::id::IngamePerfect)];
+    UIAnimation* perfect = UIManager::Screen(UIManager::id::IngamePerfect);
     if (Node* message = perfect != nullptr ? perfect->node().Find("Panel/Message") : nullptr) {
       message->AddComponent<PerfectLogic>();
     } else {
@@ -141,6 +145,10 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
+  // The bomb upgrades, and the offices, whose building loads by path; their rules hold
+  // without a screen too.
+  screens.AddComponent<UpgradeManager>();
+  scene.CreateNode("Office").AddComponent<OfficeManager>();
   if (config.screens) {
     // The settings first: the menu applies them each time it shows.
     screens.AddComponent<MenuSettings>(config.qualityCheck, config.uiContentDir + "/ui/privacy.html");
@@ -152,7 +160,19 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   }
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
+  managers.AddComponent<MetaFlow>();
   return managers;
+}
+
+void ShowCheckLevel(int country, int level) {
+  GameData* state = GameData::data;
+  LevelManager* levels = LevelManager::Instance;
+  TD_ASSERT(state != nullptr && levels != nullptr);
+  state->KeepSaveUntouched();
+  state->cur_country = country;
+  state->cur_stack_id[static_cast<size_t>(country)] = 0;
+  state->cur_lvl_ids(country, 0) = level;
+  levels->PrepareGame(false);
 }
 
 }  // namespace td

@@ -66,4 +66,9 @@ class BombManagerControls : public Component, public BombControls {
 /// storage directory must be set before. Returns the managers' node.
 Node& BuildGameScene(Scene& scene, const GameSceneConfig& config);
 
+/// For the check scenes: level loading shows country COUNTRY's level LEVEL in the country's
+/// first slot, as the game loads a level, on a copy of the player's progress that is never
+/// saved. Needs the game state and level loading of a built game scene.
+void ShowCheckLevel(int country, int level);
+
 }  // namespace td

@@ -30,17 +30,9 @@ class LevelSceneDirector : public Component {
   LevelSceneDirector(int country, int level, Node& camera) : country_(country), level_(level), camera_(camera) {}
 
   void Start() override {
-    GameData* state = GameData::data;
-    LevelManager* levels = LevelManager::Instance;
-    TD_ASSERT(state != nullptr && levels != nullptr);
-    // The country's current slot shows the level, on a copy of the progress that is never saved.
-    state->KeepSaveUntouched();
-    state->cur_country = country_;
-    state->cur_stack_id[static_cast<size_t>(country_)] = 0;
-    state->cur_lvl_ids(country_, 0) = level_;
-    levels_ = levels;
+    levels_ = LevelManager::Instance;
     levels_->levelStackShown.Connect<&LevelSceneDirector::OnShown>(this);
-    levels_->PrepareGame(false);
+    ShowCheckLevel(country_, level_);
   }
 
   void OnDestroy() override {

@@ -43,6 +43,11 @@ TimingSummary Summarize(std::vector<double>& samples) {
 bool WritePlayReport(const std::string& path, const PlayReport& report) {
   nlohmann::json rounds = nlohmann::json::array();
   for (const PlayedRound& r : report.rounds) {
+    nlohmann::json power = nlohmann::json::array();
+    for (int i = 0; i < r.bomb_power_count; ++i) {
+      const BombPowerReport& p = r.bomb_power[static_cast<size_t>(i)];
+      power.push_back({{"kind", p.kind}, {"upgrade", p.upgrade}, {"radius", p.radius}, {"damage", p.damage}});
+    }
     rounds.push_back({{"level_number", r.level_number},
                       {"country", r.country},
                       {"level", r.level},
@@ -57,6 +62,7 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"pieces_broken", r.pieces_broken},
                       {"pieces_total", r.pieces_total},
                       {"frames", r.frames},
+                      {"bomb_power", power},
                       {"hints", r.hints}});
   }
   const nlohmann::json document = {{"rounds", rounds},
@@ -65,7 +71,9 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                                    {"peak_awake_bodies", report.peak_awake_bodies},
                                    {"round_frame_allocations", report.round_frame_allocations},
                                    {"time_synced", report.time_synced},
-                                   {"days", report.days}};
+                                   {"days", report.days},
+                                   {"upgrades_bought", report.upgrades_bought},
+                                   {"upgrade_bombs", report.upgrade_bombs}};
   return WriteJson(path, document);
 }
 

@@ -2,6 +2,7 @@
 // "rounds"; later parts of the game add their own sections.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ struct RunReport {
   std::vector<RoundReport> rounds;
 };
 
+/// The power one bomb kind's bombs carried in a round, read from the round's own bombs.
+struct BombPowerReport {
+  const char* kind = "gen";
+  int upgrade = 0;  ///< the kind's upgrade level (0 to 99)
+  float radius = 0.0f;
+  float damage = 0.0f;
+};
+
 /// One round of the game as the player (or the bot) played it from the menu.
 struct PlayedRound {
   int level_number = 0;  ///< the level number the HUD showed for it
@@ -50,6 +59,9 @@ struct PlayedRound {
   int pieces_broken = 0;
   int pieces_total = 0;
   int64_t frames = 0;  ///< from the start of the round to its results
+  /// Each upgradable kind the round's stacks brought, once.
+  std::array<BombPowerReport, 5> bomb_power{};
+  int bomb_power_count = 0;
   bool hints = false;  ///< the level-start hints showed
 };
 
@@ -71,6 +83,8 @@ struct PlayReport {
   int64_t round_frame_allocations = 0;  ///< during round frames after each round's first second
   bool time_synced = false;             ///< the date came from a time server by the run's end
   int days = 0;                         ///< consecutive days counted, at the run's end
+  int upgrades_bought = 0;              ///< bomb levels the bot bought on the upgrades screen
+  std::array<int, 5> upgrade_bombs{};   ///< each kind's upgrade level at the run's end
 };
 
 /// Writes REPORT to PATH. False, with a warning naming PATH, when the file cannot be written.

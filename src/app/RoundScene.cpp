@@ -64,16 +64,7 @@ RoundDirector::RoundDirector(int country, int level, std::vector<ExplodeOption> 
 RoundDirector::~RoundDirector() = default;
 
 void RoundDirector::Start() {
-  GameData* state = GameData::data;
-  LevelManager* levels = LevelManager::Instance;
-  TD_ASSERT(state != nullptr && levels != nullptr);
-  // The level is the current slot's of the country, loaded as the game loads one, on a copy of
-  // the player's progress that is never saved.
-  state->KeepSaveUntouched();
-  state->cur_country = country_;
-  state->cur_stack_id[static_cast<size_t>(country_)] = 0;
-  state->cur_lvl_ids(country_, 0) = level_;
-  levels->PrepareGame(false);
+  ShowCheckLevel(country_, level_);
   if (ResourceLoader* loader = scene().GetSystem<ResourceLoader>()) {
     // A check scene loads before it plays: headless frames would otherwise outrun the loader.
     constexpr double kLoadTimeout = 30.0;

@@ -8,11 +8,14 @@
 #include "meta/DaysManager.h"
 #include "meta/NTPDate.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/scene/Scene.h"
 #include "rewards/GameResults.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/ObjectBreak.h"
+#include "round/bombs/Bomb.h"
+#include "round/bombs/BombBall.h"
 #include "round/bombs/BombManager.h"
 #include "ui/HelpLogic.h"
 
@@ -25,6 +28,35 @@ int BombsLeft() {
     for (const BombManager::BombInfo& stack : BombManager::Instance->currentBombs) left += stack.bombCount;
   }
   return left;
+}
+
+constexpr const char* kKindNames[] = {"gen", "black", "mul", "ball", "rocket"};
+
+/// The power the round's bombs of each upgradable kind carry, read from the bombs the next
+/// throws will use (their last reset took the kind's upgrade level).
+void ReadBombPower(PlayedRound& round) {
+  const BombManager* bombs = BombManager::Instance;
+  if (bombs == nullptr) return;
+  for (const BombManager::BombInfo& stack : bombs->currentBombs) {
+    const int kind = static_cast<int>(stack.bombType);
+    if (kind < 0 || kind >= kUpgradableBombTypes) continue;
+    bool seen = false;
+    for (int i = 0; i < round.bomb_power_count; ++i)
+      seen = seen || round.bomb_power[static_cast<size_t>(i)].kind == kKindNames[kind];
+    if (seen || round.bomb_power_count >= static_cast<int>(round.bomb_power.size())) continue;
+    const auto* bomb = dynamic_cast<const Bomb*>(bombs->PoolBomb(kind, bombs->NextSlot(kind)));
+    if (bomb == nullptr) continue;
+    BombPowerReport& power = round.bomb_power[static_cast<size_t>(round.bomb_power_count++)];
+    power.kind = kKindNames[kind];
+    power.upgrade =
+        GameData::data != nullptr ? static_cast<int>(GameData::data->upgrade_bombs[static_cast<size_t>(kind)]) : 0;
+    power.damage = bomb->damage;
+    power.radius = bomb->radius;
+    // The ball's upgrade widens the sphere it hits with.
+    if (const auto* ball = dynamic_cast<const BombBall*>(bomb); ball != nullptr && ball->Colliders().size() >= 2) {
+      power.radius = ball->Colliders()[1]->radius();
+    }
+  }
 }
 
 const char* GradeName(GameResults::Grade grade) {
@@ -85,6 +117,7 @@ void RunRecorder::BeginRound() {
   // The round's start has just shown the hints, or not (they stay until the first throw).
   current_.hints = HelpLogic::Instance != nullptr && HelpLogic::Instance->isHelp;
   bombsAtStart_ = BombsLeft();
+  ReadBombPower(current_);
   startFrame_ = Time::frameCount();
   startTime_ = Time::time();
 }
@@ -143,6 +176,10 @@ PlayReport RunRecorder::Report() {
   // The flag as it is: asking the property would start another attempt.
   report_.time_synced = DaysManager::Instance != nullptr && DaysManager::Instance->ntpDate->timeSynced();
   report_.days = GameData::data != nullptr ? GameData::data->days.Get() : 0;
+  if (GameData::data != nullptr) {
+    for (size_t k = 0; k < report_.upgrade_bombs.size(); ++k)
+      report_.upgrade_bombs[k] = GameData::data->upgrade_bombs[k];
+  }
   return report_;
 }
 

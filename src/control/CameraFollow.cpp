@@ -20,48 +20,73 @@ float Lerp01(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0
 
 }  // namespace
 
+CameraFollow* CameraFollow::Instance = nullptr;
+
 void CameraFollow::Awake() {
+  Instance = this;
   thisTransform = &node();
   splinePos = node().GetComponent<SplineFollower>();
-  move_hor = 0.0f;
-  move_ver_cur = move_ver_tar = move_ver_height = 0.0f;
-  look_ver_pos = look_ver_height = 0.0f;
-  smooth = kSmoothStart;
-  deltaTime = 0.0f;
-  isWaiting = isSliding = isSlidingTarget = false;
-  deltaOffset = currentPosition = targetPosition = lookOffset = glm::vec3(0.0f);
 }
 
 void CameraFollow::OnDestroy() {
-  if (thisTransform == &node()) {
-    thisTransform = nullptr;
-    splinePos = nullptr;
-  }
+  if (Instance == this) Instance = nullptr;
 }
 
-void CameraFollow::LateUpdate() { Step(Time::deltaTime()); }
+void CameraFollow::LateUpdate() { StepOnRig(Time::deltaTime()); }
 
+// The static operations: each acts on the live rig, and without one does nothing.
 void CameraFollow::ResetCamera() {
+  if (CameraFollow* rig = Instance) rig->ResetCameraOnRig();
+}
+void CameraFollow::BeginCamera() {
+  if (CameraFollow* rig = Instance) rig->BeginCameraOnRig();
+}
+void CameraFollow::SetHeight(float height) {
+  if (CameraFollow* rig = Instance) rig->SetHeightOnRig(height);
+}
+void CameraFollow::SetSplineFollow(const SplinePath* spline) {
+  if (CameraFollow* rig = Instance) rig->SetSplineFollowOnRig(spline);
+}
+void CameraFollow::SetInput(const glm::vec2& input) {
+  if (CameraFollow* rig = Instance) rig->SetInputOnRig(input);
+}
+void CameraFollow::RefreshLookPos() {
+  if (CameraFollow* rig = Instance) rig->RefreshLookPosOnRig();
+}
+void CameraFollow::SetSlidingMode(bool isMap, const glm::vec3& start) {
+  if (CameraFollow* rig = Instance) rig->SetSlidingModeOnRig(isMap, start);
+}
+void CameraFollow::StopSlidingMode() {
+  if (CameraFollow* rig = Instance) rig->StopSlidingModeOnRig();
+}
+void CameraFollow::SetSlidingTarget(const glm::vec3& target) {
+  if (CameraFollow* rig = Instance) rig->SetSlidingTargetOnRig(target);
+}
+void CameraFollow::Step(float seconds) {
+  if (CameraFollow* rig = Instance) rig->StepOnRig(seconds);
+}
+
+void CameraFollow::ResetCameraOnRig() {
   move_ver_tar = kMenuHeight;
   smooth = kSmoothStart;
   isWaiting = true;
   isSliding = false;
 }
 
-void CameraFollow::BeginCamera() {
+void CameraFollow::BeginCameraOnRig() {
   isWaiting = false;
   move_ver_tar = move_ver_height * 0.5f;
-  RefreshLookPos();
+  RefreshLookPosOnRig();
 }
 
-void CameraFollow::SetHeight(float height) {
+void CameraFollow::SetHeightOnRig(float height) {
   move_ver_height = height;
   move_ver_cur = height * 0.5f;
   look_ver_height = height * 0.5f;
-  RefreshLookPos();
+  RefreshLookPosOnRig();
 }
 
-void CameraFollow::SetSplineFollow(const SplinePath* spline) {
+void CameraFollow::SetSplineFollowOnRig(const SplinePath* spline) {
   if (splinePos == nullptr) return;
   splinePos->SetSpline(spline);
   splinePos->motionOffset = glm::vec2(0.0f, move_ver_cur);
@@ -69,53 +94,53 @@ void CameraFollow::SetSplineFollow(const SplinePath* spline) {
   FaceLookTarget();
 }
 
-void CameraFollow::SetInput(const glm::vec2& input) {
+void CameraFollow::SetInputOnRig(const glm::vec2& input) {
   if (isSliding) {
     deltaOffset = glm::vec3(input.x, input.y, 0.0f);
     return;
   }
   move_hor += input.x;
   move_ver_tar = std::clamp(move_ver_tar + input.y, 0.0f, std::max(0.0f, move_ver_height));
-  RefreshLookPos();
+  RefreshLookPosOnRig();
 }
 
-void CameraFollow::RefreshLookPos() {
+void CameraFollow::RefreshLookPosOnRig() {
   look_ver_pos = Lerp01(0.0f, look_ver_height, InverseLerp01(0.0f, move_ver_height, move_ver_cur));
   CameraLookAt::SetLookHeight(look_ver_pos);
 }
 
-void CameraFollow::SetSlidingMode(bool isMap, const glm::vec3& start) {
+void CameraFollow::SetSlidingModeOnRig(bool isMap, const glm::vec3& start) {
   if (isSliding) return;
   isSliding = true;
   if (CameraManager* manager = CameraManager::Instance) manager->SetDistance(kSlidingFarClip);
-  if (thisTransform != nullptr) thisTransform->SetPosition(start);
+  thisTransform->SetPosition(start);
   if (CameraManager* manager = CameraManager::Instance)
     manager->SetFollowOffset(isMap ? StaticValues::CameraMapOffset : StaticValues::CameraOfficeOffset, false, 2.0f);
   lookOffset = isMap ? LookOffsetMap : LookOffsetOffice;
   if (splinePos != nullptr) splinePos->SetEnabled(false);
-  if (thisTransform != nullptr) thisTransform->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-  currentPosition = thisTransform != nullptr ? thisTransform->position() : start;
+  thisTransform->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  currentPosition = thisTransform->position();
 }
 
-void CameraFollow::StopSlidingMode() {
+void CameraFollow::StopSlidingModeOnRig() {
   if (!isSliding) return;
   isSliding = false;
   isSlidingTarget = false;
   if (splinePos != nullptr) splinePos->SetEnabled(true);
-  RefreshLookPos();
+  RefreshLookPosOnRig();
 }
 
-void CameraFollow::SetSlidingTarget(const glm::vec3& target) {
+void CameraFollow::SetSlidingTargetOnRig(const glm::vec3& target) {
   if (!isSliding) return;
-  if (thisTransform != nullptr) currentPosition = thisTransform->position();
+  currentPosition = thisTransform->position();
   targetPosition = target;
   isSlidingTarget = true;
 }
 
-void CameraFollow::Step(float seconds) {
+void CameraFollow::StepOnRig(float seconds) {
   deltaTime = seconds;
   if (isSliding) {
-    if (thisTransform != nullptr) CameraLookAt::SetLookPos(thisTransform->position() + lookOffset);
+    CameraLookAt::SetLookPos(thisTransform->position() + lookOffset);
     if (isSlidingTarget) {
       currentPosition = glm::mix(currentPosition, targetPosition, std::clamp(seconds * kGlideRate, 0.0f, 1.0f));
       if (glm::distance(currentPosition, targetPosition) < kGlideArrive) isSlidingTarget = false;
@@ -127,7 +152,7 @@ void CameraFollow::Step(float seconds) {
       currentPosition.x = std::clamp(currentPosition.x, std::min(kSlideMinX, from.x), std::max(kSlideMaxX, from.x));
       currentPosition.z = std::clamp(currentPosition.z, std::min(kSlideMinZ, from.z), std::max(kSlideMaxZ, from.z));
     }
-    if (thisTransform != nullptr) thisTransform->SetPosition(currentPosition);
+    thisTransform->SetPosition(currentPosition);
     FaceLookTarget();
     return;
   }
@@ -148,7 +173,7 @@ void CameraFollow::Step(float seconds) {
 
 void CameraFollow::FaceLookTarget() {
   // The rig faces the look target; the camera's aim copies the rig's rotation.
-  if (thisTransform == nullptr || CameraLookAt::thisTransform == nullptr) return;
+  if (CameraLookAt::Instance == nullptr) return;
   const glm::vec3 toward = CameraLookAt::Position() - thisTransform->position();
   if (glm::dot(toward, toward) > 1e-6f) thisTransform->SetRotation(LookRotation(toward));
 }

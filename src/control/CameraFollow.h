@@ -1,7 +1,8 @@
 // CameraFollow: moves the rig, the node the game camera follows: along the level's camera path
 // in rounds and in the menu (orbit by the look input, height smoothed toward its target), or
-// over a bounded plane in the sliding views of the map and the offices. Its state is static
-// and reached through static operations; the component on the rig runs the per-frame step.
+// over a bounded plane in the sliding views of the map and the offices. The component on the
+// rig holds the view's state and runs the per-frame step; the static operations act on the
+// live rig and do nothing while there is none (a scene without the player's view).
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -30,25 +31,29 @@ class CameraFollow : public Component {
   static inline const glm::vec3 LookOffsetMap{0.0f, -512.0f, 190.0f};
   static inline const glm::vec3 LookOffsetOffice{0.0f, -512.0f, 350.0f};
 
-  // State, main thread only. Reset when a rig wakes (a new game scene).
-  static inline Node* thisTransform = nullptr;        ///< the rig; nullptr without one
-  static inline SplineFollower* splinePos = nullptr;  ///< the rig's spline follower
-  static inline float move_hor = 0.0f;                ///< fraction along the path, 0..1
-  static inline float move_ver_cur = 0.0f;            ///< height above the path now
-  static inline float move_ver_tar = 0.0f;            ///< height it approaches
-  static inline float move_ver_height = 0.0f;         ///< allowed height range (the level height)
-  static inline float look_ver_pos = 0.0f;            ///< look target height
-  static inline float look_ver_height = 0.0f;         ///< its maximum
-  static inline float smooth = kSmoothStart;
-  static inline float deltaTime = 0.0f;
-  static inline bool isWaiting = false;
-  static inline bool isSliding = false;
-  static inline bool isSlidingTarget = false;
-  static inline glm::vec3 deltaOffset{0.0f};
-  static inline glm::vec3 currentPosition{0.0f};
-  static inline glm::vec3 targetPosition{0.0f};
-  static inline glm::vec3 lookOffset{0.0f};
+  /// The live rig's follower, set when the rig wakes and cleared when it goes. Main thread only.
+  static CameraFollow* Instance;
 
+  // The view's state (the rig's own).
+  Node* thisTransform = nullptr;        ///< the rig's node, set when it wakes
+  SplineFollower* splinePos = nullptr;  ///< the rig's spline follower; nullptr without one
+  float move_hor = 0.0f;                ///< fraction along the path, 0..1
+  float move_ver_cur = 0.0f;            ///< height above the path now
+  float move_ver_tar = 0.0f;            ///< height it approaches
+  float move_ver_height = 0.0f;         ///< allowed height range (the level height)
+  float look_ver_pos = 0.0f;            ///< look target height
+  float look_ver_height = 0.0f;         ///< its maximum
+  float smooth = kSmoothStart;
+  float deltaTime = 0.0f;
+  bool isWaiting = false;
+  bool isSliding = false;
+  bool isSlidingTarget = false;
+  glm::vec3 deltaOffset{0.0f};
+  glm::vec3 currentPosition{0.0f};
+  glm::vec3 targetPosition{0.0f};
+  glm::vec3 lookOffset{0.0f};
+
+  // The operations on the live rig.
   /// Menu idle: the rig drifts along the path at the menu height.
   static void ResetCamera();
   /// Round start: the player's input drives the rig from half the level height.
@@ -65,7 +70,7 @@ class CameraFollow : public Component {
   static void SetSlidingMode(bool isMap, const glm::vec3& start);
   static void StopSlidingMode();
   static void SetSlidingTarget(const glm::vec3& target);
-  /// One frame of SECONDS (the component runs it after every Update).
+  /// One frame of SECONDS (the component steps its own rig after every Update).
   static void Step(float seconds);
 
   void Awake() override;
@@ -73,7 +78,17 @@ class CameraFollow : public Component {
   void LateUpdate() override;
 
  private:
-  static void FaceLookTarget();
+  void ResetCameraOnRig();
+  void BeginCameraOnRig();
+  void SetHeightOnRig(float height);
+  void SetSplineFollowOnRig(const SplinePath* spline);
+  void SetInputOnRig(const glm::vec2& input);
+  void RefreshLookPosOnRig();
+  void SetSlidingModeOnRig(bool isMap, const glm::vec3& start);
+  void StopSlidingModeOnRig();
+  void SetSlidingTargetOnRig(const glm::vec3& target);
+  void StepOnRig(float seconds);
+  void FaceLookTarget();
 };
 
 }  // namespace td

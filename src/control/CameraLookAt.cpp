@@ -4,20 +4,20 @@
 
 namespace td {
 
-Node* CameraLookAt::thisTransform = nullptr;
+CameraLookAt* CameraLookAt::Instance = nullptr;
 
-void CameraLookAt::Awake() { thisTransform = &node(); }
+void CameraLookAt::Awake() { Instance = this; }
 
 void CameraLookAt::OnDestroy() {
-  if (thisTransform == &node()) thisTransform = nullptr;
+  if (Instance == this) Instance = nullptr;
 }
 
 void CameraLookAt::SetLookHeight(float height) { SetLookPos(glm::vec3(0.0f, height, 0.0f)); }
 
 void CameraLookAt::SetLookPos(const glm::vec3& pos) {
-  if (thisTransform != nullptr) thisTransform->SetPosition(pos);
+  if (Instance != nullptr) Instance->node().SetPosition(pos);
 }
 
-glm::vec3 CameraLookAt::Position() { return thisTransform != nullptr ? thisTransform->position() : glm::vec3(0.0f); }
+glm::vec3 CameraLookAt::Position() { return Instance != nullptr ? Instance->node().position() : glm::vec3(0.0f); }
 
 }  // namespace td

@@ -1,5 +1,5 @@
 // CameraLookAt: the look target, the point the camera rig faces. It has no state beyond its
-// node, which is held in a static and moved through static operations.
+// node; the static operations move the live target's node and do nothing without one.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -8,12 +8,10 @@
 
 namespace td {
 
-class Node;
-
 class CameraLookAt : public Component {
  public:
-  /// The look target's node while one lives, else nullptr. Main thread only.
-  static Node* thisTransform;
+  /// The live look target, set when it wakes and cleared when it goes. Main thread only.
+  static CameraLookAt* Instance;
 
   /// The look target goes to (0, HEIGHT, 0).
   static void SetLookHeight(float height);

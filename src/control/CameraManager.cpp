@@ -40,8 +40,6 @@ void CameraManager::Awake() {
   body_ = node().GetComponentInChildren<FollowCamera>(true);
   thisTransform = Cameras.empty() ? nullptr : &Cameras[kGameCamera]->node();
   cur_offset_pos = tar_offset_pos = body_ != nullptr ? body_->followOffset : glm::vec3(0.0f);
-  isNewOffset = isSlowMo = isSlowMoActive = isRotation = false;
-  cur_rotate = rotate_target = 0.0f;
   if (body_ != nullptr) {
     body_->shakes = &cam_impulse;
     for (int i = 0; i < FollowCamera::kDampingSlots; ++i)
@@ -57,9 +55,7 @@ void CameraManager::Awake() {
 void CameraManager::Start() { UpdateCameraResolution(); }
 
 void CameraManager::OnDestroy() {
-  if (Instance != this) return;
-  Instance = nullptr;
-  thisTransform = nullptr;
+  if (Instance == this) Instance = nullptr;
 }
 
 void CameraManager::SetFollowOffset(const glm::vec3& value, bool smoothChange, float speed) {

@@ -30,19 +30,19 @@ class CameraManager : public Component {
   static constexpr float kBaseFieldOfView = 60.0f;
   static constexpr int kTargetFrameRate = 60;
 
-  // Shared camera state (statics, main thread only; reset when a manager wakes).
-  static inline Node* thisTransform = nullptr;  ///< the game camera's node
-  static inline glm::vec3 cur_offset_pos{0.0f};
-  static inline glm::vec3 tar_offset_pos{0.0f};
-  static inline bool isNewOffset = false;
-  static inline bool isSlowMo = false;
-  static inline bool isSlowMoActive = false;
-  static inline bool isRotation = false;
-  static inline float cur_rotate = 0.0f;
-  static inline float rotate_target = 0.0f;
-  static inline float zoomDistance = 0.0f;
+  // The cameras' state.
+  Node* thisTransform = nullptr;  ///< the game camera's node; nullptr without cameras
+  glm::vec3 cur_offset_pos{0.0f};
+  glm::vec3 tar_offset_pos{0.0f};
+  bool isNewOffset = false;
+  bool isSlowMo = false;
+  bool isSlowMoActive = false;
+  bool isRotation = false;
+  float cur_rotate = 0.0f;
+  float rotate_target = 0.0f;
+  float zoomDistance = 0.0f;
   /// The screen is wider than kWideAspect: the screens use their wide (tablet) layout.
-  static inline bool isWideScreen = false;
+  bool isWideScreen = false;
 
   /// Cameras among the children in hierarchy order: 0 game, 1 second game view, 2 menu items.
   std::vector<Camera*> Cameras;

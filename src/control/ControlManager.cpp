@@ -45,10 +45,6 @@ void ControlManager::Awake() {
   input_ = scene().GetSystem<TouchInput>();
   ui_ = scene().GetSystem<UISystem>();
   cameraMain = node().GetComponentInChildren<Camera>(true);
-  fingerCurPos = fingerDownPos = fingerDownTapPos = glm::vec2(0.0f);
-  deltaOffset = deltaOffsetTap = deltaOffsetClamped = deltaOffsetFinal = glm::vec2(0.0f);
-  maxOffset = tap_distance = 0.0f;
-  offset_size = {glm::vec2(0.01f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(0.0f, 0.0f)};
 }
 
 void ControlManager::Start() {
@@ -140,7 +136,7 @@ bool ControlManager::IsPointerOverUIObject() const {
 
 void ControlManager::FindControlScreen() {
   if (ringRect_ != nullptr || UIManager::Instance == nullptr) return;
-  const UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Control)];
+  const UIAnimation* screen = UIManager::Screen(UIManager::id::Control);
   if (screen == nullptr) return;
   Node& root = screen->node();
   controlCanvas_ = root.GetComponent<Canvas>();
@@ -193,6 +189,7 @@ void ControlManager::Update() {
   }
   if (curTouch.phase == TouchPhase::ended && isTap) {
     isTap = false;
+    tapped_ = true;
     TapAction();
   }
 }
@@ -204,6 +201,7 @@ void ControlManager::UpdateInput() {
     if (!isPressed) {
       isPressed = true;
       isTap = true;
+      tapped_ = false;
       TapBeginAction();
     }
     fingerDownPos = fingerDownTapPos = fingerCurPos;
@@ -264,8 +262,10 @@ void ControlManager::ReleaseAction() {
   if (input_id != kOffices) return;
   CancelInvoke("SetLookOffset");
   if (camera != nullptr) camera->SetFollowOffset(StaticValues::CameraOfficeOffset, true, 12.0f);
-  if (IsPointerOverUIObject() || cameraMain == nullptr) return;
-  // After a drag the room nearest the middle of the screen becomes the selected one.
+  // After a drag the room nearest the middle of the screen becomes the selected one. A tap has
+  // picked its own room already: the release that follows it must not put back the one in the
+  // middle (which it would, the camera having barely begun its glide to the tapped room).
+  if (tapped_ || IsPointerOverUIObject() || cameraMain == nullptr) return;
   const glm::vec2 point(static_cast<float>(cameraMain->pixelWidth()) * 0.5f,
                         static_cast<float>(cameraMain->pixelHeight()) * kOfficePickHeight);
   tapTarget = Pick(cameraMain->ScreenPointToRay(point));

@@ -53,17 +53,19 @@ class ControlManager : public Component {
     glm::vec2 size{0.0f};
   };
 
-  // Shared touch state (statics; reset when a manager wakes). Screen pixels, origin bottom-left.
-  static inline glm::vec2 fingerCurPos{0.0f};
-  static inline glm::vec2 fingerDownPos{0.0f};
-  static inline glm::vec2 fingerDownTapPos{0.0f};
-  static inline glm::vec2 deltaOffset{0.0f};
-  static inline glm::vec2 deltaOffsetTap{0.0f};
-  static inline glm::vec2 deltaOffsetClamped{0.0f};
-  static inline glm::vec2 deltaOffsetFinal{0.0f};
-  static inline float maxOffset = 0.0f;
-  static inline float tap_distance = 0.0f;
-  static inline std::array<glm::vec2, kModes> offset_size{};
+  // The finger's state. Screen pixels, origin bottom-left.
+  glm::vec2 fingerCurPos{0.0f};
+  glm::vec2 fingerDownPos{0.0f};
+  glm::vec2 fingerDownTapPos{0.0f};
+  glm::vec2 deltaOffset{0.0f};
+  glm::vec2 deltaOffsetTap{0.0f};
+  glm::vec2 deltaOffsetClamped{0.0f};
+  glm::vec2 deltaOffsetFinal{0.0f};
+  float maxOffset = 0.0f;
+  float tap_distance = 0.0f;
+  /// The largest look input of each mode in a frame (a drag to the ring's edge), x and y.
+  std::array<glm::vec2, kModes> offset_size{glm::vec2(0.01f, 3.0f), glm::vec2(3.0f, 3.0f), glm::vec2(3.0f, 3.0f),
+                                            glm::vec2(0.0f, 0.0f)};
 
   // The joystick ring, the finger marker and the ring's parent scale (UI reference pixels to screen pixels).
   ScreenRect rect_input;
@@ -145,6 +147,7 @@ class ControlManager : public Component {
   void PlaceControlScreen();
 
   TouchInput* input_ = nullptr;
+  bool tapped_ = false;     ///< the press in progress (or just released) ended as a tap
   UISystem* ui_ = nullptr;  ///< the scene's UI (nullptr: no screens, nothing is over UI)
   // The Control screen's ring and marker and its canvas (not owned; nullptr without screens).
   RectTransform* ringRect_ = nullptr;

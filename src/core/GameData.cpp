@@ -18,6 +18,7 @@ namespace {
 static_assert(std::is_same_v<int, int32_t>, "saved ints are 32-bit");
 
 std::string& StorageDirectoryValue() {
+  // The run's data folder, not a manager's state: it outlives every game scene the run switches to.
   static std::string directory = ".";
   return directory;
 }
@@ -119,6 +120,9 @@ void GameData::CreateDefaults() {
   volume_music = 0.75f;
   control_sensetivity = 1.0f;
   chest_skin_epic = chests_opened[3] + 10;
+  // No bomb kind shows the free upgrade until something names one (not even before the first
+  // day check, which would otherwise leave the generic bomb with a button of its own for a while).
+  daily_ads_upgrade_id = -1;
 
   intScratch_.reserve(static_cast<size_t>(unlock_skins.size()));
 }

@@ -1,7 +1,7 @@
 // ResourcePaths: the paths of the game's resources, as the content builder writes them and the
 // game asks for them: "Worlds/world" + two-digit country, "Levels/cntr" + two-digit country +
-// "/lvl" + level id, the same + "_mesh", and "Config/layers". One place for the game, the
-// content builder, the preview tool, the checks and the benchmarks.
+// "/lvl" + level id, the same + "_mesh", "Config/layers" and the office building "Office/office". One place for the
+// game, the content builder, the preview tool, the checks and the benchmarks.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,7 @@ namespace td::paths {
 
 constexpr const char* kLayers = "Config/layers";
 constexpr const char* kMeshSuffix = "_mesh";
+constexpr const char* kOffice = "Office/office";
 
 /// "Worlds/worldNN".
 inline std::string Country(int country) {

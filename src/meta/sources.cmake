@@ -1,1 +1,2 @@
-td_add_sources(td_meta DaysManager.cpp NTPDate.cpp NtpPacket.cpp OfficeManager.cpp OfficeRoom.cpp TimeServers.cpp)
+td_add_sources(td_meta DaysManager.cpp NTPDate.cpp NtpPacket.cpp OfficeBuilding.cpp OfficeManager.cpp OfficeRoom.cpp
+  OfficeUpgrade.cpp TimeServers.cpp UpgradeManager.cpp)

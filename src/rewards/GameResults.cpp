@@ -70,6 +70,10 @@ void GameResults::RegisterActions(ActionRegistry& actions) {
 
 void GameResults::Awake() {
   Instance = this;
+  // The bombs-left label's words and the labels' scratch are made here: the results frames
+  // are round frames too, and allocate nothing.
+  str_bombs_left = Term("res_bombs_left") + " <color=green>";
+  labelScratch_.reserve(128);
   Bind();
 }
 
@@ -79,7 +83,7 @@ void GameResults::OnDestroy() {
 
 void GameResults::Bind() {
   if (UIManager::Instance == nullptr) return;
-  UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::GameResults)];
+  UIAnimation* screen = UIManager::Screen(UIManager::id::GameResults);
   Node* card = screen != nullptr ? screen->node().Find("Panel/Card") : nullptr;
   if (card == nullptr) return;
   const char* panels[kPanels] = {"Progress", "Result", "Coins", "Gems", "BombsLeft"};
@@ -412,7 +416,6 @@ void GameResults::ShowBombsReward() {
   // the countdown.
   val_coins += bombsLeft_ * reward;
   AddCoins(bombsLeft_ * reward, true);
-  str_bombs_left = Term("res_bombs_left") + " <color=green>";
   SetBombsLabel();
   PlayPanel(anims[4], "show");
   InvokeRepeating("DeductBombsLeftGo", &GameResults::DeductBombsLeftGo, kBombsFirstTick, kBombsTick);

@@ -13,6 +13,7 @@
 #include "round/ObjectBreak.h"
 #include "round/RubbleBudget.h"
 #include "round/SplinePath.h"
+#include "round/bombs/BombManager.h"
 
 namespace td {
 
@@ -29,6 +30,7 @@ void LevelInfo::PrepareLevelObject() {
     cellCount += static_cast<int>(piece->BreakCells().size());
   }
   if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Reserve(cellCount);
+  if (BombManager::Instance != nullptr) BombManager::Instance->PrepareSurfaces(node());
   objects.clear();
   node().GetComponentsInChildren<IObject>(objects);
   for (IObject* object : objects) object->SetLayerMasks(&masks);  // the pieces among them

@@ -129,6 +129,7 @@ void ObjectBreakCells::Freeze() {
   timer = 0.0f;
   rb->SetKinematic(true);  // first, so the node settles on the simulated pose
   rb->SetInterpolate(false);
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Frozen(*this);
 }
 
 void ObjectBreakCells::Thaw() {
@@ -138,6 +139,7 @@ void ObjectBreakCells::Thaw() {
   timer = 0.0f;
   rb->SetInterpolate(true);
   rb->SetKinematic(false);
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Thawed(*this);
 }
 
 void ObjectBreakCells::FallUnsupported(int chain) {
@@ -168,10 +170,14 @@ void ObjectBreakCells::OnCollisionEnter(const Collision& collision) {
     health -= Velocity();
     if (health < 0.0f) DestroyCell();
   }
-  timer = 0.0f;
+  // A touch says a free body is still settling; a frozen cell's only news of its support is its
+  // own check, which rubble moving past it must not keep putting off.
+  if (!frozen_) timer = 0.0f;
 }
 
-void ObjectBreakCells::OnCollisionExit(const Collision&) { timer = 0.0f; }
+void ObjectBreakCells::OnCollisionExit(const Collision&) {
+  if (!frozen_) timer = 0.0f;
+}
 
 float ObjectBreakCells::Velocity() { return rb != nullptr ? glm::length(rb->velocity()) : 0.0f; }
 

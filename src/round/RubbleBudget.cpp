@@ -27,26 +27,66 @@ void RubbleBudget::Reserve(int cells) {
   reserved_ = std::max(reserved_, static_cast<int>(freeCells_.size()) + cells);
   freeCells_.reserve(static_cast<size_t>(reserved_));
   awake_.reserve(static_cast<size_t>(reserved_));
+  // Bullet's pools and arrays grow now to the most the level's rubble can ask of them (the
+  // budget's ceiling awake), so that play never reaches the heap. A warm-up is sized for a packed
+  // pile; rubble held under the ceiling touches far fewer neighbours (2.6 pairs an awake cell at
+  // the peak of the largest level's collapses, against 13 in a packed pile), so half the ceiling
+  // covers it with room to spare, in a tenth of a second at the first load of the largest level.
+  constexpr int kPackedShare = 2;
+  const int ceiling = static_cast<int>(static_cast<float>(maxAwake) * kCeilingFactor);
+  if (world_ != nullptr) world_->WarmUp(std::min(cells, ceiling) / kPackedShare);
+}
+
+void RubbleBudget::Swap(int a, int b) {
+  if (a == b) return;
+  ObjectBreakCells* first = freeCells_[static_cast<size_t>(a)];
+  ObjectBreakCells* second = freeCells_[static_cast<size_t>(b)];
+  freeCells_[static_cast<size_t>(a)] = second;
+  freeCells_[static_cast<size_t>(b)] = first;
+  second->budgetIndex = a;
+  first->budgetIndex = b;
 }
 
 void RubbleBudget::Add(ObjectBreakCells& cell) {
-  if (cell.budgetIndex >= 0) return;
+  if (cell.budgetIndex >= 0) {
+    Thawed(cell);  // released again while it lay frozen
+    return;
+  }
   if (freeCells_.size() == freeCells_.capacity()) {
     Log::Warning("RubbleBudget: more free cells than reserved (%zu); the list grows", freeCells_.size());
   }
   cell.budgetIndex = static_cast<int>(freeCells_.size());
   cell.restTime = 0.0f;
   freeCells_.push_back(&cell);
+  // A released cell moves: into the part of the list the checks walk.
+  Swap(cell.budgetIndex, simulated_);
+  ++simulated_;
 }
 
 void RubbleBudget::Remove(ObjectBreakCells& cell) {
-  const int index = cell.budgetIndex;
+  int index = cell.budgetIndex;
   if (index < 0) return;
-  ObjectBreakCells* last = freeCells_.back();
-  freeCells_[static_cast<size_t>(index)] = last;
-  last->budgetIndex = index;
+  if (index < simulated_) {
+    Swap(index, simulated_ - 1);
+    --simulated_;
+    index = simulated_;
+  }
+  Swap(index, static_cast<int>(freeCells_.size()) - 1);
   freeCells_.pop_back();
   cell.budgetIndex = -1;
+}
+
+void RubbleBudget::Frozen(ObjectBreakCells& cell) {
+  if (cell.budgetIndex < 0 || cell.budgetIndex >= simulated_) return;
+  Swap(cell.budgetIndex, simulated_ - 1);
+  --simulated_;
+}
+
+void RubbleBudget::Thawed(ObjectBreakCells& cell) {
+  if (cell.budgetIndex < simulated_) return;
+  cell.restTime = 0.0f;
+  Swap(cell.budgetIndex, simulated_);
+  ++simulated_;
 }
 
 void RubbleBudget::FixedUpdate() {
@@ -57,9 +97,15 @@ void RubbleBudget::FixedUpdate() {
   piecesFreed_ = 0;
   const float dt = Time::fixedDeltaTime();
   awake_.clear();
-  for (ObjectBreakCells* cell : freeCells_) {
+  // Only the simulated cells: the frozen ones wait at the end of the list, costing nothing.
+  // By index: a cell frozen here swaps with the last simulated one, which is looked at next.
+  for (int i = 0; i < simulated_;) {
+    ObjectBreakCells* cell = freeCells_[static_cast<size_t>(i)];
     Rigidbody* body = cell->body();
-    if (body == nullptr || body->isKinematic()) continue;
+    if (body == nullptr || body->isKinematic()) {
+      ++i;
+      continue;
+    }
     // A body Bullet put to sleep costs nothing now but wakes with its island: it is frozen
     // like any other resting cell, and does not count as awake meanwhile.
     const bool sleeping = body->IsSleeping();
@@ -69,13 +115,15 @@ void RubbleBudget::FixedUpdate() {
       if (cell->restTime >= kRestTime) {
         // Frozen, not put to sleep: a sleeping body in a pile is woken by any neighbour that
         // still moves, and a big pile always has one.
-        cell->Freeze();
-        ++frozenCount_;
+        cell->Freeze();  // takes it off the simulated part (Frozen), and another takes slot i
+        if (cell->IsFrozen()) ++frozenCount_;
+        if (cell->budgetIndex == i && i < simulated_) ++i;  // it stayed: move on
         continue;
       }
     } else {
       cell->restTime = 0.0f;
     }
+    ++i;
     if (sleeping) continue;
     const bool sweep = speed > kSweepSpeed;
     if (body->continuousCollision() != sweep) body->SetContinuousCollision(sweep);

@@ -50,6 +50,10 @@ class RubbleBudget : public Component {
   void Add(ObjectBreakCells& cell);
   /// A cell went back to its hidden place.
   void Remove(ObjectBreakCells& cell);
+  /// A listed cell was frozen where it lies, or simulated again: the checks walk only the
+  /// simulated ones, so a settled pile costs them nothing however large it grows.
+  void Frozen(ObjectBreakCells& cell);
+  void Thawed(ObjectBreakCells& cell);
   /// A whole piece has just become a falling body: it counts from the next check on, before
   /// the step that will show it awake.
   void PieceFreed() { ++piecesFreed_; }
@@ -66,8 +70,12 @@ class RubbleBudget : public Component {
   int maxAwake = kMaxAwakeBodies;
 
  private:
+  void Swap(int a, int b);
+
   PhysicsWorld* world_ = nullptr;
+  /// Free cells: the simulated ones first (up to simulated_), the frozen ones after them.
   std::vector<ObjectBreakCells*> freeCells_;
+  int simulated_ = 0;
   std::vector<std::pair<float, ObjectBreakCells*>> awake_;  ///< scratch: speed of each awake cell
   int reserved_ = 0;
   int awakeCount_ = 0;

@@ -24,7 +24,7 @@ constexpr int kChestIconIndex = 3;
 constexpr int kTaskChestOpened = 4;
 
 Node* ScreenNode(UIManager::id screen) {
-  UIAnimation* anim = UIManager::uiAnim[static_cast<size_t>(screen)];
+  UIAnimation* anim = UIManager::Screen(screen);
   return anim != nullptr ? &anim->node() : nullptr;
 }
 

@@ -10,6 +10,7 @@ namespace td {
 void RewardAnimationIcon::Awake() {
   rect_ = node().GetComponent<RectTransform>();
   if (anim == nullptr) anim = node().GetComponent<Animator>();
+  if (anim != nullptr) anim->BindNow();  // first shown after a round, whose frames allocate nothing
   SetEnabled(false);
 }
 

@@ -20,8 +20,6 @@
 namespace td {
 
 UIManager* UIManager::Instance = nullptr;
-std::array<UIAnimation*, UIManager::kScreenCount> UIManager::uiAnim{};
-std::array<CanvasScaler*, UIManager::kScreenCount> UIManager::uiScale{};
 
 namespace {
 
@@ -61,13 +59,10 @@ constexpr std::array<const char*, UIManager::kScreenCount> kNames{"MenuMain",
                                                                   "Overlay",
                                                                   "Control"};
 
-UIAnimation* Screen(UIManager::id uiID) {
-  const int index = static_cast<int>(uiID);
-  if (index < 0 || index >= UIManager::kScreenCount || UIManager::uiAnim[static_cast<size_t>(index)] == nullptr) {
-    Log::Warning("UIManager: screen %d is not loaded", index);
-    return nullptr;
-  }
-  return UIManager::uiAnim[static_cast<size_t>(index)];
+UIAnimation* LoadedScreen(UIManager::id uiID) {
+  UIAnimation* screen = UIManager::Screen(uiID);
+  if (screen == nullptr) Log::Warning("UIManager: screen %d is not loaded", static_cast<int>(uiID));
+  return screen;
 }
 
 }  // namespace
@@ -77,18 +72,25 @@ const char* UIManager::Name(id screen) {
   return index >= 0 && index < kScreenCount ? kNames[static_cast<size_t>(index)] : "?";
 }
 
+UIAnimation* UIManager::Screen(id screen) {
+  const int index = static_cast<int>(screen);
+  if (Instance == nullptr || index < 0 || index >= kScreenCount) return nullptr;
+  return Instance->uiAnim[static_cast<size_t>(index)];
+}
+
 void UIManager::ShowUI(id uiID, bool prewarmed) {
-  if (UIAnimation* screen = Screen(uiID)) screen->ShowUI(prewarmed);
+  if (UIAnimation* screen = LoadedScreen(uiID)) screen->ShowUI(prewarmed);
   if (uiID == id::Overlay && Instance != nullptr) Instance->overlayShown.Raise(true);
 }
 
 void UIManager::HideUI(id uiID, bool prewarmed) {
-  if (UIAnimation* screen = Screen(uiID)) screen->HideUI(prewarmed);
+  if (UIAnimation* screen = LoadedScreen(uiID)) screen->HideUI(prewarmed);
   if (uiID == id::Overlay && Instance != nullptr) Instance->overlayShown.Raise(false);
 }
 
 void UIManager::SetScreen(bool isTab) {
-  for (CanvasScaler* scaler : uiScale) {
+  if (Instance == nullptr) return;
+  for (CanvasScaler* scaler : Instance->uiScale) {
     if (scaler != nullptr) scaler->SetMatchWidthOrHeight(isTab ? 1.0f : 0.0f);
   }
 }
@@ -125,10 +127,7 @@ void UIManager::Awake() {
 }
 
 void UIManager::OnDestroy() {
-  if (Instance != this) return;
-  Instance = nullptr;
-  uiAnim.fill(nullptr);
-  uiScale.fill(nullptr);
+  if (Instance == this) Instance = nullptr;
 }
 
 Node& UIManager::CreateUIRoot(Scene& scene, const std::string& contentDirectory) {

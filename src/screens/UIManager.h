@@ -3,8 +3,8 @@
 // created and chooses the phone or tablet scaling rule. Showing and hiding the overlay is
 // reported (touch input stops while it is up, and comes back a short pause after it goes).
 //
-// Instance, uiAnim and uiScale are set when the UI root's manager wakes and cleared when it
-// goes. Main thread only.
+// Instance is set when the UI root's manager wakes and cleared when it goes; the static
+// operations act on its screens. Main thread only.
 #pragma once
 
 #include <array>
@@ -66,18 +66,23 @@ class UIManager : public Component {
   static constexpr float kTabletAspect = 0.7f;
 
   static UIManager* Instance;
-  static std::array<UIAnimation*, kScreenCount> uiAnim;
-  static std::array<CanvasScaler*, kScreenCount> uiScale;
+
+  /// The screens by id and their scalers, found when the manager wakes (nullptr: missing).
+  std::array<UIAnimation*, kScreenCount> uiAnim{};
+  std::array<CanvasScaler*, kScreenCount> uiScale{};
 
   /// The screen's name, as its layout and its root node are named ("MenuMain").
   static const char* Name(id screen);
+  /// The live manager's screen of that id; nullptr without a manager or without the screen.
+  static UIAnimation* Screen(id screen);
 
   /// True: the overlay was shown; false: it was hidden.
   Event<bool> overlayShown;
 
+  /// Shows or hides the live manager's screen; a screen that is not there is a warning.
   static void ShowUI(id uiID, bool prewarmed);
   static void HideUI(id uiID, bool prewarmed);
-  /// Every scaler matches the screen height on a tablet (ISTAB), else the width.
+  /// Every scaler of the live manager matches the screen height on a tablet (ISTAB), else the width.
   static void SetScreen(bool isTab);
 
   /// Finds the screens among the root's children (active ones, in hierarchy order), checks that

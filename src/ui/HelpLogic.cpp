@@ -43,7 +43,7 @@ void HelpLogic::OnDestroy() {
 void HelpLogic::Bind() {
   if (bound_ || UIManager::Instance == nullptr) return;
   bound_ = true;
-  UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Help)];
+  UIAnimation* screen = UIManager::Screen(UIManager::id::Help);
   if (screen == nullptr) return;
   for (int i = 0; i < 2; ++i) {
     Node* hint = screen->node().Find(kHintPaths[i]);

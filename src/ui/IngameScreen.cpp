@@ -34,7 +34,7 @@ void IngameScreen::RegisterActions(ActionRegistry& actions) {
 }
 
 void IngameScreen::Awake() {
-  UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::IngameHUD)];
+  UIAnimation* screen = UIManager::Screen(UIManager::id::IngameHUD);
   Node* panel = screen != nullptr ? screen->node().Find("Panel") : nullptr;
   if (panel == nullptr) return;
   if (Node* bar = panel->Find("Progress")) {

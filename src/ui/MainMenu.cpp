@@ -12,6 +12,8 @@
 #include "media/ShaderManager.h"
 #include "media/WeatherManager.h"
 #include "meta/DaysManager.h"
+#include "meta/OfficeManager.h"
+#include "meta/UpgradeManager.h"
 #include "platform/system/Assert.h"
 #include "platform/system/Log.h"
 #include "platform/ui/ActionRegistry.h"
@@ -150,17 +152,40 @@ void MainMenu::SelectFeature(Feature feature) {
   PlaySound(kSelectSound);
   // None of the feature screens has its manager in the game yet: the press is heard and the
   // menu stays, rather than hiding the menu with nothing to come back from.
-  static constexpr const char* kNames[] = {"shop", "skins", "upgrades", "map", "offices"};
+  static constexpr const char* kNames[] = {"shop", "skins", "map"};
   Log::Info("MainMenu: the %s screen is not in the game yet", kNames[static_cast<int>(feature)]);
+}
+
+void MainMenu::OpenFeatureScreen() {
+  HideMenuScreens();
+  if (GameHUD::Instance != nullptr) GameHUD::Instance->ShowStars(true);
 }
 
 void MainMenu::SelectShop() { SelectFeature(Feature::shop); }
 void MainMenu::SelectSkins() { SelectFeature(Feature::skins); }
-void MainMenu::SelectUpgrades() { SelectFeature(Feature::upgrades); }
+
+void MainMenu::SelectUpgrades() {
+  PlaySound(kSelectSound);
+  // While the menu is coming back its screens would show over the feature's.
+  if (blockStart) return;
+  TD_ASSERT(UpgradeManager::Instance != nullptr);
+  OpenFeatureScreen();
+  UpgradeManager::Instance->ShowUpgrades();
+}
+
 void MainMenu::SelectMap() { SelectFeature(Feature::map); }
-void MainMenu::SelectOffice() { SelectFeature(Feature::office); }
+
+void MainMenu::SelectOffice() {
+  PlaySound(kSelectSound);
+  if (blockStart) return;
+  TD_ASSERT(OfficeManager::Instance != nullptr);
+  OpenFeatureScreen();
+  OfficeManager::Instance->ShowOffice();
+}
+
 void MainMenu::SelectSettings() {
   PlaySound(kSelectSound);
+  if (blockStart) return;  // as for the other screens: the menu coming back would show over it
   TD_ASSERT(MenuSettings::Instance != nullptr);
   MenuSettings::Instance->Show();
   if (GameHUD* hud = GameHUD::Instance) {

@@ -54,9 +54,11 @@ class MainMenu : public Component {
   int roundsStarted = 0;  ///< rounds started from the menu or at the first run
 
  private:
-  enum class Feature { shop, skins, upgrades, map, office };
-  /// Opens FEATURE when the game has it; else the menu stays as it is.
+  enum class Feature { shop, skins, map };
+  /// A feature the game does not have yet: the press is heard and the menu stays as it is.
   void SelectFeature(Feature feature);
+  /// The menu's screens and the HUD make way for a feature's screen, with the stars counter.
+  void OpenFeatureScreen();
   void StartRound();
   /// The menu's fog and sky, over whatever the country's load set.
   void ShowMenuEnvironment();

@@ -140,7 +140,7 @@ void MenuSettings::OnDestroy() {
 }
 
 void MenuSettings::Bind() {
-  UIAnimation* screen = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Settings)];
+  UIAnimation* screen = UIManager::Screen(UIManager::id::Settings);
   Node* card = screen != nullptr ? screen->node().Find("Panel/Card") : nullptr;
   if (card == nullptr) {
     Log::Warning("settings: the Settings screen has no card; the settings apply without a screen");

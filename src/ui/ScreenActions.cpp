@@ -1,5 +1,7 @@
 #include "ui/ScreenActions.h"
 
+#include "meta/OfficeManager.h"
+#include "meta/UpgradeManager.h"
 #include "rewards/GameResults.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
@@ -11,6 +13,8 @@ void RegisterScreenActions(ActionRegistry& actions) {
   MainMenu::RegisterActions(actions);
   GameResults::RegisterActions(actions);
   IngameScreen::RegisterActions(actions);
+  UpgradeManager::RegisterActions(actions);
+  OfficeManager::RegisterActions(actions);
   MenuSettings::RegisterActions(actions);
 }
 

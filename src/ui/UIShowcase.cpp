@@ -37,7 +37,7 @@ void BuildUIShowcase(Scene& scene, const std::string& contentDirectory, const UI
   UIManager::ShowUI(UIManager::id::MenuPlay, true);
   UIManager::ShowUI(UIManager::id::GameCurrency, true);
 
-  Node& currency = UIManager::uiAnim[static_cast<size_t>(UIManager::id::GameCurrency)]->node();
+  Node& currency = UIManager::Screen(UIManager::id::GameCurrency)->node();
   const struct {
     const char* path;
     int icon;

@@ -75,3 +75,28 @@ TEST(AudioRunTest, HeadlessRecordingHoldsTheExplosionAndTheBreaks) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+// With no sound device the game says so in one line of its own, and the audio libraries say
+// nothing (OpenAL Soft's log and ALSA's error printing are turned off before the device opens).
+TEST(QuietStart, NoSoundDeviceIsOneLineOfTheGamesOwn) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  const fs::path dir = fs::temp_directory_path() / ("td_quiet_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path errors = dir / "errors.txt";
+  // No ALSOFT_DRIVERS: OpenAL Soft tries the machine's real back ends, as on a player's machine.
+  const std::string command = "env -u ALSOFT_DRIVERS ASAN_OPTIONS=detect_leaks=0 " + std::string(TD_GAME_BINARY) +
+                              " --frames 5 --offline --data-dir " + dir.string() + " 2>" + errors.string();
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
+  EXPECT_EQ(text.find("AL lib"), std::string::npos) << text;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace td

@@ -1,6 +1,7 @@
 // The real game binary played by its bot, headless, on the test content: three rounds from
 // the menu and back, a report of each, and a restart on the same data directory that carries
-// on from the saved level number, coins and slots.
+// on from the saved level number, coins and slots; wrenches in the save buy bomb levels on the
+// upgrades screen, which the next round's bombs carry.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/StaticValues.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveStore.h"
 
@@ -104,6 +106,41 @@ TEST(PlayLoopRun, ReplayedTouchesOpenTheSettingsAndTheChoiceIsKept) {
   PreferenceStore prefs((dir / "prefs.db").string());
   EXPECT_EQ(prefs.GetInt("vibration"), 1) << "turned on through the screen, kept in the preference file";
   EXPECT_EQ(prefs.GetInt("quality"), 0) << "a capable device's first quality";
+  fs::remove_all(dir);
+}
+
+TEST(PlayLoopRun, WrenchesInTheSaveBuyBombLevelsThatTheNextRoundsBombsCarry) {
+  const fs::path dir = fs::temp_directory_path() / ("td_upgrade_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    // A player past the first level with ten generic wrenches: levels 1 and 2 cost 1 and 6.
+    SaveStore store((dir / "save.db").string());
+    store.SaveInt("cur_lvl_number", 1);
+    const int32_t wrenches[5] = {10, 0, 0, 0, 0};
+    store.SaveArray("wrenches", wrenches);
+  }
+  ASSERT_EQ(RunGame("--autoplay 2 --seed 3 --data-dir " + dir.string() + " --report " + (dir / "r.json").string()), 0);
+  const nlohmann::json report = ReadJson(dir / "r.json");
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["upgrades_bought"], 2);
+  EXPECT_EQ(report["upgrade_bombs"][0], 2);
+  ASSERT_EQ(report["rounds"].size(), 2u);
+  for (const nlohmann::json& round : report["rounds"]) {
+    ASSERT_FALSE(round["bomb_power"].empty());
+    const nlohmann::json& gen = round["bomb_power"][0];
+    EXPECT_EQ(gen["kind"], "gen");
+    EXPECT_EQ(gen["upgrade"], 2) << "bought on the menu before the round";
+    EXPECT_NEAR(gen["radius"].get<float>(), StaticValues::BombRadius(0, 2), 1e-4f);
+    EXPECT_NEAR(gen["damage"].get<float>(), StaticValues::BombDamage(0, 2), 1e-4f);
+    EXPECT_GT(gen["radius"].get<float>(), StaticValues::BombRadius(0, 0));
+  }
+  SaveStore saved((dir / "save.db").string());
+  int32_t levels[5] = {}, left[5] = {};
+  saved.LoadArray("upgrade_bombs", levels);
+  saved.LoadArray("wrenches", left);
+  EXPECT_EQ(levels[0], 2);
+  EXPECT_EQ(left[0], 3);
   fs::remove_all(dir);
 }
 

@@ -1,19 +1,19 @@
 // Runs the real game binary in a window (under xvfb-run in CI) and checks its screenshot.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <stb/stb_image.h>
-#include <sys/wait.h>
+#include "platform/storage/SaveStore.h"
 
 namespace td {
 namespace {
 
-std::string GameCommand(const std::string& args) {
-  return std::string(TD_GAME_BINARY) + " " + args;
-}
+std::string GameCommand(const std::string& args) { return std::string(TD_GAME_BINARY) + " " + args; }
 
 TEST(GameBinary, HeadlessRunExitsCleanlyAndBadFlagsExitTwo) {
   const auto dir = std::filesystem::temp_directory_path() / "td-app-headless";
@@ -28,8 +28,12 @@ TEST(GameBinary, HeadlessRunExitsCleanlyAndBadFlagsExitTwo) {
 
 TEST(GameBinary, UnusableDataDirectoryIsAnError) {
   const auto file = std::filesystem::temp_directory_path() / "td-app-not-a-dir";
-  { std::FILE* f = std::fopen(file.c_str(), "w"); std::fclose(f); }
-  const int status = std::system(GameCommand("--headless --frames 1 --data-dir " + file.string() + " 2>/dev/null").c_str());
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fclose(f);
+  }
+  const int status =
+      std::system(GameCommand("--headless --frames 1 --data-dir " + file.string() + " 2>/dev/null").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
@@ -40,8 +44,10 @@ TEST(GameBinary, WindowedRunSavesAScreenshotOfTheWindow) {
   std::filesystem::create_directories(dir);
   const auto shot = dir / "shot.png";
   std::filesystem::remove(shot);
-  ASSERT_EQ(std::system(GameCommand("--frames 10 --size 270x480 --data-dir " + dir.string() + " --screenshot " +
-                            shot.string()).c_str()), 0);
+  ASSERT_EQ(std::system(
+                GameCommand("--frames 10 --size 270x480 --data-dir " + dir.string() + " --screenshot " + shot.string())
+                    .c_str()),
+            0);
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 4);
   ASSERT_NE(pixels, nullptr);
@@ -52,6 +58,49 @@ TEST(GameBinary, WindowedRunSavesAScreenshotOfTheWindow) {
   for (int i = 0; i < w * h * 4; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
   stbi_image_free(pixels);
   EXPECT_GT(sum / (w * h), 60);
+}
+
+TEST(GameBinary, TheUpgradesAndOfficeScenesShowTheirScreensLitAndSaveNothing) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  for (const char* scene : {"upgrades", "office"}) {
+    const auto dir = std::filesystem::temp_directory_path() / (std::string("td-app-") + scene);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+      SaveStore store((dir / "save.db").string());
+      store.SaveInt("cur_lvl_number", 3);
+      const int32_t wrenches[5] = {5, 0, 0, 0, 0};
+      store.SaveArray("wrenches", wrenches);
+      int32_t opened[16] = {1}, furnished[16] = {3};
+      store.SaveArray("unlock_offices", opened);
+      store.SaveArray("upgrade_offices", furnished);
+    }
+    const auto shot = dir / "shot.png";
+    ASSERT_EQ(std::system(GameCommand("--frames 120 --size 270x480 --offline --scene " + std::string(scene) +
+                                      " --data-dir " + dir.string() + " --screenshot " + shot.string() + " 2>/dev/null")
+                              .c_str()),
+              0)
+        << scene;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << scene;
+    // Lit and with something on it: bright enough on average, and far from one flat colour.
+    double sum = 0.0, squares = 0.0;
+    for (int i = 0; i < w * h * 4; i += 4) {
+      const double luma = 0.299 * pixels[i] + 0.587 * pixels[i + 1] + 0.114 * pixels[i + 2];
+      sum += luma;
+      squares += luma * luma;
+    }
+    stbi_image_free(pixels);
+    const double mean = sum / (w * h);
+    EXPECT_GT(mean, 60.0) << scene;
+    EXPECT_GT(std::sqrt(squares / (w * h) - mean * mean), 25.0) << scene;
+    // A check scene never writes the player's save (a quit would have saved every value).
+    SaveStore after((dir / "save.db").string());
+    EXPECT_EQ(after.LoadFloat("volume_music", -1.0f), -1.0f) << scene;
+    EXPECT_EQ(after.LoadInt("cur_lvl_number", -1), 3) << scene;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -22,18 +22,18 @@ TEST(CameraOffset, TransitionAcceleratesAndEndsWithinATenth) {
   ControlScene t;
   const glm::vec3 target = StaticValues::CameraIngameOffset;
   t.camera->SetFollowOffset(target, true, 2.0f);
-  ASSERT_TRUE(CameraManager::isNewOffset);
-  const glm::vec3 start = CameraManager::cur_offset_pos;
+  ASSERT_TRUE(t.camera->isNewOffset);
+  const glm::vec3 start = t.camera->cur_offset_pos;
   t.Step();
-  const float first = glm::distance(start, CameraManager::cur_offset_pos);
-  glm::vec3 before = CameraManager::cur_offset_pos;
+  const float first = glm::distance(start, t.camera->cur_offset_pos);
+  glm::vec3 before = t.camera->cur_offset_pos;
   t.Step();
-  const float second = glm::distance(before, CameraManager::cur_offset_pos);
+  const float second = glm::distance(before, t.camera->cur_offset_pos);
   EXPECT_GT(second, first) << "starts slowly and speeds up";
   t.Simulate(20.0f);
-  EXPECT_FALSE(CameraManager::isNewOffset);
-  EXPECT_LT(glm::distance(CameraManager::cur_offset_pos, target), 0.1f);
-  EXPECT_EQ(t.camera->body()->followOffset, CameraManager::cur_offset_pos) << "the offset stays where it stopped";
+  EXPECT_FALSE(t.camera->isNewOffset);
+  EXPECT_LT(glm::distance(t.camera->cur_offset_pos, target), 0.1f);
+  EXPECT_EQ(t.camera->body()->followOffset, t.camera->cur_offset_pos) << "the offset stays where it stopped";
 }
 
 TEST(CameraOffset, TheTargetedOffsetAgainDoesNotRestartEvenAtAnotherSpeed) {
@@ -41,15 +41,15 @@ TEST(CameraOffset, TheTargetedOffsetAgainDoesNotRestartEvenAtAnotherSpeed) {
   t.camera->SetFollowOffset(StaticValues::CameraIngameOffset, true, 2.0f);
   t.Simulate(0.5f);
   const float speed = t.camera->lerpSpeed;
-  const glm::vec3 now = CameraManager::cur_offset_pos;
+  const glm::vec3 now = t.camera->cur_offset_pos;
   t.camera->SetFollowOffset(StaticValues::CameraIngameOffset, true, 12.0f);
   EXPECT_EQ(t.camera->lerpSpeed, speed);
   EXPECT_EQ(t.camera->tarLerpSpeed, 2.0f);
-  EXPECT_EQ(CameraManager::cur_offset_pos, now);
+  EXPECT_EQ(t.camera->cur_offset_pos, now);
   // Another offset restarts from the present one at speed 0.
   t.camera->SetFollowOffset(StaticValues::CameraIngameLookOffset, true, 1.0f);
   EXPECT_EQ(t.camera->lerpSpeed, 0.0f);
-  EXPECT_EQ(CameraManager::cur_offset_pos, t.camera->body()->followOffset);
+  EXPECT_EQ(t.camera->cur_offset_pos, t.camera->body()->followOffset);
 }
 
 TEST(CameraOffset, AJumpEndsARunningTransition) {
@@ -57,10 +57,10 @@ TEST(CameraOffset, AJumpEndsARunningTransition) {
   t.camera->SetFollowOffset(StaticValues::CameraIngameOffset, true, 2.0f);
   t.Simulate(0.3f);
   t.camera->SetFollowOffset(StaticValues::CameraMapOffset, false, 2.0f);
-  EXPECT_FALSE(CameraManager::isNewOffset);
+  EXPECT_FALSE(t.camera->isNewOffset);
   t.Simulate(0.5f);
   EXPECT_EQ(t.camera->body()->followOffset, StaticValues::CameraMapOffset);
-  EXPECT_EQ(CameraManager::cur_offset_pos, StaticValues::CameraMapOffset);
+  EXPECT_EQ(t.camera->cur_offset_pos, StaticValues::CameraMapOffset);
 }
 
 TEST(CameraDamping, AViewChangeSnapsAndTheDampingComesBackATenthLater) {
@@ -92,7 +92,7 @@ TEST(CameraLens, FieldOfViewByAspectAndTheWideLayout) {
     t.camera->UpdateCameraResolution();
     EXPECT_NEAR(t.rig.gameCamera->fieldOfView, c.fov, 0.02f) << c.width << "x" << c.height;
     EXPECT_EQ(t.rig.handsCamera->fieldOfView, t.rig.gameCamera->fieldOfView) << "the hands see as the game does";
-    EXPECT_EQ(CameraManager::isWideScreen, c.wide);
+    EXPECT_EQ(t.camera->isWideScreen, c.wide);
   }
 }
 
@@ -128,31 +128,31 @@ TEST(CameraTime, SlowMotionRecoversByAHundredthAFrameToExactlyOne) {
     ControlScene t;
     t.camera->SlowMoActivate(0.5f, 0.3f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.3f);
-    EXPECT_TRUE(CameraManager::isSlowMoActive);
+    EXPECT_TRUE(t.camera->isSlowMoActive);
     // Half a second of game time at 0.3 is 1.67 s of real time.
     int frames = 0;
-    while (!CameraManager::isSlowMo && frames < 1000) {
+    while (!t.camera->isSlowMo && frames < 1000) {
       t.scene.Frame(frame);
       ++frames;
     }
-    ASSERT_TRUE(CameraManager::isSlowMo);
+    ASSERT_TRUE(t.camera->isSlowMo);
     EXPECT_NEAR(static_cast<float>(frames) * frame * 0.3f, 0.5f, frame * 0.3f + 1e-3f);
     const float at = Time::timeScale();
     t.scene.Frame(frame);
     EXPECT_NEAR(Time::timeScale(), at + 0.01f, 1e-5f) << "per frame, whatever the frame time";
-    for (int i = 0; i < 100 && CameraManager::isSlowMo; ++i) t.scene.Frame(frame);
+    for (int i = 0; i < 100 && t.camera->isSlowMo; ++i) t.scene.Frame(frame);
     EXPECT_EQ(Time::timeScale(), 1.0f);
-    EXPECT_FALSE(CameraManager::isSlowMoActive);
+    EXPECT_FALSE(t.camera->isSlowMoActive);
   }
 }
 
 TEST(CameraTime, RollTurnsTowardThirtyDegreesAndGoesBackAtOnce) {
   ControlScene t;
   t.camera->StartRotation();
-  EXPECT_EQ(std::abs(CameraManager::rotate_target), 30.0f);
+  EXPECT_EQ(std::abs(t.camera->rotate_target), 30.0f);
   t.Simulate(1.0f);
   EXPECT_GT(std::abs(t.rig.gameCamera->roll), 10.0f);
-  EXPECT_EQ(t.rig.gameCamera->roll > 0.0f, CameraManager::rotate_target > 0.0f);
+  EXPECT_EQ(t.rig.gameCamera->roll > 0.0f, t.camera->rotate_target > 0.0f);
   t.camera->BackRotation();
   t.Step();
   EXPECT_EQ(t.rig.gameCamera->roll, 0.0f);
@@ -169,9 +169,15 @@ class PathView : public testing::Test {
     }
     CameraFollow::SetSplineFollow(path);
     CameraFollow::SetHeight(120.0f);
+    follow = t.rig.rig->GetComponent<CameraFollow>();
+    ASSERT_EQ(CameraFollow::Instance, follow);
   }
+  /// The look input takes the rig to FRACTION of the path.
+  void MoveTo(float fraction) { CameraFollow::SetInput(glm::vec2(fraction - follow->move_hor, 0.0f)); }
+
   ControlScene t;
   SplinePath* path = nullptr;
+  CameraFollow* follow = nullptr;
 };
 
 TEST_F(PathView, TheRigSitsAtTheFractionOfThePathLiftedByItsHeight) {
@@ -183,7 +189,7 @@ TEST_F(PathView, TheRigSitsAtTheFractionOfThePathLiftedByItsHeight) {
   CameraFollow::BeginCamera();
   t.Simulate(3.0f);  // the height settles at half the level height
   for (const Case& c : cases) {
-    CameraFollow::move_hor = c.fraction;
+    MoveTo(c.fraction);
     t.Step();
     const glm::vec3 at = t.rig.rig->position();
     EXPECT_NEAR(at.x, c.ground.x, 1.0f) << c.fraction;
@@ -203,32 +209,32 @@ TEST_F(PathView, TheFractionWrapsBothWays) {
   const Case cases[] = {{0.995f, 0.01f, 0.0f}, {0.003f, -0.01f, 1.0f}, {0.5f, 0.01f, 0.51f}};
   CameraFollow::BeginCamera();
   for (const Case& c : cases) {
-    CameraFollow::move_hor = c.start;
+    MoveTo(c.start);
     CameraFollow::SetInput(glm::vec2(c.input, 0.0f));
     t.Step();
-    EXPECT_NEAR(CameraFollow::move_hor, c.after, 1e-5f) << c.start << " + " << c.input;
+    EXPECT_NEAR(follow->move_hor, c.after, 1e-5f) << c.start << " + " << c.input;
   }
   // The menu drift goes round the loop in 20 s and wraps too.
   CameraFollow::ResetCamera();
-  CameraFollow::move_hor = 0.9f;
+  MoveTo(0.9f);
   t.Simulate(2.5f);
-  EXPECT_NEAR(CameraFollow::move_hor, 0.025f, 0.002f);
+  EXPECT_NEAR(follow->move_hor, 0.025f, 0.002f);
 }
 
 TEST_F(PathView, HeightInputIsBoundedByTheLevelHeight) {
   CameraFollow::BeginCamera();
   for (float dy : {500.0f, -900.0f}) {
     CameraFollow::SetInput(glm::vec2(0.0f, dy));
-    EXPECT_EQ(CameraFollow::move_ver_tar, dy > 0.0f ? 120.0f : 0.0f);
+    EXPECT_EQ(follow->move_ver_tar, dy > 0.0f ? 120.0f : 0.0f);
   }
 }
 
 TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
   CameraFollow::SetSlidingMode(true, glm::vec3(0.0f));
-  ASSERT_TRUE(CameraFollow::isSliding);
+  ASSERT_TRUE(follow->isSliding);
   EXPECT_FALSE(t.rig.rig->GetComponent<SplineFollower>()->enabled());
   EXPECT_EQ(t.rig.gameCamera->farClipPlane, 256.0f);
-  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraMapOffset);
+  EXPECT_EQ(t.camera->tar_offset_pos, StaticValues::CameraMapOffset);
   struct Drag {
     glm::vec2 input;
     float x, z;
@@ -246,7 +252,7 @@ TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
   const glm::vec3 beyond(300.0f, 0.0f, -200.0f);
   CameraFollow::SetSlidingTarget(beyond);
   t.Simulate(3.0f);
-  EXPECT_FALSE(CameraFollow::isSlidingTarget);
+  EXPECT_FALSE(follow->isSlidingTarget);
   EXPECT_LT(glm::distance(t.rig.rig->position(), beyond), 0.5f);
   EXPECT_EQ(CameraLookAt::Position(), t.rig.rig->position() + CameraFollow::LookOffsetMap);
   t.Simulate(0.5f);
@@ -262,10 +268,10 @@ TEST_F(PathView, SlidingStaysInBoundsByDragButGlidesBeyondThem) {
 
   // A second call while sliding changes nothing, not even the view.
   CameraFollow::SetSlidingMode(false, glm::vec3(0.0f));
-  EXPECT_EQ(CameraFollow::lookOffset, CameraFollow::LookOffsetMap);
-  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraMapOffset);
+  EXPECT_EQ(follow->lookOffset, CameraFollow::LookOffsetMap);
+  EXPECT_EQ(t.camera->tar_offset_pos, StaticValues::CameraMapOffset);
   CameraFollow::StopSlidingMode();
-  EXPECT_FALSE(CameraFollow::isSliding);
+  EXPECT_FALSE(follow->isSliding);
   EXPECT_TRUE(t.rig.rig->GetComponent<SplineFollower>()->enabled());
 }
 

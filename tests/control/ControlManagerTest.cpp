@@ -40,8 +40,8 @@ TEST(ControlRing, SizeFollowsSensitivityAndSetsTheTapDistance) {
     EXPECT_FLOAT_EQ(t.control->rect_input.size.x, c.side) << c.sensitivity;
     EXPECT_FLOAT_EQ(t.control->rect_input.size.y, c.side);
     // The ring is in reference pixels of a 1080-wide layout: on a 540-wide screen it is half as big.
-    EXPECT_FLOAT_EQ(ControlManager::maxOffset, c.side * 0.5f * 0.5f);
-    EXPECT_FLOAT_EQ(ControlManager::tap_distance, ControlManager::maxOffset * 0.1f);
+    EXPECT_FLOAT_EQ(t.control->maxOffset, c.side * 0.5f * 0.5f);
+    EXPECT_FLOAT_EQ(t.control->tap_distance, t.control->maxOffset * 0.1f);
   }
 }
 
@@ -109,19 +109,19 @@ TEST(ControlHold, HoldPullsTheCameraBackAndLiftingReturnsItUnlessTheBombsAreUsed
     ControlScene t;
     t.bombs.isLast = c.isLast;
     t.control->SetInputID(0);
-    const glm::vec3 before = CameraManager::tar_offset_pos;
+    const glm::vec3 before = t.camera->tar_offset_pos;
     t.Step();
     t.Down(kMiddle);
     t.Simulate(c.hold);
     const bool pulled = !c.isLast && c.hold >= 0.2f;
-    EXPECT_EQ(CameraManager::tar_offset_pos, pulled ? StaticValues::CameraIngameLookOffset : before)
+    EXPECT_EQ(t.camera->tar_offset_pos, pulled ? StaticValues::CameraIngameLookOffset : before)
         << c.isLast << " " << c.hold;
     if (pulled) {
       EXPECT_FLOAT_EQ(t.camera->tarLerpSpeed, 1.0f);
     }
     t.Up(kMiddle);
     t.Step(2);
-    EXPECT_EQ(CameraManager::tar_offset_pos, c.isLast ? before : StaticValues::CameraIngameOffset);
+    EXPECT_EQ(t.camera->tar_offset_pos, c.isLast ? before : StaticValues::CameraIngameOffset);
     if (!c.isLast) {
       EXPECT_FLOAT_EQ(t.camera->tarLerpSpeed, 3.0f);
     }
@@ -177,7 +177,7 @@ TEST(ControlPause, AFingerHeldThroughAPauseIsANewPressWhereItIsNow) {
   EXPECT_TRUE(t.ui.eventSystem().enabled());
   EXPECT_TRUE(t.control->isPressed);
   EXPECT_TRUE(t.control->isTap) << "the drag before the pause does not count against the new press";
-  EXPECT_EQ(ControlManager::fingerDownTapPos, moved);
+  EXPECT_EQ(t.control->fingerDownTapPos, moved);
   t.Up(moved);
   t.Step();
   EXPECT_EQ(t.bombs.throws, 1);
@@ -193,17 +193,16 @@ TEST(ControlLook, AStillFingerLetsTheLookDecayAndTheRoundOrbitStaysWithinAHundre
   for (int i = 1; i <= 10; ++i) {
     t.Move(kMiddle + glm::vec2(100.0f * static_cast<float>(i), 0.0f));  // far beyond the ring
     t.Step();
-    widest = std::max(widest, std::abs(ControlManager::deltaOffsetFinal.x));
-    EXPECT_LE(std::abs(ControlManager::deltaOffsetFinal.x), 0.01f + 1e-6f);
-    EXPECT_LE(glm::length(ControlManager::fingerCurPos - ControlManager::fingerDownPos),
-              ControlManager::maxOffset + 1e-3f);
+    widest = std::max(widest, std::abs(t.control->deltaOffsetFinal.x));
+    EXPECT_LE(std::abs(t.control->deltaOffsetFinal.x), 0.01f + 1e-6f);
+    EXPECT_LE(glm::length(t.control->fingerCurPos - t.control->fingerDownPos), t.control->maxOffset + 1e-3f);
   }
   EXPECT_GT(widest, 0.009f) << "a drag to the right turns at nearly the full rate";
-  EXPECT_LT(ControlManager::deltaOffsetFinal.x, 0.0f) << "a drag to the right gives negative look";
-  float last = std::abs(ControlManager::deltaOffsetFinal.x);
+  EXPECT_LT(t.control->deltaOffsetFinal.x, 0.0f) << "a drag to the right gives negative look";
+  float last = std::abs(t.control->deltaOffsetFinal.x);
   for (int i = 0; i < 120; ++i) {
     t.Step();
-    const float now = std::abs(ControlManager::deltaOffsetFinal.x);
+    const float now = std::abs(t.control->deltaOffsetFinal.x);
     EXPECT_LE(now, last + 1e-7f);
     last = now;
   }
@@ -290,13 +289,14 @@ TEST(ControlPick, MenuModesPickTheirObjectsByRay) {
   t.control->SetInputID(2);
   roomShape.AddComponent<BoxCollider>(glm::vec3(8.0f));
   t.Step();
-  officeManager.cur_office = -1;
+  ASSERT_EQ(officeManager.RoomCount(), 1);
+  state.cur_office = -1;
   state.unlock_offices[0] = 0;
   tap(centre);
-  EXPECT_EQ(officeManager.cur_office, -1) << "a room not opened is not selected";
+  EXPECT_EQ(state.cur_office, -1) << "a room not opened is not selected";
   state.unlock_offices[0] = 1;
   tap(centre);
-  EXPECT_EQ(officeManager.cur_office, 0);
+  EXPECT_EQ(state.cur_office, 0);
 }
 
 }  // namespace
@@ -316,10 +316,10 @@ TEST(ControlScript, AScriptedDragThenTapThrowsOnceTowardTheTappedPoint) {
       "test script");
   ASSERT_EQ(script.size(), 6u);
   ScheduleInputScript(t.input, script);
-  const float orbitBefore = CameraFollow::move_hor;
+  const float orbitBefore = CameraFollow::Instance->move_hor;
   t.Step(12);
   EXPECT_EQ(t.bombs.throws, 0) << "a drag throws nothing";
-  EXPECT_NE(CameraFollow::move_hor, orbitBefore) << "the drag turned the rig";
+  EXPECT_NE(CameraFollow::Instance->move_hor, orbitBefore) << "the drag turned the rig";
   t.bombs.start = t.hands->bombThrowTransforms[0]->position();  // thrown from the hands
   t.Step(14);
   ASSERT_EQ(t.bombs.throws, 1);

@@ -49,7 +49,7 @@ TEST_F(GameDataTest, FirstLaunchHoldsTheDefaults) {
   }
   EXPECT_EQ(data.unlock_offices, std::vector<int>(16, 0));
   EXPECT_EQ(data.daily_tasks, std::vector<int>(30, 0));
-  EXPECT_EQ(data.daily_ads_upgrade_id, 0);
+  EXPECT_EQ(data.daily_ads_upgrade_id, -1) << "no kind shows the free upgrade until something names one";
   EXPECT_EQ(data.upgrade_bombs, std::vector<ProtectedInt>(5, 0));
   EXPECT_EQ(data.upgrade_offices, std::vector<ProtectedInt>(16, 0));
   ASSERT_EQ(data.office_incomes.size(), 16u);
@@ -124,7 +124,7 @@ void ChangeEverything(GameData& data) {
   data.unlock_officesChanged = true;
   data.daily_tasks[7] = 3;
   data.daily_tasksChanged = true;
-  data.daily_ads_upgrade_id = -1;
+  data.daily_ads_upgrade_id = 3;
   data.upgrade_bombs[1] = 99;
   data.upgrade_bombsChanged = true;
   data.upgrade_offices[3] = 12;
@@ -174,7 +174,7 @@ void ExpectEverythingChanged(const GameData& data) {
   EXPECT_EQ(data.unlock_skins(5, 0), 1);
   EXPECT_EQ(data.unlock_offices[15], 1);
   EXPECT_EQ(data.daily_tasks[7], 3);
-  EXPECT_EQ(data.daily_ads_upgrade_id, -1);
+  EXPECT_EQ(data.daily_ads_upgrade_id, 3);
   EXPECT_EQ(data.upgrade_bombs[1], 99);
   EXPECT_EQ(data.upgrade_offices[3], 12);
   EXPECT_TRUE(data.office_incomes[9]);

@@ -15,6 +15,7 @@
 
 #include "core/GameData.h"
 #include "core/GameSceneFixture.h"
+#include "support/FileBytes.h"
 #include "support/FullDiskVfs.h"
 #include "support/LogCapture.h"
 #include "support/SqlFile.h"
@@ -23,16 +24,6 @@ namespace td {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 bool AnyCorruptFile(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {

@@ -217,7 +217,7 @@ class LevelGame {
     return level != nullptr ? level->name() : none;
   }
   static float Alpha(UIManager::id screen) {
-    return UIManager::uiAnim[static_cast<size_t>(screen)]->node().GetComponent<CanvasGroup>()->alpha;
+    return UIManager::Screen(screen)->node().GetComponent<CanvasGroup>()->alpha;
   }
 
   /// Save files of the game state go to a fresh folder for each scene.

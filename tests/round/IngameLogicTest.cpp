@@ -59,8 +59,8 @@ TEST_F(IngameLogicRound, BeginSetsUpInputScreensStacksAndCamera) {
   EXPECT_EQ(round.hands->bombType, static_cast<int>(BombType::gen));
   EXPECT_EQ(round.service->gameStarts, 1);
   EXPECT_EQ(round.help->showCount, 1);
-  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraIngameOffset);
-  EXPECT_TRUE(CameraManager::isNewOffset) << "a smooth change";
+  EXPECT_EQ(round.camera->tar_offset_pos, StaticValues::CameraIngameOffset);
+  EXPECT_TRUE(round.camera->isNewOffset) << "a smooth change";
   EXPECT_TRUE(round.camera->IsInvoking("RestoreSmooth")) << "snapped, damped again shortly";
   const auto& hud = round.ingame->hud();
   EXPECT_EQ(hud.stackLayout, "2");
@@ -73,13 +73,13 @@ TEST_F(IngameLogicRound, BeginSetsUpInputScreensStacksAndCamera) {
   EXPECT_FLOAT_EQ(round.ingame->BreaksTotal(), 650.0f);
 
   // The structure goes live one second later and the camera frames its height.
-  CameraFollow::move_ver_height = -1.0f;
+  CameraFollow::SetHeight(-1.0f);  // a height no level has
   round.Simulate(0.9f);
-  EXPECT_EQ(CameraFollow::move_ver_height, -1.0f);
+  EXPECT_EQ(round.follow->move_ver_height, -1.0f);
   EXPECT_FALSE(round.camera->IsInvoking("RestoreSmooth"));  // restored 0.1 s after the snap
   EXPECT_TRUE(round.control->enabled());
   round.Simulate(0.2f);
-  EXPECT_EQ(CameraFollow::move_ver_height, round.level->LevelHeight());
+  EXPECT_EQ(round.follow->move_ver_height, round.level->LevelHeight());
 }
 
 TEST_F(IngameLogicRound, ReportReachingTargetExactlyWinsAfterDelayAndLateReportsAreIgnored) {

@@ -37,8 +37,8 @@ class RoundScene {
   /// the rig away, would sit inside the structures the tests build there; and the effect pools
   /// each take a seed from the game's random numbers when they are made, which would move every
   /// seeded fall and tumble these tests were measured with. Bare hands, touch input, camera,
-  /// sound, effect and haptics managers stand in, for the tests that look at what the round
-  /// asks of them.
+  /// rig follower, sound, effect and haptics managers stand in, for the tests that look at what
+  /// the round asks of them.
   /// PHYSICS is kept for the callers that ask for it; the game scene always has its physics
   /// world, so the bomb manager builds its pools as in the game.
   explicit RoundScene(uint64_t seed = 1, bool physics = false) : storage(), scene(MakeConfig(seed)) {
@@ -57,6 +57,8 @@ class RoundScene {
     managers.AddComponent<AudioManager>();
     managers.AddComponent<ParticleManager>();
     managers.AddComponent<HapticsManager>();
+    // The follower alone (no path, no look target): the view the round frames its level in.
+    follow = &scene.CreateNode("CameraRig").AddComponent<CameraFollow>();
     data = GameData::data;
     levelManager = LevelManager::Instance;
     bombManager = BombManager::Instance;
@@ -119,6 +121,7 @@ class RoundScene {
   GameResults* results;
   SkinsManager* skins;
   RoundFlow* flow;
+  CameraFollow* follow;
   LevelInfo* level = nullptr;
   Node* structure = nullptr;
 };

@@ -1,7 +1,9 @@
 // The content builder: the same recipes give the same bytes; a bad recipe stops it with the
-// file and line; bomb lists follow the unlock thresholds the game uses.
+// file and line; bomb lists follow the unlock thresholds the game uses; the office's rooms
+// can be reached by the office view and hold their furniture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,7 +11,9 @@
 
 #include "content_builder/ContentBuilder.h"
 #include "content_builder/RecipeDocument.h"
+#include "control/CameraFollow.h"
 #include "core/StaticValues.h"
+#include "meta/OfficeRoom.h"
 #include "platform/resources/ResourceCodec.h"
 #include "support/TempDir.h"
 
@@ -34,7 +38,7 @@ TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
   ContentBuilder::Build({TD_RECIPES, a.path(), true});
   ContentBuilder::Build({TD_RECIPES, b.path(), true});
   const auto first = ReadTree(a.path());
-  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u);  // layers, two worlds, three levels and meshes each
+  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u + 1u);  // layers, two worlds, three levels and meshes each, the office
   EXPECT_EQ(first, ReadTree(b.path()));
   EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
   // A second build into the same tree rewrites nothing.
@@ -63,6 +67,8 @@ TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
       {"layer", "layers.json", "\"bombs\": [\"bombs\"]", "\"bombs\": [\"bomb\"]", "unknown layer 'bomb'"},
       {"threshold", "bombs.json", "[0, 120", "[5, 120", "threshold must be 0"},
       {"syntax", "test/country01.json", "\"seed\": 202,", "\"seed\": 202", "expected '}'"},
+      {"furniture", "test/office.json", "\"plant\"", "\"throne\"", "unknown furniture 'throne'"},
+      {"room order", "test/office.json", "\"stars\": 20", "\"stars\": 5", "no fewer stars than the one before"},
   };
   for (const Case& c : cases) {
     TempDir recipes, out;
@@ -102,8 +108,8 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
   for (int c = 0; c < 4; ++c) {
     int highestSeen = 0;
     for (int k = 0; k < 35; ++k) {
-      const std::string file = std::string(TD_FULL_CONTENT) + "/Levels/cntr0" + std::to_string(c) + "/lvl" +
-                               std::to_string(k) + ".tdr";
+      const std::string file =
+          std::string(TD_FULL_CONTENT) + "/Levels/cntr0" + std::to_string(c) + "/lvl" + std::to_string(k) + ".tdr";
       std::ifstream in(file, std::ios::binary);
       const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       std::string problem;
@@ -118,6 +124,46 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
       EXPECT_EQ(level->bombs[0].bombType, 0) << file;
       EXPECT_GE(total, 4) << file;
       EXPECT_LE(total, 4 + static_cast<int>(level->pieces.size()) / 20) << file << ": counts scale with the building";
+    }
+  }
+}
+
+TEST(ContentBuilder, TheOfficesRoomsLieWhereTheViewReachesAndHoldTheirFurniture) {
+  std::ifstream in(std::string(TD_FULL_CONTENT) + "/Office/office.tdr", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string problem;
+  const auto office = ResourceCodec::DecodeOffice(bytes.data(), bytes.size(), problem);
+  ASSERT_TRUE(office) << problem;
+  ASSERT_EQ(office->rooms.size(), 16u);
+  int previous = -1;
+  for (size_t i = 0; i < office->rooms.size(); ++i) {
+    const OfficeRoomData& room = office->rooms[i];
+    EXPECT_GE(room.unlockScore, previous) << "room " << i << ": rooms open in order";
+    previous = room.unlockScore;
+    EXPECT_GE(room.furniture.size(), 6u) << "room " << i;
+    // The camera target (the label lowered by 16) is inside the office view's sliding bounds,
+    // and over the room, so a drag that ends there picks it.
+    const glm::vec3 target = room.labelPosition - glm::vec3(0.0f, OfficeRoom::kLabelRise, 0.0f);
+    EXPECT_GE(target.x, CameraFollow::kSlideMinX) << i;
+    EXPECT_LE(target.x, CameraFollow::kSlideMaxX) << i;
+    EXPECT_GE(target.z, CameraFollow::kSlideMinZ) << i;
+    EXPECT_LE(target.z, CameraFollow::kSlideMaxZ) << i;
+    const glm::vec3 lo = room.pickCenter - room.pickHalfExtents, hi = room.pickCenter + room.pickHalfExtents;
+    EXPECT_TRUE(target.x > lo.x && target.x < hi.x && target.z > lo.z && target.z < hi.z) << i;
+    for (size_t k = 0; k < room.furniture.size(); ++k) {
+      const OfficeFurnitureData& piece = room.furniture[k];
+      const bool inside =
+          std::all_of(piece.mesh.positions.begin(), piece.mesh.positions.end(), [&](const glm::vec3& p) {
+            const glm::vec3 at = piece.position + p;
+            return at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z && at.y >= lo.y;
+          });
+      EXPECT_TRUE(inside) << "room " << i << " piece " << k << " stands outside its room or under its floor";
+    }
+    for (size_t j = 0; j < i; ++j) {
+      const OfficeRoomData& other = office->rooms[j];
+      const glm::vec3 d = glm::abs(room.pickCenter - other.pickCenter);
+      const glm::vec3 reach = room.pickHalfExtents + other.pickHalfExtents - glm::vec3(1e-3f);
+      EXPECT_FALSE(d.x < reach.x && d.z < reach.z) << "rooms " << j << " and " << i << " overlap";
     }
   }
 }

@@ -121,7 +121,7 @@ class LoopGame {
   }
 
   static float Alpha(UIManager::id screen) {
-    return UIManager::uiAnim[static_cast<size_t>(screen)]->node().GetComponent<CanvasGroup>()->alpha;
+    return UIManager::Screen(screen)->node().GetComponent<CanvasGroup>()->alpha;
   }
 
   TempDir storage;

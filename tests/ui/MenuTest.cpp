@@ -70,8 +70,7 @@ TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChange
   game.data->cur_lvl_number = 3;
   ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
   game.Simulate(0.5f);
-  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectSkins, &MainMenu::SelectUpgrades,
-                                     &MainMenu::SelectMap, &MainMenu::SelectOffice}) {
+  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectSkins, &MainMenu::SelectMap}) {
     (game.menu->*action)();
     game.Simulate(0.3f);
     EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);

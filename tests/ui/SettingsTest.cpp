@@ -114,7 +114,7 @@ class SettingsGame {
 };
 
 std::string TitleOfSettings() {
-  const Node* title = UIManager::uiAnim[static_cast<size_t>(UIManager::id::Settings)]->node().Find("Panel/Card/Title");
+  const Node* title = UIManager::Screen(UIManager::id::Settings)->node().Find("Panel/Card/Title");
   return title->GetComponent<Label>()->text();
 }
 

@@ -36,7 +36,7 @@ class Screens : public ::testing::Test {
     t.Frames(1);
     EXPECT_EQ(UIManager::Instance, nullptr);  // a test must not leave the manager published
   }
-  static UIAnimation& Anim(id screen) { return *UIManager::uiAnim[static_cast<size_t>(screen)]; }
+  static UIAnimation& Anim(id screen) { return *UIManager::Screen(screen); }
   static float Alpha(id screen) { return Anim(screen).node().GetComponent<CanvasGroup>()->alpha; }
   static bool LabelsOn(id screen) {
     for (Label* label : Anim(screen).childTexts) {
@@ -58,20 +58,20 @@ TEST_F(Screens, EveryIdAddressesItsScreenWithATitleAndTheStates) {
   ASSERT_TRUE(table.Load(std::string(TD_CONTENT_DIR) + "/ui/loc", "en"));
   for (int i = 0; i < UIManager::kScreenCount; ++i) {
     const id screen = static_cast<id>(i);
-    UIAnimation* anim = UIManager::uiAnim[static_cast<size_t>(i)];
+    UIAnimation* anim = UIManager::Instance->uiAnim[static_cast<size_t>(i)];
     ASSERT_NE(anim, nullptr) << i;
     EXPECT_EQ(anim->node().name(), UIManager::Name(screen));
     EXPECT_EQ(&anim->node(), &root->child(i));  // the position rule: hierarchy order is id order
-    EXPECT_EQ(UIManager::uiScale[static_cast<size_t>(i)], anim->node().GetComponent<CanvasScaler>());
+    EXPECT_EQ(UIManager::Instance->uiScale[static_cast<size_t>(i)], anim->node().GetComponent<CanvasScaler>());
     ASSERT_NE(anim->anim, nullptr);
     for (const char* state : {"show", "hide", "show_l", "show_r", "hide_l", "hide_r"}) {
       EXPECT_GE(anim->anim->controller()->FindState(0, state), 0) << UIManager::Name(screen) << " " << state;
     }
     EXPECT_FLOAT_EQ(anim->disableAnimTime, 1.5f);
     // A title (the joystick screen has only its ring and finger; the HUDs and the play button
-    // sit over the world without one).
+    // sit over the world without one, and the office view's title is the room shown).
     if (screen == id::Control || screen == id::Overlay || screen == id::GameCurrency || screen == id::MenuPlay ||
-        screen == id::GameHUD || screen == id::IngameHUD) {
+        screen == id::GameHUD || screen == id::IngameHUD || screen == id::GameOffice) {
       continue;
     }
     bool titled = false;
@@ -212,7 +212,7 @@ TEST_F(Screens, TheScalingRuleFollowsPhoneOrTabletProportions) {
   for (const Case& c : cases) {
     t.ui.SetScreenSize(c.screen);
     UIManager::SetScreen(c.screen.x / c.screen.y > UIManager::kTabletAspect);
-    for (CanvasScaler* scaler : UIManager::uiScale) {
+    for (CanvasScaler* scaler : UIManager::Instance->uiScale) {
       ASSERT_NE(scaler, nullptr);
       EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight(), c.match);
       EXPECT_NEAR(scaler->ScaleFactor(c.screen), c.scale, 1e-5f);
@@ -226,7 +226,8 @@ TEST(ScreenContent, MissingOrBrokenLayoutsBecomeEmptyScreensWithWarnings) {
   LogCapture log;
   Node& root = UIManager::CreateUIRoot(t.scene, "/nonexistent");
   EXPECT_EQ(log.Count(LogLevel::warning, "/nonexistent/ui/screens/"), UIManager::kScreenCount);
-  for (int i = 0; i < UIManager::kScreenCount; ++i) ASSERT_NE(UIManager::uiAnim[static_cast<size_t>(i)], nullptr);
+  for (int i = 0; i < UIManager::kScreenCount; ++i)
+    ASSERT_NE(UIManager::Instance->uiAnim[static_cast<size_t>(i)], nullptr);
   UIManager::ShowUI(id::Shop, false);  // no animator: shows without moving, and says so only at creation
   t.Simulate(2.0f);
   t.scene.Destroy(root);

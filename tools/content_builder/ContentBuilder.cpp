@@ -9,6 +9,7 @@
 
 #include "content_builder/Archetypes.h"
 #include "content_builder/LevelPlanner.h"
+#include "content_builder/OfficeBuilder.h"
 #include "content_builder/RecipeDocument.h"
 #include "content_builder/WorldBuilder.h"
 #include "core/ResourcePaths.h"
@@ -340,6 +341,19 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
         report.largestLevel = paths::Level(c, k);
       }
     }
+  }
+  // The office building; the test set has a small one of its own.
+  {
+    const fs::path file = options.testSet ? recipes / "test" / "office.json" : recipes / "office.json";
+    const RecipeDocument doc = RecipeDocument::Load(file.string());
+    int menuLayer = 0;
+    while (menuLayer < kLayerCount && ((layers.layerMenuItem >> menuLayer) & 1u) == 0) ++menuLayer;
+    if (menuLayer == kLayerCount)
+      throw RecipeError(layersDoc.file() + ": the menu-item mask names no layer (the office rooms need one)");
+    const OfficeData office = OfficeBuilder::Build(doc, menuLayer);
+    files.emplace_back(out / (std::string(paths::kOffice) + ".tdr"), ResourceCodec::Encode(office));
+    report.officeRooms = static_cast<int>(office.rooms.size());
+    for (const OfficeRoomData& room : office.rooms) report.officeFurniture += static_cast<int>(room.furniture.size());
   }
   // Everything built and checked: only now touch the tree.
   for (const auto& [file, bytes] : files) report.filesWritten += WriteIfChanged(file, bytes) ? 1 : 0;

@@ -22,9 +22,11 @@ struct BuildReport {
   long cells = 0;
   int largestLevelPieces = 0;
   std::string largestLevel;
-  int filesWritten = 0;  ///< files whose bytes changed
-  long bigPieces = 0;    ///< pieces whose half-diagonal is 15 or more (dust and haptics)
+  int filesWritten = 0;                             ///< files whose bytes changed
+  long bigPieces = 0;                               ///< pieces whose half-diagonal is 15 or more (dust and haptics)
   float shortestPiece = 1e9f, longestPiece = 0.0f;  ///< longest sides: the smallest and the largest
+  int officeRooms = 0;
+  int officeFurniture = 0;  ///< pieces over all the office's rooms
 };
 
 class ContentBuilder {

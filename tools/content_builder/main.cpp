@@ -50,9 +50,13 @@ int main(int argc, char** argv) {
   try {
     const td::BuildReport report = td::ContentBuilder::Build(options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("content_builder: %d worlds, %d levels, %ld pieces, %ld cells (largest %s: %d pieces), %d files written in %.2f s\n",
-                report.worlds, report.levels, report.pieces, report.cells, report.largestLevel.c_str(),
-                report.largestLevelPieces, report.filesWritten, seconds);
+    std::printf(
+        "content_builder: %d worlds, %d levels, %ld pieces, %ld cells (largest %s: %d pieces), %d files written in "
+        "%.2f s\n",
+        report.worlds, report.levels, report.pieces, report.cells, report.largestLevel.c_str(),
+        report.largestLevelPieces, report.filesWritten, seconds);
+    std::printf("content_builder: the office has %d rooms and %d pieces of furniture\n", report.officeRooms,
+                report.officeFurniture);
     if (report.pieces > 0) {
       std::printf("content_builder: %.0f %% of pieces have a half-diagonal of 15 or more; longest sides %.1f to %.1f\n",
                   100.0 * static_cast<double>(report.bigPieces) / static_cast<double>(report.pieces),

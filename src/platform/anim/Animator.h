@@ -58,6 +58,12 @@ class Animator : public Component {
   void Awake() override;
   void LateUpdate() override;
 
+  /// Binds the clips' tracks to their nodes now rather than at the first Play, which then
+  /// allocates nothing: for animators first played in a round (pooled icons, effects).
+  void BindNow() {
+    if (controller_ != nullptr && !bound_) Bind();
+  }
+
  private:
   struct Binding {
     Node* node = nullptr;

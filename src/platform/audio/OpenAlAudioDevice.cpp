@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <array>
@@ -112,6 +113,28 @@ struct OpenAlAudioDevice::Impl {
   }
 };
 
+namespace {
+
+// ALSA's error handler has a printf-like signature; this one says nothing.
+void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void OpenAlAudioDevice::QuietenAudioLibraries() {
+  // A machine without a sound card makes OpenAL Soft and the ALSA library below it print their
+  // own errors before the game's one-line warning. OpenAL Soft reads its log level when it is
+  // first used (a developer's own setting is kept); ALSA's handler is set through the library
+  // OpenAL Soft loads anyway, when it is there, so the game does not link it.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  // Kept open for the run: OpenAL Soft's own dlopen of the library finds this copy, quiet.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+    if (auto set = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+      set(&SilentAlsaErrors);
+    }
+  }
+}
+
 std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(const std::string& waveFile, std::string& error) {
   const bool wave = !waveFile.empty();
   std::string configPath;
@@ -123,6 +146,7 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(const std::string& wa
     if (!PrepareWaveOutput(waveFile, configPath, error)) return nullptr;
   }
   g_openAlUsed = true;
+  QuietenAudioLibraries();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!configPath.empty()) {
     std::error_code ignored;

@@ -31,6 +31,9 @@ class OpenAlAudioDevice final : public AudioDevice {
   static constexpr int kFlatVoices = 4;
 
  private:
+  /// Keeps OpenAL Soft's log and ALSA's error printing off stderr: the game warns once itself.
+  static void QuietenAudioLibraries();
+
   struct Impl;
   explicit OpenAlAudioDevice(std::unique_ptr<Impl> impl);
 

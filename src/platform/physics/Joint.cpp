@@ -27,6 +27,13 @@ void Unlist(Rigidbody* body, Joint* joint) {
   if (body == nullptr) return;
   auto& joints = body->state().joints;
   joints.erase(std::remove(joints.begin(), joints.end(), joint), joints.end());
+  body->RequestPlacement();  // a body kept in Bullet for its joints may leave now
+}
+
+void List(Rigidbody* body, Joint* joint) {
+  if (body == nullptr) return;
+  body->state().joints.push_back(joint);
+  body->RequestPlacement();  // a constraint needs its bodies in Bullet, colliders on or off
 }
 
 }  // namespace
@@ -42,8 +49,8 @@ void Joint::Awake() {
     Log::Warning("physics: joint on '%s' needs a body on its node and another to hold on to; it does nothing",
                  node().name().c_str());
   }
-  if (body_ != nullptr) body_->state().joints.push_back(this);
-  if (connected_ != nullptr) connected_->state().joints.push_back(this);
+  List(body_, this);
+  List(connected_, this);
   connectedBody = connected_;
   awake_ = true;
 }
@@ -92,7 +99,7 @@ void Joint::Refresh() {
     // Set after the joint woke, before it was first made: hold on to that body instead.
     Unlist(connected_, this);
     connected_ = connectedBody;
-    if (connected_ != nullptr) connected_->state().joints.push_back(this);
+    List(connected_, this);
   }
   const bool wanted = isActiveAndEnabled() && body_ != nullptr && connected_ != nullptr && body_->state().inBullet &&
                       connected_->state().inBullet;

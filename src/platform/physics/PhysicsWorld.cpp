@@ -29,8 +29,6 @@ PhysicsWorld* g_current = nullptr;
 // Longer rays lose too much precision in single-precision Bullet; nothing in a level is
 // this far away.
 constexpr float kMaxRayDistance = 100000.0f;
-// Where RefindPairs parks a proxy for a moment: far from any level.
-constexpr float kParkingDistance = 1.0e6f;
 
 /// The collider of OBJECT that a contact or ray part PART names.
 Collider* ColliderOf(const detail::PhysicsObject& object, int part) {
@@ -171,10 +169,38 @@ bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisio
   return btCollisionDispatcher::needsCollision(body0, body1) && PairAllowed(world_, *body0, *body1);
 }
 
-void DynamicsWorld::MakeKinematic(btRigidBody& body) { m_nonStaticRigidBodies.remove(&body); }
+void DynamicsWorld::AddBody(btRigidBody& body, int group, int mask) {
+  body.setUserIndex3(-1);
+  if (!body.isStaticOrKinematicObject()) MakeDynamic(body);
+  btCollisionWorld::addCollisionObject(&body, group, mask);
+}
+
+void DynamicsWorld::RemoveBody(btRigidBody& body) {
+  Unlist(body);
+  // Bullet cleans a leaving proxy's pairs twice over, each a pass over every pair; they are
+  // gone already, so it finds an empty cache in place of the real one.
+  auto& broadphase = static_cast<btDbvtBroadphase&>(*getBroadphase());
+  btOverlappingPairCache* cache = broadphase.m_paircache;
+  broadphase.m_paircache = &noPairs_;
+  btCollisionWorld::removeCollisionObject(&body);
+  broadphase.m_paircache = cache;
+}
+
+void DynamicsWorld::Unlist(btRigidBody& body) {
+  const int at = body.getUserIndex3();
+  if (at < 0) return;
+  btRigidBody* last = m_nonStaticRigidBodies[m_nonStaticRigidBodies.size() - 1];
+  m_nonStaticRigidBodies[at] = last;
+  last->setUserIndex3(at);
+  m_nonStaticRigidBodies.pop_back();
+  body.setUserIndex3(-1);
+}
+
+void DynamicsWorld::MakeKinematic(btRigidBody& body) { Unlist(body); }
 
 void DynamicsWorld::MakeDynamic(btRigidBody& body) {
-  if (m_nonStaticRigidBodies.findLinearSearch(&body) == m_nonStaticRigidBodies.size()) {
+  if (body.getUserIndex3() < 0) {
+    body.setUserIndex3(m_nonStaticRigidBodies.size());
     m_nonStaticRigidBodies.push_back(&body);
   }
   if ((body.getFlags() & BT_DISABLE_WORLD_GRAVITY) == 0) body.setGravity(m_gravity);
@@ -196,8 +222,20 @@ WorldState::WorldState(const PhysicsSettings& initial)
   world->setForceUpdateAllAabbs(false);
   world->getSolverInfo().m_numIterations = settings.solverIterations;
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  // The drift world shares the pools; its broadphase pairs nothing.
+  driftDispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  driftBroadphase = std::make_unique<btDbvtBroadphase>();
+  driftBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(&noPairs);
+  driftSolver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  drift = std::make_unique<btDiscreteDynamicsWorld>(driftDispatcher.get(), driftBroadphase.get(), driftSolver.get(),
+                                                    configuration.get());
+  drift->setGravity(ToBt(settings.gravity));
+  drift->setForceUpdateAllAabbs(false);
   gDeactivationTime = settings.deactivationTime;
   bodies.reserve(static_cast<size_t>(settings.maxBodies));
+  placed.reserve(static_cast<size_t>(settings.maxBodies));
+  moving.reserve(static_cast<size_t>(settings.maxBodies));
+  pending.reserve(static_cast<size_t>(settings.maxBodies));
   standalone.reserve(static_cast<size_t>(settings.maxStandaloneColliders));
   events.reserve(static_cast<size_t>(settings.maxContactEvents));
   ignored.reserve(static_cast<size_t>(settings.maxIgnoredPairs));
@@ -216,6 +254,10 @@ WorldState::~WorldState() {
   TD_ASSERT(bodies.empty() && standalone.empty());
   gContactStartedCallback = previousStarted;
   gContactEndedCallback = previousEnded;
+  drift.reset();
+  driftSolver.reset();
+  driftBroadphase.reset();
+  driftDispatcher.reset();
   world.reset();
   solver.reset();
   broadphase.reset();
@@ -223,19 +265,104 @@ WorldState::~WorldState() {
   configuration.reset();
 }
 
+namespace {
+
+/// Offers the pair rule each leaf a box overlaps, as the broadphase does for a new proxy.
+class PairFinder final : public btDbvt::ICollide {
+ public:
+  PairFinder(btBroadphaseProxy& proxy, btOverlappingPairCache& cache) : proxy_(proxy), cache_(cache) {}
+  void Process(const btDbvtNode* leaf) override {
+    auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
+    if (other != &proxy_) cache_.addOverlappingPair(&proxy_, other);  // an existing pair is kept
+  }
+
+ private:
+  btBroadphaseProxy& proxy_;
+  btOverlappingPairCache& cache_;
+};
+
+/// Pairs that name an object marked for dropping.
+class MarkedPairs final : public btOverlapCallback {
+ public:
+  bool processOverlap(btBroadphasePair& pair) override { return Marked(*pair.m_pProxy0) || Marked(*pair.m_pProxy1); }
+
+ private:
+  static bool Marked(const btBroadphaseProxy& proxy) {
+    return (static_cast<const btCollisionObject*>(proxy.m_clientObject)->getUserIndex() & kDropMark) != 0;
+  }
+};
+
+class EveryPair final : public btOverlapCallback {
+ public:
+  bool processOverlap(btBroadphasePair&) override { return true; }
+};
+
+}  // namespace
+
 void WorldState::RefindPairs(btCollisionObject& object) {
-  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  auto* proxy = static_cast<btDbvtProxy*>(object.getBroadphaseHandle());
   if (proxy == nullptr) return;
-  // The broadphase only looks for new pairs of a proxy that moves: park it far away, then
-  // put it back where it is, and it meets its neighbours again (each time through the filter).
-  const btVector3 far(kParkingDistance, kParkingDistance, kParkingDistance);
-  broadphase->setAabb(proxy, far, far + btVector3(1.0f, 1.0f, 1.0f), dispatcher.get());
-  world->updateSingleAabb(&object);
+  PairFinder finder(*proxy, *broadphase->getOverlappingPairCache());
+  const btDbvtVolume& box = proxy->leaf->volume;
+  for (btDbvt& tree : broadphase->m_sets) tree.collideTV(tree.m_root, box, finder);
 }
 
 void WorldState::DropManifolds(btCollisionObject& object) {
   btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-  if (proxy != nullptr) broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+  if (proxy != nullptr)
+    broadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, dispatcher.get());
+}
+
+void WorldState::DropMarkedPairs() {
+  MarkedPairs marked;
+  broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&marked, dispatcher.get());
+}
+
+void WorldState::RepairAll() {
+  ApplyPending();
+  EveryPair every;
+  broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&every, dispatcher.get());
+  const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) RefindPairs(*objects[i]);
+}
+
+void WorldState::ApplyPending() {
+  // Bodies may be listed again while this runs (a reshaped compound): they are taken next round.
+  while (!pending.empty()) {
+    const size_t count = pending.size();
+    // The pairs of every body leaving the main world, or asked to drop them, go in one pass.
+    bool anyMarked = false;
+    for (size_t i = 0; i < count; ++i) {
+      BodyState& s = pending[i]->state();
+      if (s.place != BodyPlace::main) continue;
+      if (pending[i]->WantedPlace() != BodyPlace::main || s.dropPairs) {
+        s.body->setUserIndex(s.body->getUserIndex() | kDropMark);
+        anyMarked = true;
+      }
+    }
+    if (anyMarked) DropMarkedPairs();
+    for (size_t i = 0; i < count; ++i) {
+      Rigidbody& body = *pending[i];
+      BodyState& s = body.state();
+      const bool marked = (s.body->getUserIndex() & kDropMark) != 0;
+      if (marked) s.info.Publish();  // the mark goes
+      const BodyPlace wanted = body.WantedPlace();
+      if (wanted != s.place) {
+        // A dynamic body moving between the worlds goes on as simulated; one Bullet did not
+        // have starts from its node.
+        const bool keepPose = s.place != BodyPlace::none && !s.kinematic;
+        body.LeavePlace(true);
+        body.EnterPlace(wanted, keepPose);
+      } else if (s.place == BodyPlace::main && (marked || s.refindPairs) && s.info.Has(kObjectEnabled)) {
+        RefindPairs(*s.body);
+      }
+      s.dropPairs = false;
+      s.refindPairs = false;
+    }
+    for (size_t i = 0; i < count; ++i) pending[i]->state().pendingIndex = -1;
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+    for (size_t i = 0; i < pending.size(); ++i) pending[i]->state().pendingIndex = static_cast<int>(i);
+  }
 }
 
 void WorldState::QueueExit(ContactPair& pair) {
@@ -311,6 +438,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
   detail::WorldState& s = *state_;
   s.settings.gravity = gravity;
   s.world->setGravity(detail::ToBt(gravity));
+  s.drift->setGravity(detail::ToBt(gravity));
   // Bullet only updates the awake bodies; sleeping ones must wake with the new gravity too.
   for (Rigidbody* body : s.bodies) {
     if (body->useGravity() && !body->isKinematic()) body->state().body->setGravity(detail::ToBt(gravity));
@@ -320,39 +448,15 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 bool PhysicsWorld::LoadLayerMatrix(const nlohmann::json& json, const char* source) {
   detail::WorldState& s = *state_;
   const bool ok = s.settings.LoadLayerMatrix(json, source);
-  // Pairs now refused lose their points (the narrowphase skips them); pairs now allowed
-  // must be found.
-  for (Rigidbody* body : s.bodies) {
-    if (body->state().inBullet) {
-      s.DropManifolds(*body->state().body);
-      s.RefindPairs(*body->state().body);
-    }
-  }
-  for (Collider* collider : s.standalone) {
-    s.DropManifolds(*collider->state().object);
-    s.RefindPairs(*collider->state().object);
-  }
+  // Pairs now refused go, pairs now allowed are found.
+  s.RepairAll();
   return ok;
 }
 
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   detail::WorldState& s = *state_;
   s.settings.SetLayersCollide(a, b, collide);
-  for (Rigidbody* body : s.bodies) {
-    if (!body->state().inBullet) continue;
-    if (collide) {
-      s.RefindPairs(*body->state().body);
-    } else {
-      s.DropManifolds(*body->state().body);
-    }
-  }
-  for (Collider* collider : s.standalone) {
-    if (collide) {
-      s.RefindPairs(*collider->state().object);
-    } else {
-      s.DropManifolds(*collider->state().object);
-    }
-  }
+  s.RepairAll();
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
@@ -374,6 +478,7 @@ std::pair<btCollisionObject*, detail::PhysicsObject*> CarrierOf(Collider& collid
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   detail::WorldState& s = *state_;
+  s.ApplyPending();  // the carriers in Bullet as they will be
   auto& list = s.ignored;
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& pair) {
     return (pair.first == &a && pair.second == &b) || (pair.first == &b && pair.second == &a);
@@ -404,11 +509,9 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
       }
     }
     info->Set(detail::kObjectIgnores, any);
-    if (ignore) {
-      s.DropManifolds(*object);
-    } else {
-      s.RefindPairs(*object);
-    }
+    // Its pairs go, and those the rule still allows come back.
+    if (ignore) s.DropManifolds(*object);
+    s.RefindPairs(*object);
   }
 }
 
@@ -532,6 +635,7 @@ int PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
   if (!(length > 1e-12f)) return 0;
   const float distance = std::min(maxDistance, kMaxRayDistance);
   const glm::vec3 to = origin + direction / length * distance;
+  state_->ApplyPending();
   RayCollector collector(hits, layerMask, state_->settings.queriesHitTriggers, origin, to, distance);
   state_->world->rayTest(detail::ToBt(origin), detail::ToBt(to), collector);
   return collector.count;
@@ -541,6 +645,7 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t 
                                 std::span<Collider*> out) const {
   if (out.empty() || !(radius >= 0.0f) || !Finite(centre)) return 0;
   const btVector3 extent(radius, radius, radius);
+  state_->ApplyPending();
   OverlapCollector collector(out, centre, radius, layerMask, state_->settings.queriesHitTriggers);
   state_->broadphase->aabbTest(detail::ToBt(centre) - extent, detail::ToBt(centre) + extent, collector);
   return collector.count;
@@ -555,9 +660,12 @@ void PhysicsWorld::WarmUp(int bodies) {
   constexpr float kSpacing = 0.9f;
   constexpr int kBoxesPerBody = 4;  // four boxes a body: a stack of boxes has up to 13 pairs a box
   constexpr float kFarAway = -40000.0f;
-  constexpr int kSteps = 3;
+  constexpr int kSteps = 1;
   detail::WorldState& s = *state_;
-  if (bodies <= 0) return;
+  // What Bullet grew for a warm-up stays grown: only a larger one has anything left to do.
+  if (bodies <= s.warmedBodies) return;
+  s.warmedBodies = bodies;
+  s.ApplyPending();
   const int count = bodies * kBoxesPerBody;
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
   btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
@@ -574,47 +682,54 @@ void PhysicsWorld::WarmUp(int bodies) {
     // A plain enabled dynamic object to the pair rule; it never reaches the contact books.
     body->setUserIndex(detail::kObjectEnabled | detail::kObjectDynamic);
     body->setUserIndex2(0);
-    s.world->addRigidBody(body.get(), 1, -1);
+    s.world->AddBody(*body, 1, -1);
     sheet.push_back(std::move(body));
   }
   for (int i = 0; i < kSteps; ++i) s.world->stepSimulation(s.settings.fixedDeltaTime, 0, s.settings.fixedDeltaTime);
-  for (auto& body : sheet) s.world->removeRigidBody(body.get());
+  // The sheet goes as a mass burst does: its pairs in one pass, then the bodies.
+  for (auto& body : sheet) body->setUserIndex(body->getUserIndex() | detail::kDropMark);
+  s.DropMarkedPairs();
+  for (auto& body : sheet) s.world->RemoveBody(*body);
 }
 
 void PhysicsWorld::FixedStep(float fixedDeltaTime) {
   detail::WorldState& s = *state_;
+  s.ApplyPending();
   ++s.step;
-  int maxDepth = 0;
-  bool interpolating = false;
-  for (Rigidbody* body : s.bodies) {
-    body->SyncFromNode();
-    const detail::BodyState& b = body->state();
-    maxDepth = std::max(maxDepth, b.depth);
-    interpolating |= b.interpolate;
+  // Only bodies Bullet has can move it: those whose node game code moved, those with colliders
+  // on other nodes, and kinematic bodies coming to rest. By index: a reshaped body stays listed.
+  for (size_t i = 0; i < s.placed.size(); ++i) {
+    Rigidbody& body = *s.placed[i];
+    const detail::BodyState& b = body.state();
+    if (body.node().poseVersion() != b.syncedVersion || b.collidersElsewhere || b.kinematicAwake) body.SyncFromNode();
   }
-  s.maxDepth = maxDepth;
-  s.interpolating = interpolating;
   for (Collider* collider : s.standalone) collider->SyncFromNode();
 
   s.stepping = true;
   const auto begin = std::chrono::steady_clock::now();
   s.world->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+  if (s.drift->getNumCollisionObjects() > 0) s.drift->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
   s.bulletStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   s.stepping = false;
 
-  // Parents before children: a body's write moves the nodes below it. Nested bodies are
-  // rare (ragdolls), so the usual case is a single pass.
+  // Poses go to the nodes of the dynamic bodies Bullet moved (and once more to those that just
+  // fell asleep), parents before children: a body's write moves the nodes below it.
   int awake = 0;
-  for (Rigidbody* body : s.bodies) {
+  int maxDepth = 0;
+  for (Rigidbody* body : s.moving) {
     const detail::BodyState& b = body->state();
-    if (b.depth == 0) body->WriteToNode();
-    if (!b.kinematic && b.body->isActive()) ++awake;
+    const bool active = b.body->isActive();
+    awake += active ? 1 : 0;
+    maxDepth = std::max(maxDepth, b.depth);
+    if (b.depth == 0 && (active || !b.restWritten)) body->WriteToNode();
   }
   for (int depth = 1; depth <= maxDepth; ++depth) {
-    for (Rigidbody* body : s.bodies) {
-      if (body->state().depth == depth) body->WriteToNode();
+    for (Rigidbody* body : s.moving) {
+      const detail::BodyState& b = body->state();
+      if (b.depth == depth && (b.body->isActive() || !b.restWritten)) body->WriteToNode();
     }
   }
+  s.maxDepth = maxDepth;
   s.awakeBodies = awake;
   s.peakAwakeBodies = std::max(s.peakAwakeBodies, awake);
 
@@ -626,12 +741,11 @@ void PhysicsWorld::AfterFixedSteps() {
   detail::WorldState& s = *state_;
   const TimeState& time = Time::State();
   const float dt = time.fixedDeltaTime;
-  if (!s.interpolating) return;
   const float alpha = dt > 0.0f ? std::clamp(static_cast<float>((time.time - time.fixedTime) / dt), 0.0f, 1.0f) : 1.0f;
   for (int depth = 0; depth <= s.maxDepth; ++depth) {
-    for (Rigidbody* body : s.bodies) {
+    for (Rigidbody* body : s.moving) {
       const detail::BodyState& b = body->state();
-      if (b.depth == depth && b.interpolate && !b.kinematic) body->WriteInterpolated(alpha);
+      if (b.depth == depth && b.interpolate) body->WriteInterpolated(alpha);
     }
   }
 }
@@ -729,9 +843,26 @@ int PhysicsWorld::awakeBodyCount() const { return state_->awakeBodies; }
 int PhysicsWorld::peakAwakeBodyCount() const { return state_->peakAwakeBodies; }
 double PhysicsWorld::bulletStepSeconds() const { return state_->bulletStepSeconds; }
 int PhysicsWorld::standaloneColliderCount() const { return static_cast<int>(state_->standalone.size()); }
-int PhysicsWorld::constraintCount() const { return state_->world->getNumConstraints(); }
-int PhysicsWorld::contactPairCount() const { return state_->pairs.size(); }
-int PhysicsWorld::manifoldCount() const { return state_->dispatcher->getNumManifolds(); }
+int PhysicsWorld::bulletBodyCount() const {
+  state_->ApplyPending();
+  return static_cast<int>(state_->placed.size());
+}
+int PhysicsWorld::broadphasePairCount() const {
+  state_->ApplyPending();
+  return state_->broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
+}
+int PhysicsWorld::constraintCount() const {
+  state_->ApplyPending();
+  return state_->world->getNumConstraints();
+}
+int PhysicsWorld::contactPairCount() const {
+  state_->ApplyPending();
+  return state_->pairs.size();
+}
+int PhysicsWorld::manifoldCount() const {
+  state_->ApplyPending();
+  return state_->dispatcher->getNumManifolds();
+}
 int PhysicsWorld::droppedEventCount() const { return state_->droppedEvents; }
 uint64_t PhysicsWorld::stepCount() const { return state_->step; }
 

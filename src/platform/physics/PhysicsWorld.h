@@ -63,15 +63,20 @@ class PhysicsWorld : public SceneSystem {
   /// Grows Bullet's contact and solver buffers before play, so that steps allocate nothing:
   /// a packed sheet of 4 x BODIES boxes (far from any level, touching nothing else) is
   /// stepped a few times and removed; its contacts exceed a collapsing pile of BODIES. Call
-  /// at level load with the most bodies the level may have awake.
+  /// at level load with the most bodies the level may have awake; a call for no more bodies
+  /// than an earlier one does nothing.
   void WarmUp(int bodies);
 
   void FixedStep(float fixedDeltaTime) override;
   void AfterFixedSteps() override;
 
   // Counters for benchmarks and reports.
-  int bodyCount() const;       ///< rigid bodies in the world (dynamic and kinematic)
-  int awakeBodyCount() const;  ///< dynamic bodies awake after the last step
+  int bodyCount() const;  ///< rigid bodies in the world (dynamic and kinematic)
+  /// Bodies Bullet has: the members with an enabled collider (or none at all, or joints), and
+  /// dynamic ones drifting with every collider off. The rest cost the step nothing.
+  int bulletBodyCount() const;
+  int broadphasePairCount() const;  ///< pairs in Bullet's broadphase (boxes that overlap and may meet)
+  int awakeBodyCount() const;       ///< dynamic bodies awake after the last step
   int peakAwakeBodyCount() const;
   int standaloneColliderCount() const;
   int constraintCount() const;    ///< joints in the world

@@ -127,6 +127,29 @@ void Rigidbody::OnDestroy() {
 
 // ---- World membership --------------------------------------------------------------------
 
+namespace {
+
+/// Appends BODY to LIST and notes its slot in the member SLOT of its state (nothing if listed).
+void Enlist(std::vector<Rigidbody*>& list, Rigidbody& body, int detail::BodyState::*slot) {
+  int& at = body.state().*slot;
+  if (at >= 0) return;
+  at = static_cast<int>(list.size());
+  list.push_back(&body);
+}
+
+/// Takes BODY off LIST in O(1): the last entry takes its slot.
+void Delist(std::vector<Rigidbody*>& list, Rigidbody& body, int detail::BodyState::*slot) {
+  int& at = body.state().*slot;
+  if (at < 0) return;
+  Rigidbody* last = list.back();
+  list[static_cast<size_t>(at)] = last;
+  last->state().*slot = at;
+  list.pop_back();
+  at = -1;
+}
+
+}  // namespace
+
 void Rigidbody::AddToWorld() {
   detail::BodyState& s = *state_;
   if (s.inWorld || s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
@@ -137,15 +160,23 @@ void Rigidbody::AddToWorld() {
     return;
   }
   s.inWorld = true;
-  s.depth = BodyDepth(node());
+  UpdateDepth(true);
   s.index = static_cast<int>(world.bodies.size());
   world.bodies.push_back(this);
-  PlaceAtNode();
-  // Flags first: the broadphase filters the pairs it finds when the body joins.
+  // Flags first: the broadphase filters the pairs it finds when the body joins. It joins
+  // Bullet at the world's next step or query, when its colliders have woken and game code
+  // has set it up: a body made, hidden and switched off in one go never costs Bullet a thing.
   CollidersEnabledChanged();
-  // A body whose colliders have not woken yet joins Bullet with its first collider (or at
-  // the next step): adding it twice would cost a re-pairing each time.
-  if (s.colliders != nullptr) AddToBullet();
+  RequestPlacement();
+}
+
+void Rigidbody::UpdateDepth(bool always) {
+  detail::BodyState& s = *state_;
+  // Bodies nest rarely and move under another parent more rarely still: the walk up the
+  // tree is taken again only when the node's parent changed.
+  if (!always && node().parent() == s.depthParent) return;
+  s.depthParent = node().parent();
+  s.depth = BodyDepth(node());
 }
 
 void Rigidbody::PlaceAtNode() {
@@ -162,29 +193,97 @@ void Rigidbody::PlaceAtNode() {
     c->state().syncedVersion = c->node().poseVersion();
 }
 
-void Rigidbody::AddToBullet() {
+void Rigidbody::FitShapeToNode() {
   detail::BodyState& s = *state_;
-  if (s.inBullet || !s.inWorld) return;
-  btRigidBody& body = *s.body;
-  s.world->state().world->addRigidBody(&body, static_cast<int>(1u << s.info.layer), -1);
-  if (!s.kinematic) {
-    body.activate(true);
-    if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+  bool rescaled = false;
+  for (Collider* c = s.colliders; c != nullptr && !rescaled; c = c->state().nextOnBody)
+    rescaled = c->ShapeScale() != c->state().appliedScale;
+  if (!rescaled) return;
+  if (s.info.Has(detail::kObjectCompound)) {
+    RebuildShape();
+  } else {
+    s.colliders->ApplyScale();
+    RefreshShapeInPlace();
   }
-  s.inBullet = true;
+}
+
+void Rigidbody::RequestPlacement() {
+  detail::BodyState& s = *state_;
+  // Only members are listed: leaving the world takes a body off the list for good.
+  if (s.world == nullptr || !s.inWorld) return;
+  Enlist(s.world->state().pending, *this, &detail::BodyState::pendingIndex);
+}
+
+detail::BodyPlace Rigidbody::WantedPlace() const {
+  const detail::BodyState& s = *state_;
+  if (!s.inWorld || s.world == nullptr || s.info.Has(detail::kObjectGoing)) return detail::BodyPlace::none;
+  // A body without colliders is simulated bare; a constraint needs both its bodies in Bullet.
+  if (s.colliders == nullptr || s.info.Has(detail::kObjectEnabled) || !s.joints.empty()) return detail::BodyPlace::main;
+  return s.kinematic ? detail::BodyPlace::none : detail::BodyPlace::drift;
+}
+
+void Rigidbody::EnterPlace(detail::BodyPlace place, bool keepPose) {
+  detail::BodyState& s = *state_;
+  if (place == detail::BodyPlace::none || s.place != detail::BodyPlace::none) return;
+  detail::WorldState& world = s.world->state();
+  btRigidBody& body = *s.body;
+  if (!keepPose) {
+    // While Bullet did not have it the node was the truth: it starts there, at its size there.
+    FitShapeToNode();
+    PlaceAtNode();
+  }
+  const int group = static_cast<int>(1u << s.info.layer);
+  if (place == detail::BodyPlace::main) {
+    world.world->AddBody(body, group, -1);
+    s.inBullet = true;
+  } else {
+    world.drift->addRigidBody(&body, group, -1);
+  }
+  s.place = place;
+  Enlist(world.placed, *this, &detail::BodyState::placedIndex);
+  if (s.kinematic) {
+    body.forceActivationState(ISLAND_SLEEPING);
+    s.kinematicAwake = false;
+  } else {
+    if (!keepPose) body.activate(true);
+    if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    Enlist(world.moving, *this, &detail::BodyState::movingIndex);
+  }
+  s.restWritten = false;
+  s.restShown = false;
   // Its joints come back with it (a constraint needs both bodies in Bullet).
-  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyEntered();
+  if (place == detail::BodyPlace::main) {
+    for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyEntered();
+  }
+}
+
+void Rigidbody::LeavePlace(bool pairsGone) {
+  detail::BodyState& s = *state_;
+  if (s.place == detail::BodyPlace::none) return;
+  detail::WorldState& world = s.world->state();
+  if (s.place == detail::BodyPlace::main) {
+    // Joints leave first: Bullet must never solve a constraint on a body outside the world.
+    for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
+    if (!pairsGone) world.DropManifolds(*s.body);
+    world.world->RemoveBody(*s.body);
+    s.inBullet = false;
+  } else {
+    world.drift->removeRigidBody(s.body.get());
+  }
+  s.place = detail::BodyPlace::none;
+  s.kinematicAwake = false;
+  Delist(world.placed, *this, &detail::BodyState::placedIndex);
+  Delist(world.moving, *this, &detail::BodyState::movingIndex);
 }
 
 void Rigidbody::RemoveFromWorld() {
   detail::BodyState& s = *state_;
   if (!s.inWorld) return;
-  // Joints leave first: Bullet must never solve a constraint on a body outside the world.
-  for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
   detail::WorldState& world = s.world->state();
   for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody) world.ForgetContacts(*c);
-  if (s.inBullet) world.world->removeRigidBody(s.body.get());
-  s.inBullet = false;
+  LeavePlace(false);
+  Delist(world.pending, *this, &detail::BodyState::pendingIndex);
+  s.dropPairs = s.refindPairs = false;
   Rigidbody* last = world.bodies.back();
   world.bodies[static_cast<size_t>(s.index)] = last;
   last->state_->index = s.index;
@@ -218,13 +317,10 @@ void Rigidbody::RebuildShape() {
   if (s.world == nullptr || s.info.Has(detail::kObjectGoing)) return;
   btRigidBody& body = *s.body;
   // Bullet's pair algorithms are made for the shapes they meet: a new shape needs new pairs.
+  // The body stays where it is; its pairs go now and are found again below.
   detail::WorldState& world = s.world->state();
-  if (s.inBullet) {
-    // Joints leave with it and come back when it does (AddToBullet).
-    for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyLeft();
-    world.world->removeRigidBody(&body);
-    s.inBullet = false;
-  }
+  const bool inMain = s.inBullet;
+  if (inMain) world.DropManifolds(body);
 
   int attached = 0;
   int enabled = 0;
@@ -285,10 +381,16 @@ void Rigidbody::RebuildShape() {
       detail::ToBt(nodePosition + nodeRotation * s.offsetPosition, nodeRotation * s.offsetRotation);
   body.setWorldTransform(transform);
   body.setInterpolationWorldTransform(transform);
+  if (s.place == detail::BodyPlace::main) {
+    world.world->updateSingleAabb(&body);
+  } else if (s.place == detail::BodyPlace::drift) {
+    world.drift->updateSingleAabb(&body);
+  }
   CollidersEnabledChanged();
   // The body's frame may have moved against its node: joints re-seat their frames.
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyReshaped();
-  if (attached > 0) AddToBullet();
+  if (inMain && s.inBullet && s.info.Has(detail::kObjectEnabled)) world.RefindPairs(body);
+  RequestPlacement();
 }
 
 void Rigidbody::RefreshShapeInPlace() {
@@ -314,8 +416,13 @@ void Rigidbody::RefreshShapeInPlace() {
   const btTransform transform =
       detail::ToBt(basePosition + baseRotation * s.offsetPosition, baseRotation * s.offsetRotation);
   body.setWorldTransform(transform);
-  if (s.inBullet) {
-    s.world->state().world->updateSingleAabb(&body);
+  if (s.place != detail::BodyPlace::none) {
+    detail::WorldState& world = s.world->state();
+    if (s.place == detail::BodyPlace::main) {
+      world.world->updateSingleAabb(&body);
+    } else {
+      world.drift->updateSingleAabb(&body);
+    }
     if (!s.kinematic) body.activate(true);
   }
   for (size_t i = 0; i < s.joints.size(); ++i) s.joints[i]->BodyReshaped();
@@ -344,14 +451,17 @@ void Rigidbody::CollidersEnabledChanged() {
   const bool enabled = s.inWorld && anyEnabled;
   if (s.info.Has(detail::kObjectEnabled) == enabled) return;
   s.info.Set(detail::kObjectEnabled, enabled);
-  if (!s.inBullet) return;
   // Switched on: the broadphase turned its neighbours away while it was off. Switched off:
-  // its contact points must not hold anything up any more.
-  if (enabled) {
-    s.world->state().RefindPairs(*s.body);
-  } else {
-    s.world->state().DropManifolds(*s.body);
+  // its contact points must not hold anything up any more, and with its last collider off it
+  // leaves Bullet. Both wait for the world's next step or query, with whatever else changed.
+  if (s.inBullet) {
+    if (enabled) {
+      s.refindPairs = true;
+    } else {
+      s.dropPairs = true;
+    }
   }
+  RequestPlacement();
 }
 
 void Rigidbody::ApplyMassProperties() {
@@ -465,24 +575,35 @@ void Rigidbody::SetKinematic(bool kinematic) {
     body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
   }
   ApplyMassProperties();
-  if (!s.inBullet) return;
+  if (s.world == nullptr) return;
   detail::WorldState& world = s.world->state();
-  body.setInterpolationWorldTransform(body.getWorldTransform());
-  if (kinematic) {
-    world.world->MakeKinematic(body);
-    body.forceActivationState(ISLAND_SLEEPING);
-    // Its contacts with static and kinematic neighbours stop here.
-    world.DropManifolds(body);
-  } else {
-    world.world->MakeDynamic(body);
-    if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
-    body.forceActivationState(ACTIVE_TAG);
-    body.activate(true);
-    s.previousPosition = s.currentPosition = node().position();
-    s.previousRotation = s.currentRotation = node().rotation();
-    // Pairs with the kinematic and static neighbours were refused while it was kinematic.
-    if (s.info.Has(detail::kObjectEnabled)) world.RefindPairs(body);
+  if (s.inBullet) {
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+    if (kinematic) {
+      world.world->MakeKinematic(body);
+      body.forceActivationState(ISLAND_SLEEPING);
+      s.kinematicAwake = false;
+      // Its contacts with static and kinematic neighbours stop here (at the world's next look).
+      s.dropPairs = true;
+    } else {
+      world.world->MakeDynamic(body);
+      if (!s.useGravity) body.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+      body.forceActivationState(ACTIVE_TAG);
+      body.activate(true);
+      s.previousPosition = s.currentPosition = node().position();
+      s.previousRotation = s.currentRotation = node().rotation();
+      // Pairs with the kinematic and static neighbours were refused while it was kinematic.
+      if (s.info.Has(detail::kObjectEnabled)) s.refindPairs = true;
+    }
   }
+  if (s.place != detail::BodyPlace::none) {
+    if (kinematic) {
+      Delist(world.moving, *this, &detail::BodyState::movingIndex);
+    } else {
+      Enlist(world.moving, *this, &detail::BodyState::movingIndex);
+    }
+  }
+  RequestPlacement();
 }
 
 bool Rigidbody::interpolate() const { return state_->interpolate; }
@@ -493,7 +614,6 @@ void Rigidbody::SetInterpolate(bool interpolate) {
   s.restShown = false;
   s.previousPosition = s.currentPosition;
   s.previousRotation = s.currentRotation;
-  if (interpolate && s.world != nullptr) s.world->state().interpolating = true;
 }
 
 bool Rigidbody::freezeRotation() const { return state_->freezeRotation; }
@@ -530,7 +650,14 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-  if (state_->inWorld) state_->body->activate(true);
+  detail::BodyState& s = *state_;
+  if (!s.inWorld) return;
+  s.body->activate(true);
+  if (s.kinematic && s.world != nullptr) {
+    // Put to sleep again once it has stood still for a step, like a kinematic body moved.
+    s.lastMovedStep = s.world->state().step;
+    s.kinematicAwake = true;
+  }
 }
 
 void Rigidbody::Sleep() {
@@ -602,13 +729,14 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& centre, float ra
 
 glm::vec3 Rigidbody::worldCenterOfMass() const {
   const detail::BodyState& s = *state_;
-  if (s.inWorld) return detail::ToGlm(s.body->getCenterOfMassPosition());
+  // Out of Bullet (on its way in, or kinematic with its colliders off) the node is the truth.
+  if (s.place != detail::BodyPlace::none) return detail::ToGlm(s.body->getCenterOfMassPosition());
   return node().position() + node().rotation() * s.offsetPosition;
 }
 
 glm::vec3 Rigidbody::position() const {
   const detail::BodyState& s = *state_;
-  if (!s.inWorld) return node().position();
+  if (s.place == detail::BodyPlace::none) return node().position();
   const btTransform& t = s.body->getWorldTransform();
   const glm::quat nodeRotation = detail::ToGlm(t.getRotation()) * glm::inverse(s.offsetRotation);
   return detail::ToGlm(t.getOrigin()) - nodeRotation * s.offsetPosition;
@@ -616,7 +744,7 @@ glm::vec3 Rigidbody::position() const {
 
 glm::quat Rigidbody::rotation() const {
   const detail::BodyState& s = *state_;
-  if (!s.inWorld) return node().rotation();
+  if (s.place == detail::BodyPlace::none) return node().rotation();
   return glm::normalize(detail::ToGlm(s.body->getWorldTransform().getRotation()) * glm::inverse(s.offsetRotation));
 }
 
@@ -624,7 +752,6 @@ void Rigidbody::SyncFromNode() {
   detail::BodyState& s = *state_;
   btRigidBody& body = *s.body;
   detail::WorldState& world = s.world->state();
-  if (!s.inBullet) AddToBullet();  // still without a collider: simulate it bare
   const Node& self = node();
   bool moved = self.poseVersion() != s.syncedVersion;
   bool reshaped = false;
@@ -666,6 +793,7 @@ void Rigidbody::SyncFromNode() {
       if (jump > world.settings.kinematicTeleportDistance) body.setInterpolationWorldTransform(transform);
       body.activate(true);
       s.lastMovedStep = world.step;
+      s.kinematicAwake = true;
     } else {
       body.setWorldTransform(transform);
       body.setInterpolationWorldTransform(transform);
@@ -676,10 +804,11 @@ void Rigidbody::SyncFromNode() {
     s.syncedVersion = self.poseVersion();
     for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
       c->state().syncedVersion = c->node().poseVersion();
-    s.depth = BodyDepth(self);  // it may have been moved under another parent
-  } else if (s.kinematic && body.getActivationState() == ACTIVE_TAG && s.lastMovedStep + 1 < world.step) {
+    UpdateDepth(false);  // it may have been moved under another parent
+  } else if (s.kinematicAwake && s.lastMovedStep + 1 < world.step) {
     // At rest again: a sleeping kinematic body costs no bounding-box update.
-    body.forceActivationState(ISLAND_SLEEPING);
+    s.kinematicAwake = false;
+    if (s.kinematic) body.forceActivationState(ISLAND_SLEEPING);
   }
 }
 
@@ -709,8 +838,10 @@ void Rigidbody::WriteToNode() {
   if (!s.interpolate) {
     node().SetPose(s.currentPosition, s.currentRotation);
     s.syncedVersion = node().poseVersion();
-    s.writtenPosition = node().position();
-    s.writtenRotation = node().rotation();
+    // The pose asked for, not read back: reading it would work out the node's world matrix for
+    // nothing (the two differ by rounding, far inside what SyncFromNode calls untouched).
+    s.writtenPosition = s.currentPosition;
+    s.writtenRotation = s.currentRotation;
     s.written = true;
   }
 }
@@ -723,13 +854,16 @@ void Rigidbody::WriteInterpolated(float alpha) {
   if (s.restShown && self.poseVersion() == s.syncedVersion) return;
   const glm::vec3 position = glm::mix(s.previousPosition, s.currentPosition, alpha);
   const glm::quat rotation = glm::slerp(s.previousRotation, s.currentRotation, alpha);
-  if (self.poseVersion() != s.syncedVersion || position != self.position() || rotation != self.rotation()) {
+  // A node nobody else moved still shows what was written last: compared with that, not read
+  // back (which would work out its world matrix for nothing).
+  const bool touched = !s.written || self.poseVersion() != s.syncedVersion;
+  if (touched || position != s.writtenPosition || rotation != s.writtenRotation) {
     self.SetPose(position, rotation);
     s.syncedVersion = self.poseVersion();
+    s.writtenPosition = position;
+    s.writtenRotation = rotation;
   }
   s.restShown = s.restWritten;
-  s.writtenPosition = self.position();
-  s.writtenRotation = self.rotation();
   s.written = true;
 }
 

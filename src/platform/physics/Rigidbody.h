@@ -4,6 +4,7 @@
 // node and push dynamic ones. Main thread only, as the whole physics layer.
 #pragma once
 
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -17,7 +18,8 @@ class Collider;
 
 namespace detail {
 struct BodyState;
-}
+enum class BodyPlace : uint8_t;
+}  // namespace detail
 
 class Rigidbody : public Component {
  public:
@@ -96,6 +98,16 @@ class Rigidbody : public Component {
   void RefreshShapeInPlace();
   /// A collider's enabled state changed: update what takes part in contacts.
   void CollidersEnabledChanged();
+  /// Something that decides where Bullet has the body changed (colliders, kinematic, joints):
+  /// the world looks again before its next step or query.
+  void RequestPlacement();
+  /// Where Bullet should have the body now (see detail::BodyPlace).
+  detail::BodyPlace WantedPlace() const;
+  /// Into Bullet's main or drift world. With KEEPPOSE it goes on from its simulated pose (it
+  /// comes from the other world); else it starts from its node, sized for its scale now.
+  void EnterPlace(detail::BodyPlace place, bool keepPose);
+  /// Out of the world Bullet has it in. PAIRSGONE: its pairs were dropped already.
+  void LeavePlace(bool pairsGone);
   /// Pose from the node into Bullet (kinematic follow, or a teleport of a dynamic body).
   void SyncFromNode();
   /// Writes the simulated pose to the node (or keeps it for interpolation).
@@ -104,8 +116,9 @@ class Rigidbody : public Component {
 
  private:
   void AddToWorld();
-  void AddToBullet();
   void PlaceAtNode();
+  void FitShapeToNode();
+  void UpdateDepth(bool always);
   void RemoveFromWorld();
   void ApplyMassProperties();
   void ApplyDamping();

@@ -12,13 +12,14 @@ namespace td {
 
 struct Resource {
   std::string path;  ///< the resource path it was loaded by ("Levels/cntr00/lvl0")
-  std::variant<WorldData, LevelData, LevelMeshData, LayerTable> data;
+  std::variant<WorldData, LevelData, LevelMeshData, LayerTable, OfficeData> data;
 
   ResourceKind kind() const { return static_cast<ResourceKind>(data.index() + 1); }
   const WorldData* world() const { return std::get_if<WorldData>(&data); }
   const LevelData* level() const { return std::get_if<LevelData>(&data); }
   const LevelMeshData* levelMesh() const { return std::get_if<LevelMeshData>(&data); }
   const LayerTable* layers() const { return std::get_if<LayerTable>(&data); }
+  const OfficeData* office() const { return std::get_if<OfficeData>(&data); }
 };
 
 }  // namespace td

@@ -146,9 +146,13 @@ class Reader {
 
 // One visit function a record serves both directions, so writer and reader cannot drift apart.
 template <class IO>
-void VisitU32(IO& io, uint32_t& v) { io(v); }
+void VisitU32(IO& io, uint32_t& v) {
+  io(v);
+}
 template <class IO>
-void VisitVec3(IO& io, glm::vec3& v) { io(v); }
+void VisitVec3(IO& io, glm::vec3& v) {
+  io(v);
+}
 
 template <class IO>
 void Visit(IO& io, MeshData& m) {
@@ -278,6 +282,28 @@ void Visit(IO& io, LayerTable& t) {
   io(t.layerMaskDamage);
   io(t.layerMenuItem);
   io(t.layerDetonator);
+}
+
+template <class IO>
+void Visit(IO& io, OfficeData& o) {
+  Visit(io, o.mesh);
+  Visit(io, o.glass);
+  io(o.menuLayer);
+  io.Array(o.rooms, 56, [](IO& r, OfficeRoomData& room) {
+    r(room.unlockScore);
+    r(room.labelPosition);
+    r(room.pickCenter);
+    r(room.pickHalfExtents);
+    Visit(r, room.roof);
+    r.Array(room.furniture, 28, [](IO& f, OfficeFurnitureData& piece) {
+      f(piece.position);
+      Visit(f, piece.mesh);
+    });
+  });
+  io.Array(o.effects, 13, [](IO& e, OfficeEffectData& effect) {
+    e.Enum(effect.kind);
+    e(effect.position);
+  });
 }
 
 template <class T>
@@ -426,13 +452,53 @@ bool CheckLayers(const LayerTable& t, std::string& problem) {
   return true;
 }
 
+bool CheckOffice(const OfficeData& o, std::string& problem) {
+  if (!CheckMesh(o.mesh, "office mesh", problem) || !CheckMesh(o.glass, "office glass", problem)) return false;
+  if (o.menuLayer < 0 || o.menuLayer >= kLayerCount) {
+    problem = "office menu layer " + std::to_string(o.menuLayer) + " out of range";
+    return false;
+  }
+  if (o.rooms.empty() || o.rooms.size() > ResourceCodec::kMaxOfficeRooms) {
+    problem = "office has " + std::to_string(o.rooms.size()) + " rooms";
+    return false;
+  }
+  for (size_t i = 0; i < o.rooms.size(); ++i) {
+    const OfficeRoomData& room = o.rooms[i];
+    const std::string who = "office room " + std::to_string(i);
+    if (room.unlockScore < 0) {
+      problem = who + " needs " + std::to_string(room.unlockScore) + " stars";
+      return false;
+    }
+    if (!(room.pickHalfExtents.x > 0 && room.pickHalfExtents.y > 0 && room.pickHalfExtents.z > 0)) {
+      problem = who + " has an empty pick box";
+      return false;
+    }
+    if (room.furniture.size() > ResourceCodec::kMaxOfficeFurniture) {
+      problem = who + " has " + std::to_string(room.furniture.size()) + " pieces of furniture";
+      return false;
+    }
+    if (!CheckMesh(room.roof, (who + " roof").c_str(), problem)) return false;
+    for (size_t k = 0; k < room.furniture.size(); ++k) {
+      if (!CheckMesh(room.furniture[k].mesh, (who + " furniture " + std::to_string(k)).c_str(), problem)) return false;
+    }
+  }
+  for (size_t i = 0; i < o.effects.size(); ++i) {
+    if (static_cast<int>(o.effects[i].kind) >= kOfficeEffectKinds) {
+      problem =
+          "office effect " + std::to_string(i) + " has kind " + std::to_string(static_cast<int>(o.effects[i].kind));
+      return false;
+    }
+  }
+  return true;
+}
+
 template <class T>
 std::optional<T> DecodeAs(ResourceKind want, const uint8_t* data, size_t size, std::string& problem) {
   const std::optional<ResourceKind> kind = ResourceCodec::CheckHeader(data, size, problem);
   if (!kind) return std::nullopt;
   if (*kind != want) {
-    problem = "kind " + std::to_string(static_cast<int>(*kind)) + " where " +
-              std::to_string(static_cast<int>(want)) + " was expected";
+    problem = "kind " + std::to_string(static_cast<int>(*kind)) + " where " + std::to_string(static_cast<int>(want)) +
+              " was expected";
     return std::nullopt;
   }
   Reader reader(data + ResourceCodec::kHeaderSize, size - ResourceCodec::kHeaderSize);
@@ -466,6 +532,7 @@ std::vector<uint8_t> ResourceCodec::Encode(const LevelMeshData& mesh) {
   return EncodeAs(ResourceKind::levelMesh, mesh);
 }
 std::vector<uint8_t> ResourceCodec::Encode(const LayerTable& layers) { return EncodeAs(ResourceKind::layers, layers); }
+std::vector<uint8_t> ResourceCodec::Encode(const OfficeData& office) { return EncodeAs(ResourceKind::office, office); }
 
 std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size_t size, std::string& problem) {
   if (data == nullptr || size < kHeaderSize) {
@@ -486,12 +553,13 @@ std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size
     problem = "version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
     return std::nullopt;
   }
-  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::layers)) {
+  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::office)) {
     problem = "unknown kind " + std::to_string(kind);
     return std::nullopt;
   }
   if (payloadSize != size - kHeaderSize) {
-    problem = "payload size " + std::to_string(payloadSize) + " but the file holds " + std::to_string(size - kHeaderSize);
+    problem =
+        "payload size " + std::to_string(payloadSize) + " but the file holds " + std::to_string(size - kHeaderSize);
     return std::nullopt;
   }
   if (checksum != Checksum(data + kHeaderSize, size - kHeaderSize)) {
@@ -527,6 +595,12 @@ std::optional<LayerTable> ResourceCodec::DecodeLayers(const uint8_t* data, size_
   std::optional<LayerTable> layers = DecodeAs<LayerTable>(ResourceKind::layers, data, size, problem);
   if (layers && !CheckLayers(*layers, problem)) return std::nullopt;
   return layers;
+}
+
+std::optional<OfficeData> ResourceCodec::DecodeOffice(const uint8_t* data, size_t size, std::string& problem) {
+  std::optional<OfficeData> office = DecodeAs<OfficeData>(ResourceKind::office, data, size, problem);
+  if (office && !CheckOffice(*office, problem)) return std::nullopt;
+  return office;
 }
 
 }  // namespace td

@@ -25,6 +25,7 @@ class ResourceCodec {
   static std::vector<uint8_t> Encode(const LevelData& level);
   static std::vector<uint8_t> Encode(const LevelMeshData& mesh);
   static std::vector<uint8_t> Encode(const LayerTable& layers);
+  static std::vector<uint8_t> Encode(const OfficeData& office);
 
   /// Checks the header and returns the kind of the file; PROBLEM says why when it fails.
   static std::optional<ResourceKind> CheckHeader(const uint8_t* data, size_t size, std::string& problem);
@@ -33,6 +34,11 @@ class ResourceCodec {
   static std::optional<LevelData> DecodeLevel(const uint8_t* data, size_t size, std::string& problem);
   static std::optional<LevelMeshData> DecodeLevelMesh(const uint8_t* data, size_t size, std::string& problem);
   static std::optional<LayerTable> DecodeLayers(const uint8_t* data, size_t size, std::string& problem);
+  /// An office of 1 to kMaxOfficeRooms rooms, each with at most kMaxOfficeFurniture pieces.
+  static std::optional<OfficeData> DecodeOffice(const uint8_t* data, size_t size, std::string& problem);
+
+  static constexpr size_t kMaxOfficeRooms = 16;
+  static constexpr size_t kMaxOfficeFurniture = 32;
 
   /// FNV-1a, 64 bits.
   static uint64_t Checksum(const uint8_t* data, size_t size);

@@ -1,21 +1,20 @@
 // The decoded content the game loads by resource path: plain data records for a country's
-// scenery (WorldData), a level (LevelData), a level's static mesh (LevelMeshData) and the
-// layer table. The content builder fills them and the decoder gives them back unchanged;
+// scenery (WorldData), a level (LevelData), a level's static mesh (LevelMeshData), the office
+// building (OfficeData) and the layer table. The content builder fills them and the decoder gives them back unchanged;
 // the round code instantiates scene nodes from them. Units are world units (about a metre).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <string>
+#include <vector>
 
 namespace td {
 
 /// What a resource file holds; stored in its header.
-enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4 };
+enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4, office = 5 };
 
 /// The break sound kinds, which are also the piece materials (their palettes and healths).
 enum class MaterialKind : uint8_t { brick = 0, concrete = 1, generic = 2, glass = 3, metal = 4, wood = 5 };
@@ -65,9 +64,9 @@ struct PieceData {
   uint8_t flags = 0;
   uint32_t color = 0xffffffffu;
   float health = 100.0f;
-  float mass = 1.0f;        ///< kilograms-ish; the physics of a falling piece
-  uint32_t firstCell = 0;   ///< into LevelData::cells
-  uint32_t cellCount = 0;   ///< 4 to 16 fragment cells that fill the piece exactly
+  float mass = 1.0f;       ///< kilograms-ish; the physics of a falling piece
+  uint32_t firstCell = 0;  ///< into LevelData::cells
+  uint32_t cellCount = 0;  ///< 4 to 16 fragment cells that fill the piece exactly
 };
 
 /// A fragment cell, posed in its piece's coordinates (cells are not rotated against their piece).
@@ -173,11 +172,47 @@ struct WorldData {
   float clearRadius = 200.0f;  ///< no scenery within this distance of the origin (camera paths stay inside)
 };
 
+/// One piece of an office room's furniture: a small mesh around its own position, shown once
+/// the upgrade it stands for has been bought.
+struct OfficeFurnitureData {
+  glm::vec3 position{0.0f};  ///< world position; the mesh's vertices are relative to it
+  MeshData mesh;
+};
+
+/// One room of the office building.
+struct OfficeRoomData {
+  int32_t unlockScore = 0;        ///< stars that open the room
+  glm::vec3 labelPosition{0.0f};  ///< where the room's floating label stands (world)
+  glm::vec3 pickCenter{0.0f};     ///< the box a tap on the room hits (world, on the office's menu layer)
+  glm::vec3 pickHalfExtents{1.0f};
+  MeshData roof;                               ///< covers the room while it is closed (world coordinates)
+  std::vector<OfficeFurnitureData> furniture;  ///< in the order the upgrades switch them on
+};
+
+/// A looping ambient effect of the office (a fountain, a roof vent's steam).
+enum class OfficeEffectKind : uint8_t { fountain = 0, steam = 1 };
+constexpr int kOfficeEffectKinds = 2;
+
+struct OfficeEffectData {
+  OfficeEffectKind kind = OfficeEffectKind::fountain;
+  glm::vec3 position{0.0f};
+};
+
+/// The office building: a cutaway block of up to 16 rooms standing on its own grounds, far
+/// above the levels' world (the sliding view's camera never sees them).
+struct OfficeData {
+  MeshData mesh;          ///< grounds, floors, walls and the garden, in world coordinates
+  MeshData glass;         ///< the windows, drawn see-through
+  int32_t menuLayer = 0;  ///< the layer the rooms' pick boxes are on (the menu-item layer)
+  std::vector<OfficeRoomData> rooms;
+  std::vector<OfficeEffectData> effects;
+};
+
 constexpr int kLayerCount = 32;
 
 /// Physics layers, which layers collide, and the level manager's six masks.
 struct LayerTable {
-  std::array<std::string, kLayerCount> names;  ///< "" for an unused layer
+  std::array<std::string, kLayerCount> names;    ///< "" for an unused layer
   std::array<uint32_t, kLayerCount> collides{};  ///< bit j of entry i: layers i and j collide
   uint32_t layerMaskPutBomb = 0;
   uint32_t layerMaskObject = 0;

@@ -85,10 +85,12 @@ std::shared_ptr<const Resource> ResourceLoader::LoadFile(const std::string& file
   bool ok = false;
   switch (*kind) {
     case ResourceKind::world:
-      if (auto v = ResourceCodec::DecodeWorld(bytes.data(), bytes.size(), problem)) resource->data = std::move(*v), ok = true;
+      if (auto v = ResourceCodec::DecodeWorld(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
       break;
     case ResourceKind::level:
-      if (auto v = ResourceCodec::DecodeLevel(bytes.data(), bytes.size(), problem)) resource->data = std::move(*v), ok = true;
+      if (auto v = ResourceCodec::DecodeLevel(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
       break;
     case ResourceKind::levelMesh:
       if (auto v = ResourceCodec::DecodeLevelMesh(bytes.data(), bytes.size(), problem)) {
@@ -97,7 +99,12 @@ std::shared_ptr<const Resource> ResourceLoader::LoadFile(const std::string& file
       }
       break;
     case ResourceKind::layers:
-      if (auto v = ResourceCodec::DecodeLayers(bytes.data(), bytes.size(), problem)) resource->data = std::move(*v), ok = true;
+      if (auto v = ResourceCodec::DecodeLayers(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
+      break;
+    case ResourceKind::office:
+      if (auto v = ResourceCodec::DecodeOffice(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
       break;
   }
   if (!ok) return nullptr;

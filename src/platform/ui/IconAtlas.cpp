@@ -178,11 +178,43 @@ std::vector<Layer> Lock() {
   };
 }
 
+std::vector<Layer> Bomb() {
+  // a round bomb in light greys, so that a tint gives it a kind's colour, with its cap, a
+  // curled fuse and a spark
+  const glm::vec2 c{58.0f, 54.0f};
+  auto fuse = [](glm::vec2 p) { return std::abs(Circle(p, {98, 86}, 18.0f)) - 3.5f; };
+  auto fuseArc = [fuse](glm::vec2 p) { return p.x < 98.0f && p.y > 80.0f ? fuse(p) : 1e3f; };
+  const auto spark = StarPoints({104, 110}, 16.0f, 6.0f, 6);
+  return {
+      Flat([fuseArc](glm::vec2 p) { return fuseArc(p) - 1.5f; }, 0x3a2a1a),
+      Flat(fuseArc, 0xc8a070),
+      Flat([c](glm::vec2 p) { return Circle(p, c, 46.0f) - 4.0f; }, 0x303338),
+      Shaded([c](glm::vec2 p) { return Circle(p, c, 46.0f); }, 0xf4f4f4, 0x9a9ea6),
+      Flat(
+          [](glm::vec2 p) {
+            return Box(p, {86, 84}, {12, 10}, 3.0f);
+          },
+          0x50555c),
+      Flat([c](glm::vec2 p) { return Circle(p, c + glm::vec2(-18, 18), 11.0f); }, 0xffffff),
+      Flat([spark](glm::vec2 p) { return Polygon(p, spark); }, 0xffb020),
+      Flat(
+          [](glm::vec2 p) {
+            return Circle(p, {104, 110}, 5.0f);
+          },
+          0xfff4c0),
+  };
+}
+
 }  // namespace
 
 IconAtlas::IconAtlas() : pixels_(static_cast<size_t>(width() * height() * 4), 0) {
-  const std::array<std::pair<const char*, std::vector<Layer> (*)()>, 6> icons{
-      {{"coin", Coin}, {"gem", Gem}, {"star", Star}, {"badge", Badge}, {"wrench", Wrench}, {"lock", Lock}}};
+  const std::array<std::pair<const char*, std::vector<Layer> (*)()>, 7> icons{{{"coin", Coin},
+                                                                               {"gem", Gem},
+                                                                               {"star", Star},
+                                                                               {"badge", Badge},
+                                                                               {"wrench", Wrench},
+                                                                               {"lock", Lock},
+                                                                               {"bomb", Bomb}}};
   for (const auto& [name, make] : icons) {
     const int index = static_cast<int>(names_.size());
     names_.emplace_back(name);

@@ -1,4 +1,4 @@
-// IconAtlas: the UI's icons (coin, gem, star, badge, wrench, lock) drawn at start-up from
+// IconAtlas: the UI's icons (coin, gem, star, badge, wrench, lock, bomb) drawn at start-up from
 // signed-distance shapes into one RGBA atlas, plus a white cell for solid fills. Drawing them
 // in code keeps the look crisp at any size and needs no image files.
 #pragma once

@@ -13,6 +13,7 @@
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WorldLabel.h"
 
 namespace td {
 namespace {
@@ -38,6 +39,8 @@ UISystem::UISystem(glm::vec2 screenSize)
     : screenSize_(screenSize), events_(*this), spriteAssets_(icons_), fontPath_(Font::kDefaultPath) {
   canvases_.reserve(256);
   elements_.reserve(kElementCapacity);
+  worldLabels_.reserve(kWorldLabelCapacity);
+  seenLabels_.reserve(kWorldLabelCapacity);
 }
 
 UISystem::~UISystem() = default;
@@ -58,6 +61,16 @@ void UISystem::AddCanvas(Canvas& canvas) {
 void UISystem::RemoveCanvas(Canvas& canvas) {
   auto it = std::find(canvases_.begin(), canvases_.end(), &canvas);
   if (it != canvases_.end()) canvases_.erase(it);
+}
+
+void UISystem::AddWorldLabel(WorldLabel& label) {
+  if (std::find(worldLabels_.begin(), worldLabels_.end(), &label) != worldLabels_.end()) return;
+  worldLabels_.push_back(&label);
+}
+
+void UISystem::RemoveWorldLabel(WorldLabel& label) {
+  auto it = std::find(worldLabels_.begin(), worldLabels_.end(), &label);
+  if (it != worldLabels_.end()) worldLabels_.erase(it);
 }
 
 void UISystem::SortCanvases() {
@@ -185,6 +198,17 @@ void UISystem::SetFontPath(const std::string& path) {
 
 const UIDrawList& UISystem::BuildDrawList() {
   drawList_.Clear();
+  // The world's labels lie under every screen; a nearer one draws over a farther one.
+  seenLabels_.clear();
+  for (WorldLabel* label : worldLabels_) {
+    if (!label->isActiveAndEnabled() || seenLabels_.size() == seenLabels_.capacity()) continue;
+    const WorldLabel::Placement placement = label->Place();
+    if (placement.visible) seenLabels_.push_back({label, placement.distance});
+  }
+  std::sort(seenLabels_.begin(), seenLabels_.end(),
+            [](const SeenLabel& a, const SeenLabel& b) { return a.distance > b.distance; });
+  drawList_.SetClip(nullptr);
+  for (const SeenLabel& seen : seenLabels_) seen.label->Populate(drawList_, *this, seen.label->Place());
   for (const UIElement& element : elements_) {
     drawList_.SetClip(element.clipped ? &element.clip : nullptr);
     UIDrawContext context{*this, element.alpha};

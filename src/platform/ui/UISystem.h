@@ -1,7 +1,8 @@
 // UISystem: the scene's UI facility. It lays out every root canvas for the screen size, keeps
 // the visible graphics in draw order (hierarchy order, clip rectangles and canvas-group alpha
 // applied), answers hit tests, runs the event system on the pointer at the start of each frame
-// and fills the draw list that a graphics back end draws. In a headless run nothing is drawn,
+// and fills the draw list that a graphics back end draws: the labels standing in the 3D world
+// first (far to near), then the canvases. In a headless run nothing is drawn,
 // but every widget keeps its state and the layout and hit tests work the same.
 //
 // Lists are reserved at start-up; a layout pass allocates nothing. Main thread only.
@@ -23,6 +24,7 @@ namespace td {
 
 class Canvas;
 class Font;
+class WorldLabel;
 class Graphic;
 class Node;
 
@@ -38,6 +40,7 @@ struct UIElement {
 class UISystem : public SceneSystem {
  public:
   static constexpr int kElementCapacity = 8192;
+  static constexpr int kWorldLabelCapacity = 256;
 
   explicit UISystem(glm::vec2 screenSize = {1080.0f, 1920.0f});
   ~UISystem() override;
@@ -81,6 +84,10 @@ class UISystem : public SceneSystem {
   void AddCanvas(Canvas& canvas);
   void RemoveCanvas(Canvas& canvas);
   int canvasCount() const { return static_cast<int>(canvases_.size()); }
+  // World label registration (WorldLabel::OnEnable / OnDisable).
+  void AddWorldLabel(WorldLabel& label);
+  void RemoveWorldLabel(WorldLabel& label);
+  const std::vector<WorldLabel*>& worldLabels() const { return worldLabels_; }
 
  private:
   void SortCanvases();
@@ -91,6 +98,13 @@ class UISystem : public SceneSystem {
   std::vector<Canvas*> canvases_;
   bool canvasesDirty_ = false;
   std::vector<UIElement> elements_;
+  std::vector<WorldLabel*> worldLabels_;
+  /// Scratch of BuildDrawList: the world labels seen this frame with their distances.
+  struct SeenLabel {
+    WorldLabel* label;
+    float distance;
+  };
+  std::vector<SeenLabel> seenLabels_;
   EventSystem events_;
   ActionRegistry actions_;
   IconAtlas icons_;

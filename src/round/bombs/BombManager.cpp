@@ -125,9 +125,13 @@ void BombManager::PrepareBombs() {
     info.bombLeft = info.bombCount;
     currentBombs.push_back(info);
   }
-  // A bomb that sticks becomes a child of its surface: the room is made now, not in play.
+}
+
+void BombManager::PrepareSurfaces(Node& levelRoot) {
+  // A bomb that sticks becomes a child of its surface: the room is made when the level is
+  // prepared, not when a round starts (that frame is a round frame too).
   surfaces_.clear();
-  level->node().GetComponentsInChildren<IPlaceble>(surfaces_, true);
+  levelRoot.GetComponentsInChildren<IPlaceble>(surfaces_, true);
   for (IPlaceble* surface : surfaces_) {
     if (auto* component = dynamic_cast<Component*>(surface)) component->node().ReserveChildren(kStuckBombsPerSurface);
   }

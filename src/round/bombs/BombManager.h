@@ -80,9 +80,11 @@ class BombManager : public Component {
 
   /// Every pooled bomb returns to the pool; the placed list empties.
   void ResetBombs();
-  /// Copies the current level's stacks into currentBombs, bombLeft = bombCount, and makes room
-  /// on the level's sticky surfaces for the bombs that will stick to them (before play).
+  /// Copies the current level's stacks into currentBombs, bombLeft = bombCount.
   void PrepareBombs();
+  /// Makes room on the sticky surfaces under LEVELROOT for the bombs that will stick to them;
+  /// the level does this when it is prepared, before any round.
+  void PrepareSurfaces(Node& levelRoot);
   /// Throws the current stack's next bomb along THROW_DIRECTION, the vector from the throw
   /// start to the aimed point (not normalised). Nothing when the stack is empty.
   void SetBomb(const glm::vec3& throw_direction);

@@ -25,8 +25,8 @@ LevelData TestLevel() {
 
 // Re-seals a damaged payload with a correct checksum, so only the deeper checks can catch it.
 std::vector<uint8_t> Reseal(std::vector<uint8_t> bytes) {
-  const uint64_t sum = ResourceCodec::Checksum(bytes.data() + ResourceCodec::kHeaderSize,
-                                               bytes.size() - ResourceCodec::kHeaderSize);
+  const uint64_t sum =
+      ResourceCodec::Checksum(bytes.data() + ResourceCodec::kHeaderSize, bytes.size() - ResourceCodec::kHeaderSize);
   for (int i = 0; i < 8; ++i) bytes[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(sum >> (8 * i));
   return bytes;
 }
@@ -116,6 +116,43 @@ TEST(ResourceCodec, NonFiniteNumbersAndBadMeshIndicesAreRefused) {
   bytes = ResourceCodec::Encode(mesh);
   EXPECT_FALSE(ResourceCodec::DecodeLevelMesh(bytes.data(), bytes.size(), problem));
   EXPECT_NE(problem.find("not finite"), std::string::npos) << problem;
+}
+
+TEST(ResourceCodec, TheOfficeDecodesBackToItsBytesAndRefusesWhatTheRoomsCannotHold) {
+  const std::vector<uint8_t> bytes = ReadBytes(std::string(TD_TEST_CONTENT) + "/Office/office.tdr");
+  std::string problem;
+  const std::optional<OfficeData> office = ResourceCodec::DecodeOffice(bytes.data(), bytes.size(), problem);
+  ASSERT_TRUE(office) << problem;
+  EXPECT_EQ(ResourceCodec::Encode(*office), bytes);
+  ASSERT_EQ(office->rooms.size(), 3u);
+  EXPECT_EQ(office->rooms[1].furniture.size(), 1u);
+
+  struct Case {
+    const char* name;
+    void (*damage)(OfficeData&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no rooms", [](OfficeData& o) { o.rooms.clear(); }, "office has 0 rooms"},
+      {"seventeen rooms", [](OfficeData& o) { o.rooms.resize(17, o.rooms[0]); }, "office has 17 rooms"},
+      {"too much furniture", [](OfficeData& o) { o.rooms[0].furniture.resize(33, o.rooms[0].furniture[0]); },
+       "33 pieces of furniture"},
+      {"a bad furniture mesh", [](OfficeData& o) { o.rooms[2].furniture[1].mesh.indices.push_back(1u << 30); },
+       "office room 2 furniture 1"},
+      {"an empty pick box", [](OfficeData& o) { o.rooms[1].pickHalfExtents.y = 0.0f; }, "empty pick box"},
+      {"a negative threshold", [](OfficeData& o) { o.rooms[1].unlockScore = -4; }, "needs -4 stars"},
+      {"a layer out of range", [](OfficeData& o) { o.menuLayer = 40; }, "menu layer 40"},
+  };
+  for (const Case& c : cases) {
+    OfficeData damaged = *office;
+    c.damage(damaged);
+    const std::vector<uint8_t> encoded = ResourceCodec::Encode(damaged);
+    EXPECT_FALSE(ResourceCodec::DecodeOffice(encoded.data(), encoded.size(), problem)) << c.name;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << c.name << ": " << problem;
+  }
+  // Another kind's file is not an office.
+  const std::vector<uint8_t> level = ResourceCodec::Encode(TestLevel());
+  EXPECT_FALSE(ResourceCodec::DecodeOffice(level.data(), level.size(), problem));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ void DecodeAll(const uint8_t* data, size_t size) {
   (void)td::ResourceCodec::DecodeLevel(data, size, problem);
   (void)td::ResourceCodec::DecodeLevelMesh(data, size, problem);
   (void)td::ResourceCodec::DecodeLayers(data, size, problem);
+  (void)td::ResourceCodec::DecodeOffice(data, size, problem);
 }
 
 }  // namespace
@@ -23,7 +24,7 @@ void DecodeAll(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeAll(data, size);
   if (size == 0) return 0;
-  const uint16_t kind = static_cast<uint16_t>(1 + data[0] % 4);
+  const uint16_t kind = static_cast<uint16_t>(1 + data[0] % 5);
   const uint8_t* payload = data + 1;
   const size_t payloadSize = size - 1;
   std::vector<uint8_t> file;

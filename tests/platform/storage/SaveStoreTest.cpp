@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/storage/SaveStore.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/SqlFile.h"
 #include "support/TempDir.h"
@@ -18,16 +19,6 @@ namespace td {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;

@@ -98,8 +98,8 @@ TEST(BombManagerTest, LastFuseBombSetsIsLastAtOnceAndReportsNoBombsOnlyOnceItHas
   s.ThrowAt(kSky);
   EXPECT_TRUE(s.bombManager->IsLast());
   EXPECT_TRUE(s.hands->noBombs);
-  EXPECT_EQ(CameraManager::tar_offset_pos, StaticValues::CameraIngameLookOffset);
-  EXPECT_TRUE(CameraManager::isNewOffset);  // a smooth change
+  EXPECT_EQ(s.camera->tar_offset_pos, StaticValues::CameraIngameLookOffset);
+  EXPECT_TRUE(s.camera->isNewOffset);  // a smooth change
   EXPECT_FLOAT_EQ(s.camera->tarLerpSpeed, 1.0f);
   s.Simulate(2.9f);
   EXPECT_FALSE(s.ingame->IsNoBombs());
@@ -113,7 +113,12 @@ TEST(BombManagerTest, LastFuseBombSetsIsLastAtOnceAndReportsNoBombsOnlyOnceItHas
 TEST(BombManagerTest, SeventyFirstThrowOfAStackReusesTheFirstPoolSlot) {
   BombScene s({{BombType::gen, 72, 0}});
   s.BeginRound();
-  for (int i = 0; i < BombManager::bombInstanceCount; ++i) s.ThrowAt({0.0f, 2.0f, 0.0f});
+  // One a frame, as a finger throws them: seventy bombs started in one point in one frame burst
+  // apart however the solver happens to take them, and where the first one flies is chance.
+  for (int i = 0; i < BombManager::bombInstanceCount; ++i) {
+    s.ThrowAt({0.0f, 2.0f, 0.0f});
+    s.Step();
+  }
   EXPECT_EQ(s.bombManager->NextSlot(static_cast<int>(BombType::gen)), 0);
   s.Simulate(0.5f);
   auto& first = s.PoolBomb<BombGen>(BombType::gen, 0);

@@ -18,8 +18,15 @@ namespace td {
 class PhysicsWorld;
 class Collider;
 class Joint;
+class Node;
 
 namespace detail {
+
+/// Where Bullet has a body. A member of the world is in the main world while it has an enabled
+/// collider (or no collider at all, or joints); with every collider switched off a dynamic body
+/// drifts on, meeting nothing, in the drift world, and a kinematic one is in neither: it costs
+/// the step, the broadphase and the queries nothing until a collider comes back on.
+enum class BodyPlace : uint8_t { none, main, drift };
 
 struct BodyState {
   PhysicsWorld* world = nullptr;
@@ -44,11 +51,19 @@ struct BodyState {
   bool useGravity = true;
   bool continuous = true;
   bool freezeRotation = false;
-  bool inWorld = false;             ///< a member of the world (in its body list)
-  bool inBullet = false;            ///< added to Bullet: a body without colliders waits for one or the next step
-  int index = -1;                   ///< slot in the world's body list
-  int depth = 0;                    ///< bodies above it in the hierarchy: poses are written parents first
-  bool collidersElsewhere = false;  ///< an attached collider sits on another node than the body
+  bool inWorld = false;   ///< a member of the world (in its body list)
+  bool inBullet = false;  ///< in Bullet's main world (place == main)
+  BodyPlace place = BodyPlace::none;
+  int index = -1;                     ///< slot in the world's body list
+  int placedIndex = -1;               ///< slot in the world's list of placed bodies, -1 when not placed
+  int movingIndex = -1;               ///< slot in the world's list of placed dynamic bodies, -1 when not there
+  int pendingIndex = -1;              ///< slot in the world's pending list, -1 when nothing is pending
+  bool dropPairs = false;             ///< pending: its pairs go (it stopped qualifying for some)
+  bool refindPairs = false;           ///< pending: it looks for pairs it did not qualify for
+  int depth = 0;                      ///< bodies above it in the hierarchy: poses are written parents first
+  const Node* depthParent = nullptr;  ///< the node's parent when DEPTH was worked out
+  bool collidersElsewhere = false;    ///< an attached collider sits on another node than the body
+  bool kinematicAwake = false;        ///< a kinematic body moved lately: put to sleep once it stops
   uint32_t syncedVersion = 0xffffffffu;
   uint64_t lastMovedStep = 0;
 

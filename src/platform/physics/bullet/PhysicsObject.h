@@ -52,6 +52,8 @@ struct PhysicsObject {
 
 /// Packed user index of a Bullet object.
 constexpr int kPackedLayerShift = 8;
+/// Set for a moment in the packed index of an object whose pairs are being dropped in one pass.
+constexpr int kDropMark = 1 << 20;
 inline uint8_t PackedFlags(int packed) { return static_cast<uint8_t>(packed & 0xff); }
 inline int PackedLayer(int packed) { return (packed >> kPackedLayerShift) & 31; }
 

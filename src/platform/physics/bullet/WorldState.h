@@ -58,13 +58,31 @@ class Dispatcher final : public btCollisionDispatcher {
   const WorldState& world_;
 };
 
-/// Bullet's world with the few internals the layer needs: switching a body between
-/// kinematic and dynamic without re-adding it.
+/// Bullet's world with the few internals the layer needs. Only dynamic bodies are on Bullet's
+/// list of simulated bodies (kinematic ones follow their nodes and cost its per-body passes
+/// nothing), and each knows its place there (user index 3), so that adding, removing and
+/// switching a body never searches the list. Bodies come and go through these calls only.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// Adds BODY; the broadphase pairs it with its neighbours at once (through the pair rule).
+  void AddBody(btRigidBody& body, int group, int mask);
+  /// Removes BODY. Its pairs must be gone already, or the pair cache swapped for an empty one
+  /// (WorldState::RemoveBodies): Bullet would scan every pair twice for it.
+  void RemoveBody(btRigidBody& body);
   void MakeKinematic(btRigidBody& body);
   void MakeDynamic(btRigidBody& body);
+
+ private:
+  void Unlist(btRigidBody& body);
+  btNullPairCache noPairs_;  ///< stands in for the pair cache while a body leaves
+};
+
+/// Pairs nothing: the broadphase of the drift world, where dynamic bodies whose colliders are
+/// all switched off fall on under Bullet's own integration and meet nothing.
+class NoPairs final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
 };
 
 enum class ContactEventKind : uint8_t { enter, exit, triggerEnter, triggerExit };
@@ -109,7 +127,17 @@ struct WorldState {
   std::unique_ptr<DynamicsWorld> world;
   PairFilter filter;
 
-  std::vector<Rigidbody*> bodies;     ///< bodies in the world
+  // The drift world: dynamic bodies with every collider switched off (see BodyPlace).
+  std::unique_ptr<btCollisionDispatcher> driftDispatcher;
+  std::unique_ptr<btDbvtBroadphase> driftBroadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> driftSolver;
+  std::unique_ptr<btDiscreteDynamicsWorld> drift;
+  NoPairs noPairs;
+
+  std::vector<Rigidbody*> bodies;     ///< bodies in the world (members, wherever Bullet has them)
+  std::vector<Rigidbody*> placed;     ///< bodies in the main or the drift world: polled for moved nodes
+  std::vector<Rigidbody*> moving;     ///< dynamic bodies among them: written back, interpolated, counted
+  std::vector<Rigidbody*> pending;    ///< bodies whose Bullet side changes at the next ApplyPending
   std::vector<Collider*> standalone;  ///< standalone collider objects in the world
   std::vector<Joint*> joints;         ///< registered joints (their constraints may be out)
   ContactPairTable pairs;
@@ -127,15 +155,27 @@ struct WorldState {
   int peakAwakeBodies = 0;
   double bulletStepSeconds = 0.0;
   int droppedEvents = 0;
-  int maxDepth = 0;            ///< deepest body nesting at the last step
-  bool interpolating = false;  ///< some body interpolates (else Render has nothing to do)
+  int maxDepth = 0;      ///< deepest nesting among the moving bodies at the last step
+  int warmedBodies = 0;  ///< the largest warm-up so far
 
+  /// Applies what game code changed since the last call, in one go: bodies leave and join
+  /// the worlds, and drop and find pairs. The pairs of every body that drops them go in one
+  /// pass over the pair cache, however many bodies; the others re-pair once each by a query
+  /// of the broadphase trees. Runs before each step and before each query, so what game code
+  /// did is always in place when anyone looks, and costs nothing when nothing changed.
+  void ApplyPending();
   /// Finds the pairs OBJECT should now have with its neighbours, after it started to
-  /// qualify for pairs it did not have (turned dynamic, collider switched on).
+  /// qualify for pairs it did not have (turned dynamic, collider switched on): a query of
+  /// the broadphase trees with its box, each overlap offered to the pair rule.
   void RefindPairs(btCollisionObject& object);
-  /// Frees the contact points (and pair algorithms) OBJECT has: after it stopped qualifying
-  /// for some pairs, so that stale points hold nothing up. Costs a pass over all pairs.
+  /// Removes the pairs OBJECT has (freeing their contact points and algorithms): after it
+  /// stopped qualifying for some of them, so that stale points hold nothing up. One pass over
+  /// all pairs; many objects at once go through ApplyPending instead.
   void DropManifolds(btCollisionObject& object);
+  /// Removes every pair that names an object marked with kDropMark, in one pass.
+  void DropMarkedPairs();
+  /// Every pair dropped and found again (the pair rule changed).
+  void RepairAll();
   /// Forgets the contacts of COLLIDER (switched off or going), without exit callbacks.
   void ForgetContacts(Collider& collider);
   /// A counted manifold lost its last point or went: one contact of its pair fewer.
