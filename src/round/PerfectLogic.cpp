@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/GameData.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
@@ -44,6 +45,9 @@ void PerfectLogic::Awake() {
 void PerfectLogic::OnEnable() {
   if (filled_) return;
   filled_ = true;
+  // A run of the same save and seed draws the same phrases; the next session, further on, others.
+  const int played = GameData::data != nullptr ? GameData::data->cur_lvl_number.Get() : 0;
+  phraseRandom_.InitState(kPhraseSeed + static_cast<uint64_t>(played));
   RefreshPerfectLang();
   if (anim_perfect != nullptr) {
     anim_perfect->Play(kStayState, 0, 0.0f);

@@ -78,8 +78,9 @@ class PerfectLogic : public Component {
   bool filled_ = false;
   bool showing_ = false;
   /// The phrases' own draws: a message is only seen, and drawing it from the game's numbers
-  /// would change what falls where in the rest of a seeded round.
-  Random phraseRandom_{0x5eedfeedULL};
+  /// would change what falls where in the rest of a seeded round. Seeded with the levels played.
+  static constexpr uint64_t kPhraseSeed = 0x5eedfeedULL;
+  Random phraseRandom_{kPhraseSeed};
 };
 
 }  // namespace td
