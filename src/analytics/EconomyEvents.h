@@ -8,7 +8,8 @@
 //                                        "country", "continent", "office_room", "skin"), id
 //   purchase      something bought       item ("map_country", "upgrade", "office_room",
 //                                        "office_upgrade", "skin", "shop_offer", "chest"), id,
-//                                        level (after the purchase, or -1), currency, price
+//                                        level (the level after the purchase; a skin's category;
+//                                        else -1), currency, price
 //   chest_opened  a chest's contents     chest ("country", "gift", "bonus", "retention",
 //                                        "bought"), type, coins, gems, stars, wrenches,
 //                                        skin_category and skin (-1: no skin)

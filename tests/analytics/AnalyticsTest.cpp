@@ -10,6 +10,7 @@
 
 #include "analytics/CustomEvent.h"
 #include "analytics/EconomyEvents.h"
+#include "meta/MetaFixture.h"
 #include "support/LogCapture.h"
 #include "ui/LoopFixture.h"
 
@@ -105,6 +106,38 @@ TEST(AnalyticsEvents, ARoundsPayoutIsRecordedWithTheBalancesAfterIt) {
     EXPECT_EQ(e["coins_balance"], game.data->coins.Get());
     EXPECT_EQ(e["levels_played"], game.data->cur_lvl_number.Get());
   }
+}
+
+TEST(AnalyticsEvents, UpgradesFurnitureAndIncomesAreRecordedAsTheyArePaid) {
+  test::MetaGame game;
+  auto last = [&game] { return Events(game).back(); };
+  game.data->wrenches[0] = 7;
+  game.data->wrenchesChanged = true;
+  game.upgrades->ShowUpgrades();
+  game.upgrades->UpgradePrice(0);
+  game.upgrades->UpgradePrice(0);
+  const json second = last();
+  EXPECT_EQ(second["event"], "purchase");
+  EXPECT_EQ(second["item"], "upgrade");
+  EXPECT_EQ(second["level"], 2);
+  EXPECT_EQ(second["currency"], "wrenches");
+  EXPECT_EQ(second["price"], 6) << "level 1 -> 2 costs 6 wrenches";
+
+  OfficeManager::ResetIncomes();
+  game.data->unlock_offices[0] = 1;
+  game.data->coins = 1000;
+  game.office->PrepareOffice();
+  game.office->UpgradeOffice();  // the day's income first
+  const json income = last();
+  EXPECT_EQ(income["event"], "income_taken");
+  EXPECT_EQ(income["amount"], 3);
+  EXPECT_EQ(income["gems_balance"], game.data->gems.Get());
+  const int coins = game.data->coins;
+  game.office->UpgradeOffice();  // then the first piece of furniture
+  const json furniture = last();
+  EXPECT_EQ(furniture["item"], "office_upgrade");
+  EXPECT_EQ(furniture["level"], 1);
+  EXPECT_EQ(furniture["price"], coins - game.data->coins.Get()) << "what was paid";
 }
 
 TEST(AnalyticsEvents, TheEconomysEventsNameWhatChangedHands) {
