@@ -26,7 +26,9 @@
 #include "platform/render/gl/GlWindow.h"
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/HapticsSystem.h"
 #include "platform/system/Log.h"
+#include "platform/system/UrlOpener.h"
 #include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/gl/UIRendererGL.h"
@@ -70,6 +72,9 @@ RenderSystem& AddSystems(Scene& scene, const Options& options, std::unique_ptr<R
   scene.AddSystem(std::make_unique<AudioSystem>(
       AudioSystem::CreateDevice(AudioOptions{.headless = options.headless, .waveFile = options.audioWave})));
   scene.AddSystem(std::make_unique<TouchInput>());
+  // Vibration on a pad's motors in a window; a headless run neither rumbles nor opens a browser.
+  scene.AddSystem(std::make_unique<HapticsSystem>(HapticsSystem::CreateDevice(!options.headless)));
+  if (!options.headless) scene.AddSystem(UrlOpener::CreateSystemOpener());
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 

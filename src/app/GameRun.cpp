@@ -92,8 +92,22 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   config.uiContentDir = uiContentDir;
   config.language = Localization::SystemLanguage();
   config.repeatableLoads = options.headless;
+  // Only a person playing in a window lets the settings judge the frame rate: a scripted run
+  // (headless, the bot, replayed touches, a fixed number of frames) keeps its quality, and repeats.
+  config.qualityCheck =
+      !options.headless && options.autoplayRounds == 0 && options.inputScript.empty() && options.frames < 0;
   config.networkTime = NetworkTimeFor(options, dataDir);
   Node& managers = BuildGameScene(scene, config);
+  if (!options.inputScript.empty()) {
+    // Replayed touches play the game from its start: the menu's buttons, the settings, a round.
+    TouchInput* input = scene.GetSystem<TouchInput>();
+    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
+      ScheduleInputScript(*input, *script);
+      Log::Info("game: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
+    } else {
+      Log::Warning("--input: no scripted touches from '%s'; the game plays without them", options.inputScript.c_str());
+    }
+  }
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
   if (const char* button = MenuSceneOpener::ButtonFor(options.scene)) managers.AddComponent<MenuSceneOpener>(button);
   // Scripted touches play the game as a finger would: the menu, the skins, a round.

@@ -32,6 +32,7 @@
 #include "platform/scene/Template.h"
 #include "platform/system/Assert.h"
 #include "platform/system/Localization.h"
+#include "platform/system/Log.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
 #include "rewards/GameResults.h"
@@ -39,16 +40,19 @@
 #include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
 #include "round/LevelTransform.h"
+#include "round/PerfectLogic.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombFactory.h"
 #include "round/bombs/BombManager.h"
 #include "round/bombs/BombTemplate.h"
 #include "screens/GameHUD.h"
 #include "screens/RewardAnimationHUD.h"
+#include "screens/UIAnimation.h"
 #include "screens/UIManager.h"
 #include "ui/HelpLogic.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuSettings.h"
 #include "ui/ScenesManager.h"
 #include "ui/ScreenActions.h"
 #include "ui/SkinsScreen.h"
@@ -165,6 +169,13 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
     SkinsScreen& skinsScreen = screens.AddComponent<SkinsScreen>();
     skinsScreen.prt_skin = &scene.CreateNode("SkinPreview").AddComponent<SkinPreview>();
     skinsScreen.layoutDirectory = config.uiContentDir;
+    // The feedback message lives on its widget.
+    UIAnimation* perfect = UIManager::Screen(UIManager::id::IngamePerfect);
+    if (Node* message = perfect != nullptr ? perfect->node().Find("Panel/Message") : nullptr) {
+      message->AddComponent<PerfectLogic>();
+    } else {
+      Log::Warning("the IngamePerfect screen has no Panel/Message: no feedback messages");
+    }
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
@@ -173,6 +184,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   screens.AddComponent<UpgradeManager>();
   scene.CreateNode("Office").AddComponent<OfficeManager>();
   if (config.screens) {
+    // The settings first: the menu applies them each time it shows.
+    screens.AddComponent<MenuSettings>(config.qualityCheck, config.uiContentDir + "/ui/privacy.html");
     screens.AddComponent<MainMenu>();
     screens.AddComponent<IngameScreen>();
     screens.AddComponent<ScenesManager>();

@@ -24,6 +24,9 @@ struct GameSceneConfig {
   /// Each content load completes on the same frame every run, however busy the machine:
   /// headless runs and tests repeat exactly. Windowed play leaves it off and never blocks.
   bool repeatableLoads = false;
+  /// The settings may lower the graphics quality on a slow first run (interactive play only:
+  /// a headless or scripted run leaves it off, so it repeats).
+  bool qualityCheck = false;
 
   // The parts of the game. The game state, level loading, the round with its bombs, the
   // results rules, the analytics, the help and the flow are always there. A check scene or a

@@ -62,7 +62,8 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"pieces_broken", r.pieces_broken},
                       {"pieces_total", r.pieces_total},
                       {"frames", r.frames},
-                      {"bomb_power", power}});
+                      {"bomb_power", power},
+                      {"hints", r.hints}});
   }
   const nlohmann::json document = {{"rounds", rounds},
                                    {"frame_ms", ToJson(report.frame_ms)},

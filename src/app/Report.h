@@ -62,6 +62,7 @@ struct PlayedRound {
   /// Each upgradable kind the round's stacks brought, once.
   std::array<BombPowerReport, 5> bomb_power{};
   int bomb_power_count = 0;
+  bool hints = false;  ///< the level-start hints showed
 };
 
 /// Median, 99th percentile and largest of a run's samples (milliseconds).

@@ -17,6 +17,7 @@
 #include "round/bombs/Bomb.h"
 #include "round/bombs/BombBall.h"
 #include "round/bombs/BombManager.h"
+#include "ui/HelpLogic.h"
 
 namespace td {
 namespace {
@@ -113,6 +114,8 @@ void RunRecorder::BeginRound() {
         current_.level = state->cur_lvl_ids(c, current_.slot);
     }
   }
+  // The round's start has just shown the hints, or not (they stay until the first throw).
+  current_.hints = HelpLogic::Instance != nullptr && HelpLogic::Instance->isHelp;
   bombsAtStart_ = BombsLeft();
   ReadBombPower(current_);
   startFrame_ = Time::frameCount();

@@ -217,12 +217,16 @@ void LevelManager::OnCountry(std::shared_ptr<const Resource> resource, const std
   if (world != nullptr) {
     countryBombs_ = world->levelBombs;
     obj_cur_country = &builder_->BuildStatic(scene(), world->mesh, world->colliders, &node(), "World");
-    if (RenderSystem* render = scene().GetSystem<RenderSystem>()) {
-      ContentScene::ApplyWorldLook(*world, render->settings());
-    }
+    countryLook_ = ContentScene::MakeWorldLook(*world);
+    ApplyCountryLook();
   }
   loaded_country = data->cur_country;
   LoadLevel();
+}
+
+void LevelManager::ApplyCountryLook() {
+  RenderSystem* render = scene().GetSystem<RenderSystem>();
+  if (render != nullptr && countryLook_) ContentScene::ApplyWorldLook(*countryLook_, render->settings());
 }
 
 int LevelManager::CurrentSlot() {

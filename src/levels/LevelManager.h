@@ -8,10 +8,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ResourcePaths.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceData.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -102,6 +104,9 @@ class LevelManager : public Component {
   Event<bool> levelStackShown;
   /// Reset on every resettable object under the manager.
   void ResetLevel();
+  /// The loaded country's sky, ambient light and fog into the render settings (the round's
+  /// look; the menu shows its own). Nothing before a country has loaded.
+  void ApplyCountryLook();
   /// Makes LEVEL the one shown (CurLvlInfo) and hands it to the round and the HUD; loading does
   /// this for every level it completes. nullptr: none.
   void SetCurrentLevel(LevelInfo* level);
@@ -202,7 +207,8 @@ class LevelManager : public Component {
   /// The slot of the loaded country shown now, clamped into 0..2.
   int CurrentSlot();
 
-  std::shared_ptr<int> life_;  ///< completions hold it weakly: expired once the manager is gone
+  std::shared_ptr<int> life_;             ///< completions hold it weakly: expired once the manager is gone
+  std::optional<WorldLook> countryLook_;  ///< the loaded country's, made when it loaded
   std::unique_ptr<LevelBuilder> builder_;
   LayerTable layers_;
   bool layersRead_ = false;

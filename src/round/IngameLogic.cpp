@@ -10,6 +10,7 @@
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 #include "round/LevelInfo.h"
+#include "round/PerfectLogic.h"
 #include "round/bombs/BombManager.h"
 #include "screens/UIManager.h"
 
@@ -102,6 +103,8 @@ void IngameLogic::PrepareIngame() {
   const float product = total * share;
   breaksTotal = total - static_cast<float>(static_cast<long long>(product));
   breaksDone = 0.0f;
+  detonationOpen_ = detonationPraised_ = false;
+  detonationBreaks_ = 0.0f;
   SetBarValue(0.0f);
   SetBarMax(breaksTotal);
   RefreshProgress();
@@ -120,7 +123,26 @@ void IngameLogic::BreakDone(float value) {
     timer_progress_update = 0.0f;
     RefreshProgress();
   }
-  if (breaksDone >= breaksTotal) LevelFinish();
+  const bool finishes = breaksDone >= breaksTotal;
+  if (detonationOpen_) {
+    detonationBreaks_ += value;
+    if (!detonationPraised_ && PerfectLogic::IsPraise(detonationBreaks_, breaksTotal, finishes)) {
+      detonationPraised_ = true;
+      bigDetonation.Raise();
+    }
+  }
+  if (finishes) LevelFinish();
+}
+
+void IngameLogic::BlastDone() {
+  if (isFinished) return;
+  const double now = Time::time();
+  if (!detonationOpen_) {
+    detonationOpen_ = true;
+    detonationPraised_ = false;
+    detonationBreaks_ = 0.0f;
+  }
+  lastBlast_ = now;
 }
 
 void IngameLogic::SetNoBobms() {
@@ -130,6 +152,7 @@ void IngameLogic::SetNoBobms() {
 
 void IngameLogic::Update() {
   const float dt = Time::deltaTime();
+  if (detonationOpen_ && Time::time() - lastBlast_ > kDetonationWindow) detonationOpen_ = false;
   if (isNoBombs && !isFinished) {
     timer += dt;
     if (timer > timer_end) LevelFinish();
@@ -184,6 +207,9 @@ void IngameLogic::LevelFinish() {
             static_cast<double>(GetProgress()), won ? "won" : "not won");
   if (won) {
     Invoke("LevelFinishGo", &IngameLogic::LevelFinishGo, kSuccessDelay);
+  } else if (PerfectLogic::IsNearMiss(GetProgress(), won)) {
+    // A little short: the results wait a moment, so the remark on it is seen.
+    Invoke("LevelFinishGo", &IngameLogic::LevelFinishGo, kNearMissDelay);
   } else {
     LevelFinishGo();
   }

@@ -5,6 +5,7 @@
 #include "rewards/GameResults.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuSettings.h"
 #include "ui/SkinsScreen.h"
 
 namespace td {
@@ -16,6 +17,7 @@ void RegisterScreenActions(ActionRegistry& actions) {
   UpgradeManager::RegisterActions(actions);
   OfficeManager::RegisterActions(actions);
   SkinsScreen::RegisterActions(actions);
+  MenuSettings::RegisterActions(actions);
 }
 
 }  // namespace td

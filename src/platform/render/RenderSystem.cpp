@@ -45,7 +45,7 @@ struct Frustum {
   }
 };
 
-/// Samples a pixel of the screen at quality 0: low-poly edges stay clean.
+/// Samples a pixel of the screen at high quality: low-poly edges stay clean.
 constexpr int kScreenSamplesHigh = 4;
 
 /// A sun lower than this (sine of its height) casts shadows too long to fit: they are cut.
@@ -434,7 +434,7 @@ void RenderSystem::Render() {
   callingFeeds_ = false;
   stats_ = FrameStats{};
   DropEmptyBatches();
-  screen_.SetAntiAliasing(settings_.qualityLevel == 0 ? kScreenSamplesHigh : 1);
+  screen_.SetAntiAliasing(settings_.qualityLevel == RenderSettings::kQualityHigh ? kScreenSamplesHigh : 1);
   backend_->BeginFrame();
   CollectCandidates();
   cameraOrder_.clear();

@@ -2,10 +2,14 @@
 // shadow, fog, and static batches drawing the same picture as the pieces they merge.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TestScene.h"
@@ -229,6 +233,31 @@ TEST_F(GlRenderTest, StaticBatchesDrawTheSamePictureAsTheirPieces) {
   const Color32 goneMiddle = PixelAt(empty, glm::vec3(0.0f, built.towerTop.y * 0.5f, 0.0f));
   EXPECT_GT(towerMiddle.r, towerMiddle.g + 40);  // brick red
   EXPECT_LT(goneMiddle.r, goneMiddle.g + 20);    // sky or ground behind it
+}
+
+TEST_F(GlRenderTest, EachQualityLevelDrawsAPictureOfItsOwn) {
+  // The whole screen: its anti-aliasing belongs to the quality level. A software rasteriser
+  // draws it as a saved frame would, at full quality.
+  static_cast<GlRenderer&>(render_->backend()).SetFullQuality(true);
+  const TestScene built = BuildTestScene(*scene_, render_);
+  camera_->SetEnabled(false);
+  (void)built;
+  std::array<Image, 3> pictures;
+  const int levels[] = {RenderSettings::kQualityHigh, RenderSettings::kQualityNormal, RenderSettings::kQualityLow};
+  for (int i = 0; i < 3; ++i) {
+    render_->settings().qualityLevel = levels[i];
+    scene_->Frame(kFrame);
+    ASSERT_TRUE(render_->ReadScreen(pictures[static_cast<size_t>(i)]));
+  }
+  auto differing = [](const Image& a, const Image& b) {
+    int count = 0;
+    for (size_t p = 0; p < a.pixels.size(); ++p) count += std::abs(a.pixels[p] - b.pixels[p]) > 6;
+    return count;
+  };
+  // High against normal: the edges lose their anti-aliasing; normal against low: the shadows'
+  // edge. Each a few hundred values of the picture at least.
+  EXPECT_GT(differing(pictures[0], pictures[1]), 200);
+  EXPECT_GT(differing(pictures[1], pictures[2]), 200);
 }
 
 }  // namespace
