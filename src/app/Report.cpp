@@ -61,6 +61,8 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"stars", r.stars},
                       {"pieces_broken", r.pieces_broken},
                       {"pieces_total", r.pieces_total},
+                      {"cells_destroyed", r.cells_destroyed},
+                      {"cells_resting", r.cells_resting},
                       {"frames", r.frames},
                       {"bomb_power", power},
                       {"hints", r.hints}});
@@ -91,6 +93,8 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"pieces_total", r.pieces_total},
                       {"cells_total", r.cells_total},
                       {"cells_burst", r.cells_burst},
+                      {"cells_destroyed", r.cells_destroyed},
+                      {"cells_resting", r.cells_resting},
                       {"peak_awake_bodies", r.peak_awake_bodies},
                       {"barrels_exploded", r.barrels_exploded},
                       {"figures_collapsed", r.figures_collapsed},

@@ -168,6 +168,21 @@ EffectTemplate EffectLibrary::Dust() {
   };
 }
 
+EffectTemplate EffectLibrary::RubbleDust() {
+  std::shared_ptr<Assets> assets = SharedAssets();
+  return [assets](Node& root) {
+    // A cell of one unit: the copy is scaled by the cell it takes away, which shrinks inside it.
+    ParticleSystem& dust = AddSystem(root, 8, assets->puff, assets->dust);
+    Configure(dust, 0.3f, 6, {0.7f, 1.3f}, {0.4f, 1.2f}, {0.7f, 1.1f}, -0.03f, 1.2f, 1.8f);
+    dust.shape.type = ParticleSystem::ShapeType::sphere;
+    dust.shape.radius = 0.4f;
+    dust.main.startColor = glm::vec4(0.74f, 0.69f, 0.61f, 1.0f);
+    dust.colorOverLifetime.enabled = true;
+    dust.colorOverLifetime.color = Fade(glm::vec3(1.0f), glm::vec3(0.92f), 0.7f, 0.2f);
+    root.AddComponent<ParticleItem>();
+  };
+}
+
 EffectTemplate EffectLibrary::GasExplosion() {
   std::shared_ptr<Assets> assets = SharedAssets();
   return [assets](Node& root) { BuildBoom(root, assets, BoomLook{1.4f, 24, 16, 12, {0.55f, 0.75f, 1.0f}}); };
@@ -215,7 +230,9 @@ EffectTemplate EffectLibrary::Trail() {
 }
 
 void EffectLibrary::Fill(ParticleManager& manager) {
-  manager.objs = {Dust(), GasExplosion()};
+  manager.objs = {Dust(), GasExplosion(), RubbleDust()};
+  // The budget may take a few dozen cells in one step of a big collapse: each gets its own puff.
+  manager.objCounts = {0, 0, kRubbleDustCopies};
   manager.objs_boom.clear();
   for (int id = 0; id < kBoomEffects; ++id) manager.objs_boom.push_back(Boom(id));
   manager.objs_break = Fragments();

@@ -19,7 +19,8 @@ void ParticleManager::Awake() {
   prts.clear();
   prts_boom.clear();
   for (size_t i = 0; i < objs.size(); ++i) {
-    prts.push_back(MakeCopies(objs[i], maxCount, "Effect", static_cast<int>(i)));
+    const int count = i < objCounts.size() && objCounts[i] > 0 ? objCounts[i] : maxCount;
+    prts.push_back(MakeCopies(objs[i], count, "Effect", static_cast<int>(i)));
   }
   for (size_t i = 0; i < objs_boom.size(); ++i) {
     prts_boom.push_back(MakeCopies(objs_boom[i], maxCount, "Boom", static_cast<int>(i)));
@@ -62,7 +63,9 @@ ParticleItem* ParticleManager::Next(std::vector<ParticleItem*>& copies, int& cou
   return item;
 }
 
-void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
+void ParticleManager::PlayParticle(const glm::vec3& position, int id) { PlayParticle(position, id, 1.0f); }
+
+void ParticleManager::PlayParticle(const glm::vec3& position, int id, float scale) {
   ++particleRequests;
   if (id >= 0 && id < kEffectCount) ++effectPlays[static_cast<size_t>(id)];
   lastParticlePosition = position;
@@ -70,6 +73,7 @@ void ParticleManager::PlayParticle(const glm::vec3& position, int id) {
   ParticleItem* item = Next(prts[static_cast<size_t>(id)], ids[static_cast<size_t>(id)]);
   if (item == nullptr) return;
   item->Position(position);
+  item->Scale(scale);
   item->Play();
 }
 

@@ -30,12 +30,14 @@ class ParticleManager : public Component {
 
   static constexpr int kDust = 0;          ///< general effect: a structure's dust
   static constexpr int kGasExplosion = 1;  ///< general effect: a gas barrel's explosion
+  static constexpr int kRubbleDust = 2;    ///< general effect: a rubble cell crumbling away, sized by the cell
   static constexpr int kDustEffect = kDust;
   static constexpr int kGasEffect = kGasExplosion;
   static constexpr int kEffectCount = 8;  ///< general effect ids counted in effectPlays
 
   // Set in the scene, before the node wakes.
   std::vector<EffectTemplate> objs;       ///< general effects, by effect id
+  std::vector<int> objCounts;             ///< copies of each general effect by id; 0 or missing: maxCount
   std::vector<EffectTemplate> objs_boom;  ///< explosion effects, by explosion id
   EffectTemplate objs_break;              ///< the fragment effect
   int maxCount = 3;                       ///< copies of each general and explosion effect
@@ -46,6 +48,8 @@ class ParticleManager : public Component {
 
   /// The next copy of general effect ID moves to POSITION and restarts. Unknown ids are ignored.
   void PlayParticle(const glm::vec3& position, int id);
+  /// The same, with the copy's uniform scale set to SCALE (a small effect sized to what made it).
+  void PlayParticle(const glm::vec3& position, int id, float scale);
   /// The same for explosion effect ID.
   void PlayBoom(const glm::vec3& position, int id);
   /// The next fragment copy emits from the surface of MESH, moves to the pose, draws with the
