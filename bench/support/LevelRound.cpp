@@ -170,7 +170,12 @@ LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const Phys
   // table and the country's world are handed to the level manager as their loads would, so the
   // round ends as in the game (the next level is chosen from the country's bomb lists).
   const LayerTable& table = content.layers;
-  if (GameData::data != nullptr && content.country >= 0) GameData::data->cur_country = content.country;
+  // Every run starts from the same progress: the round's payment is never written, or the next
+  // run would play at another difficulty.
+  if (GameData::data != nullptr) {
+    GameData::data->KeepSaveUntouched();
+    if (content.country >= 0) GameData::data->cur_country = content.country;
+  }
   levels.UseLayers(table);
   levels.UseCountry(content.country, &content.world);
   LevelBuilder builder(table);
