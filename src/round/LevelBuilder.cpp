@@ -25,7 +25,7 @@ static_assert(static_cast<int>(MaterialKind::brick) == static_cast<int>(BreakSnd
               static_cast<int>(MaterialKind::glass) == static_cast<int>(BreakSndType::glass) &&
               static_cast<int>(MaterialKind::metal) == static_cast<int>(BreakSndType::metal) &&
               static_cast<int>(MaterialKind::wood) == static_cast<int>(BreakSndType::wood));
-static_assert(kLevelBombKindCount == kUpgradableBombTypes);
+static_assert(kUnlockableBombKindCount == kUpgradableBombTypes);
 
 namespace {
 

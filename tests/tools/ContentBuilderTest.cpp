@@ -110,7 +110,7 @@ TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
 
 TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
   const RecipeDocument bombs = RecipeDocument::Load(std::string(TD_RECIPES) + "/bombs.json");
-  for (int i = 0; i < kLevelBombKindCount; ++i) {
+  for (int i = 0; i < kUnlockableBombKindCount; ++i) {
     EXPECT_EQ(bombs.root()["unlockStars"][static_cast<size_t>(i)].Int(0, 1 << 30),
               static_cast<int>(StaticValues::bombs_unlock[static_cast<size_t>(i)]))
         << "the builder's thresholds must be the game's, kind " << i;
@@ -128,9 +128,10 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
       ASSERT_TRUE(level) << file << ": " << problem;
       int total = 0;
       for (const BombStackData& stack : level->bombs) {
+        total += stack.bombCount;
+        if (stack.bombType >= kUnlockableBombKindCount) continue;  // the bonus bomb opens with nothing
         EXPECT_LE(stack.bombType, highestSeen + 1) << file << ": kind " << stack.bombType << " before its predecessor";
         highestSeen = std::max(highestSeen, stack.bombType);
-        total += stack.bombCount;
       }
       EXPECT_EQ(level->bombs[0].bombType, 0) << file;
       EXPECT_GE(total, 4) << file;

@@ -276,7 +276,7 @@ class Kit {
 void House(Kit& k, float s) {
   // Past one wall's length a house grows in storeys, so its walls and floors stay single pieces.
   const int storeys = std::clamp(1 + static_cast<int>(s * 1.3f), 1, 6);
-  const float w = std::min(16.0f + 6.0f * s, kWallSegment), d = std::min(13.0f + 4.0f * s, 24.0f);
+  const float w = std::min(20.0f + 6.0f * s, kWallSegment), d = std::min(16.0f + 4.0f * s, 26.0f);
   k.House(-w * 0.5f, -d * 0.5f, w, d, storeys, true, k.s.wallColor);
 }
 
@@ -284,11 +284,11 @@ void Row(Kit& k, float s) {
   // Few houses, growing taller sooner than longer: a row stays about as wide as it is high, so
   // a blast near its middle reaches the houses at its ends.
   const int count = 2 + static_cast<int>(s * 0.8f);
-  const float d = 14.0f + 2.0f * s;
+  const float d = 20.0f + 2.0f * s;
   std::vector<float> widths;
   float total = 0;
   for (int i = 0; i < count; ++i) {
-    widths.push_back(14.0f + 4.0f * k.rnd().Value());
+    widths.push_back(18.0f + 6.0f * k.rnd().Value());
     total += widths.back();
   }
   float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
@@ -322,13 +322,13 @@ float Block(Kit& k, float x0, float z0, float w, float d, int storeys, float y, 
 
 void Apartment(Kit& k, float s) {
   const int storeys = std::min(12, 3 + static_cast<int>(s * 3.0f));
-  const float w = 26.0f + 14.0f * s, d = 16.0f + 3.0f * s;
+  const float w = 26.0f + 14.0f * s, d = 22.0f + 3.0f * s;
   const float x0 = -w * 0.5f, z0 = -d * 0.5f;
   k.Parapet(x0, z0, w, d, Block(k, x0, z0, w, d, storeys, G, true));
 }
 
 void Tower(Kit& k, float s) {
-  const float a = 12.0f + 1.5f * s;
+  const float a = 16.0f + 2.0f * s;
   const int storeys = std::min(13, 4 + static_cast<int>(s * 2.5f));
   float y = G;
   for (int i = 0; i < storeys; ++i) {
@@ -463,7 +463,7 @@ float Hall(Kit& k, float s, float x0, float z0, float y0, bool door) {
 
 void Skyscraper(Kit& k, float s) {
   const int tiles = s < 1.6f ? 2 : 3;
-  const float tile = 16.0f + 2.0f * std::min(s, 1.5f), a = tiles * tile, half = a * 0.5f;
+  const float tile = 25.0f + 2.0f * std::min(s, 1.5f), a = tiles * tile, half = a * 0.5f;
   const int storeys = std::min(6 + static_cast<int>(s * 3.0f), 14);
   const float column = 1.4f;
   float y = G;
@@ -578,7 +578,7 @@ void Stand(Kit& k, float s, float z0, int facing) {
   };
   const float back = tiers * depth;
   for (int t = 0; t < tiers; ++t) {
-    Kit::Segments(-half, half, 20.0f, [&](float a, float e) {
+    Kit::Segments(-half, half, 26.0f, [&](float a, float e) {
       // Deep lower tiers are cut front to back as well, so no piece runs past 30 units.
       Kit::Segments(depth * t, back, 18.0f, [&](float l0, float l1) {
         box(a, G + rise * t, l0, e, G + rise * (t + 1), l1, k.s.frame, k.b.Pick(k.s.frame));

@@ -101,8 +101,8 @@ BombRules ReadBombRules(const RecipeDocument& doc) {
   const RecipeValue root = doc.root();
   BombRules rules;
   const RecipeValue unlock = root["unlockStars"];
-  if (unlock.size() != kLevelBombKindCount) unlock.Fail("needs one threshold per bomb kind (5)");
-  for (int i = 0; i < kLevelBombKindCount; ++i)
+  if (unlock.size() != kUnlockableBombKindCount) unlock.Fail("needs one threshold per bomb kind (5)");
+  for (int i = 0; i < kUnlockableBombKindCount; ++i)
     rules.unlockStars[static_cast<size_t>(i)] = unlock[static_cast<size_t>(i)].Int(0, 1000000);
   if (rules.unlockStars[0] != 0) unlock[0].Fail("the generic bomb is open from the start: its threshold must be 0");
   rules.typicalWinShare = static_cast<float>(root["typicalWinShare"].Number(0.01, 1));
@@ -176,7 +176,8 @@ std::string Two(int n) {
 struct CountryOutput {
   WorldData world;
   std::vector<PlannedLevel> levels;
-  std::vector<int> stars;  ///< what each level pays at the easiest target
+  std::vector<int> stars;        ///< what each level pays on a typical win
+  std::vector<int> starsBefore;  ///< a player's estimated stars when each level is first offered
 };
 
 /// A level's own bomb list, in place of the one the planner counts: stacks in widget order,
@@ -191,10 +192,10 @@ void ReadBombs(const RecipeValue& list, LevelData& level) {
     const RecipeValue stack = list[i];
     const std::string kind = stack["kind"].String();
     int type = -1;
-    for (int k = 0; k < kLevelBombKindCount; ++k) {
+    for (int k = 0; k < kBombKindCount; ++k) {
       if (kind == kBombTypeNames[k]) type = k;
     }
-    if (type < 0) stack["kind"].Fail("unknown bomb kind '" + kind + "' (gen, black, mul, ball or rocket)");
+    if (type < 0) stack["kind"].Fail("unknown bomb kind '" + kind + "' (gen, black, mul, ball, rocket or bonus)");
     level.bombs.push_back({type, stack["count"].Int(1, 99)});
   }
 }
@@ -277,6 +278,7 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
     // Level k is first offered once levels 0..k-3 are won (three slots, filled in order).
     int starsBefore = entryStars;
     for (size_t j = 0; j + 2 < k; ++j) starsBefore += out.stars[j];
+    out.starsBefore.push_back(starsBefore);
     LevelPlanner::AssignBombs(level.level, starsBefore, rules, recipe.seed);
     if (entry.Has("bombs")) ReadBombs(entry["bombs"], level.level);
     out.stars.push_back(LevelPlanner::StarsFor(level.level, rules));
@@ -362,6 +364,20 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
         report.shortestPiece = std::min(report.shortestPiece, longest);
         report.longestPiece = std::max(report.longestPiece, longest);
       }
+      LevelLine line;
+      line.country = c;
+      line.level = static_cast<int>(k);
+      line.archetype = level.level.archetype;
+      line.pieces = static_cast<int>(level.level.pieces.size());
+      for (const PieceData& piece : level.level.pieces) line.bigPieces += glm::length(piece.shape.halfExtents) >= 15.0f;
+      line.breakTotal = LevelPlanner::BreakTotal(level.level);
+      line.starsBefore = country.starsBefore[k];
+      line.stars = country.stars[k];
+      for (const BombStackData& stack : level.level.bombs) {
+        if (!line.bombs.empty()) line.bombs += ", ";
+        line.bombs += std::string(kBombTypeNames[stack.bombType]) + " " + std::to_string(stack.bombCount);
+      }
+      report.lines.push_back(std::move(line));
       if (static_cast<int>(level.level.pieces.size()) > report.largestLevelPieces) {
         report.largestLevelPieces = static_cast<int>(level.level.pieces.size());
         report.largestLevel = paths::Level(c, k);

@@ -15,6 +15,19 @@ struct BuildOptions {
   bool testSet = false;  ///< the small set under content/test/ (few tiny levels for tests)
 };
 
+/// One level as the recipes made it, for recipe authors (`content_builder --levels`).
+struct LevelLine {
+  int country = 0;
+  int level = 0;
+  std::string archetype;
+  int pieces = 0;
+  int bigPieces = 0;        ///< half-diagonal of 15 or more
+  float breakTotal = 0.0f;  ///< sum of the break values
+  int starsBefore = 0;      ///< a player's estimated stars when the level is first offered
+  int stars = 0;            ///< what a typical win of it pays
+  std::string bombs;        ///< its stacks, "gen 6, black 2"
+};
+
 struct BuildReport {
   int worlds = 0;
   int levels = 0;
@@ -27,7 +40,8 @@ struct BuildReport {
   long bigPieces = 0;                               ///< pieces whose half-diagonal is 15 or more (dust and haptics)
   float shortestPiece = 1e9f, longestPiece = 0.0f;  ///< longest sides: the smallest and the largest
   int officeRooms = 0;
-  int officeFurniture = 0;  ///< pieces over all the office's rooms
+  int officeFurniture = 0;       ///< pieces over all the office's rooms
+  std::vector<LevelLine> lines;  ///< every level, in play order
 };
 
 class ContentBuilder {

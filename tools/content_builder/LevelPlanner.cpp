@@ -219,7 +219,7 @@ void LevelPlanner::AssignBombs(LevelData& level, int starsBefore, const BombRule
   const int total = std::max(rules.minBombs,
                              static_cast<int>(std::lround(static_cast<float>(level.pieces.size()) / rules.piecesPerBomb)) + 2);
   std::vector<int> open;
-  for (int kind = 1; kind < kLevelBombKindCount; ++kind) {
+  for (int kind = 1; kind < kUnlockableBombKindCount; ++kind) {
     if (rules.unlockStars[static_cast<size_t>(kind)] <= starsBefore) open.push_back(kind);
   }
   if (level.level < rules.firstMixedLevel || open.empty()) {

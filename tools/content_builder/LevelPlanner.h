@@ -30,7 +30,7 @@ struct LevelRecipe {
 
 /// When bomb kinds open (stars), and how a level's bombs are counted.
 struct BombRules {
-  std::array<int, kLevelBombKindCount> unlockStars{0, 120, 700, 1500, 3000};
+  std::array<int, kUnlockableBombKindCount> unlockStars{0, 120, 700, 1500, 3000};
   float typicalWinShare = 0.74f;  ///< share of the break total a typical win breaks (targets run 65 to 83 %)
   float coinsPerBreak = 0.05f;    ///< coins per break value on a win
   float starsPerCoin = 0.25f;

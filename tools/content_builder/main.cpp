@@ -1,5 +1,7 @@
 // content_builder: turns the recipes in content/ into the game's resource tree.
-//   content_builder --recipes DIR --out DIR [--test-set] [--stamp FILE]
+//   content_builder --recipes DIR --out DIR [--test-set] [--stamp FILE] [--levels]
+//   (--levels: a line per level with its pieces, break total, estimated stars and bombs)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,7 @@
 int main(int argc, char** argv) {
   td::BuildOptions options;
   std::string stamp;
+  bool levelTable = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--recipes" && i + 1 < argc) {
@@ -35,10 +38,12 @@ int main(int argc, char** argv) {
         std::printf("\n");
       }
       return 0;
+    } else if (flag == "--levels") {
+      levelTable = true;
     } else if (flag == "--test-set") {
       options.testSet = true;
     } else {
-      std::fprintf(stderr, "usage: content_builder --recipes DIR --out DIR [--test-set] [--stamp FILE]\n");
+      std::fprintf(stderr, "usage: content_builder --recipes DIR --out DIR [--test-set] [--stamp FILE] [--levels]\n");
       return 2;
     }
   }
@@ -57,6 +62,14 @@ int main(int argc, char** argv) {
         report.largestLevelPieces, report.skins, report.filesWritten, seconds);
     std::printf("content_builder: the office has %d rooms and %d pieces of furniture\n", report.officeRooms,
                 report.officeFurniture);
+    if (levelTable) {
+      std::printf("%-6s %-11s %6s %5s %8s %7s %5s  %s\n", "level", "archetype", "pieces", "big%", "break", "before",
+                  "stars", "bombs");
+      for (const td::LevelLine& l : report.lines) {
+        std::printf("%d:%-4d %-11s %6d %4.0f%% %8.0f %7d %5d  %s\n", l.country, l.level, l.archetype.c_str(), l.pieces,
+                    100.0 * l.bigPieces / std::max(l.pieces, 1), l.breakTotal, l.starsBefore, l.stars, l.bombs.c_str());
+      }
+    }
     if (report.pieces > 0) {
       std::printf("content_builder: %.0f %% of pieces have a half-diagonal of 15 or more; longest sides %.1f to %.1f\n",
                   100.0 * static_cast<double>(report.bigPieces) / static_cast<double>(report.pieces),

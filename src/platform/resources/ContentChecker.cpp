@@ -253,7 +253,7 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
   }
   std::set<int> kinds;
   for (const BombStackData& stack : level.bombs) {
-    if (stack.bombType < 0 || stack.bombType >= kLevelBombKindCount || stack.bombCount < 1) {
+    if (stack.bombType < 0 || stack.bombType >= kBombKindCount || stack.bombCount < 1) {
       Problem(problems, where, "bad bomb stack kind " + std::to_string(stack.bombType));
     } else if (!kinds.insert(stack.bombType).second) {
       Problem(problems, where, "bomb kind " + std::to_string(stack.bombType) + " listed twice");

@@ -406,7 +406,7 @@ bool CheckLevel(const LevelData& l, std::string& problem) {
   }
   for (size_t i = 0; i < l.bombs.size(); ++i) {
     const BombStackData& b = l.bombs[i];
-    if (b.bombType < 0 || b.bombType >= kLevelBombKindCount || b.bombCount < 1 || b.bombCount > kMaxBombCount) {
+    if (b.bombType < 0 || b.bombType >= kBombKindCount || b.bombCount < 1 || b.bombCount > kMaxBombCount) {
       problem = "bomb stack " + std::to_string(i) + " has kind " + std::to_string(b.bombType) + " count " +
                 std::to_string(b.bombCount);
       return false;

@@ -21,10 +21,10 @@ enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers
 enum class MaterialKind : uint8_t { brick = 0, concrete = 1, generic = 2, glass = 3, metal = 4, wood = 5 };
 constexpr int kMaterialCount = 6;
 
-/// Bomb kinds as stored in bomb lists. Only gen..rocket may appear in a level's list: the bonus
-/// kind has no unlock entry, so a list holding it could never be checked against the unlocks.
+/// Bomb kinds as stored in bomb lists (gen, black, mul, ball, rocket, bonus); every kind may
+/// appear in a level's list. The first five open with stars; the bonus kind needs no unlock.
 constexpr int kBombKindCount = 6;
-constexpr int kLevelBombKindCount = 5;
+constexpr int kUnlockableBombKindCount = 5;
 
 /// A flat-shaded triangle mesh: three vertices a triangle corner, colours as RGBA8 (0xAABBGGRR).
 struct MeshData {

@@ -279,8 +279,11 @@ void BombManager::Update() {
     }
   }
   if (isLast && !isNoBombs) {
-    const bool allDone =
-        std::all_of(currentBombs.begin(), currentBombs.end(), [](const BombInfo& s) { return s.bombLeft <= 0; });
+    // The bonus bomb never counts its stack down (it goes off at its first contact, and the
+    // round's end timer waits for the last hit anyway): an empty bonus stack is finished.
+    const bool allDone = std::all_of(currentBombs.begin(), currentBombs.end(), [](const BombInfo& s) {
+      return s.bombLeft <= 0 || (s.bombType == BombType::bonus && s.bombCount <= 0);
+    });
     if (allDone) {
       isNoBombs = true;
       if (IngameLogic::Instance != nullptr) IngameLogic::Instance->SetNoBobms();

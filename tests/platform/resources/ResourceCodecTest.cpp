@@ -81,7 +81,7 @@ TEST(ResourceCodec, DamagedFilesAreRefusedWithTheirReason) {
   for (CellData& cell : badHull.cells) cell.shape.kind = ShapeKind::hull, cell.shape.hull = 1u << 30;
   cases.push_back({"hull index", ResourceCodec::Encode(badHull), "refers to hull"});
   LevelData badBomb = TestLevel();
-  badBomb.bombs[0].bombType = 5;  // the bonus kind has no unlock entry to check a list against
+  badBomb.bombs[0].bombType = 6;  // past the bonus kind, the last there is
   cases.push_back({"bomb kind", ResourceCodec::Encode(badBomb), "bomb stack 0"});
   LevelData noPieces = TestLevel();
   noPieces.pieces.clear();

@@ -110,6 +110,24 @@ TEST(BombManagerTest, LastFuseBombSetsIsLastAtOnceAndReportsNoBombsOnlyOnceItHas
   EXPECT_TRUE(s.ingame->IsNoBombs());
 }
 
+TEST(BombManagerTest, AnEmptyBonusStackLetsTheRoundRunOutOfBombs) {
+  // The bonus bomb counts nothing down, so its stack keeps its bombs left: once thrown it must
+  // still let the round end, or a lost round with a bonus stack would never finish.
+  BombScene s({{BombType::black, 1, 0}, {BombType::bonus, 2, 0}});
+  s.BeginRound();
+  s.ThrowAt(kSky);
+  EXPECT_EQ(s.data->CurrentBombStack, 1);
+  s.ThrowAt({0.0f, 0.0f, -20.0f});
+  s.Simulate(3.2f);
+  EXPECT_FALSE(s.bombManager->IsLast());
+  EXPECT_FALSE(s.ingame->IsNoBombs()) << "a bonus bomb is still in the stack";
+  s.ThrowAt({0.0f, 0.0f, -20.0f});
+  EXPECT_TRUE(s.bombManager->IsLast());
+  s.Simulate(0.5f);
+  EXPECT_EQ(s.bombManager->currentBombs[1].bombLeft, 2);
+  EXPECT_TRUE(s.ingame->IsNoBombs());
+}
+
 TEST(BombManagerTest, SeventyFirstThrowOfAStackReusesTheFirstPoolSlot) {
   BombScene s({{BombType::gen, 72, 0}});
   s.BeginRound();
