@@ -2,6 +2,7 @@
 #   make play   build the game and its content, and start it in a window
 #   make test   build the ci configuration and run every test
 # Also: make build (release only), make bench (benchmarks), make format,
+#   make validate-levels (the bot plays every level 5 times at difficulty 0 and at 9),
 #   make install PREFIX=DIR (the game, its content, icon and desktop entry under DIR).
 
 JOBS ?= $(shell nproc)
@@ -10,7 +11,7 @@ CI := build/ci
 
 PREFIX ?= /usr/local
 
-.PHONY: play test build bench format deps install
+.PHONY: play test build bench format deps install validate-levels
 
 deps:
 	@scripts/install-deps
@@ -33,6 +34,10 @@ test: deps
 
 install: build
 	@cmake --install $(RELEASE) --prefix $(PREFIX)
+
+validate-levels: build
+	$(RELEASE)/tumbledown --validate-levels --tries 5 --difficulty 0 --report $(RELEASE)/validate-d0.json
+	$(RELEASE)/tumbledown --validate-levels --tries 5 --difficulty 9 --report $(RELEASE)/validate-d9.json
 
 bench: build
 	@scripts/run-bench $(RELEASE)

@@ -1,7 +1,6 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -11,7 +10,6 @@
 #include "levels/LevelManager.h"
 #include "meta/UpgradeManager.h"
 #include "platform/input/TouchInput.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
@@ -197,26 +195,15 @@ glm::vec2 Autoplay::AimPoint() {
   const Camera* camera = RoundCamera();
   // The level height carries a margin above the top piece for the camera: aim at the building.
   const float height = std::max(level->LevelHeight() - LevelInfo::kHeightMargin, kMinStructureHeight);
-  // Bombs spread over the lower part, where the supports are, left and right of the axis; as a
-  // player looks before a throw, the bot passes over spots where the screen shows no building
-  // (the pitch between two stands, the sky beside a tower) and takes the first that shows one.
+  // Bombs spread over the lower part, where the supports are, a little left and right of the axis.
   Random& random = scene().random();
-  const PhysicsWorld* world = scene().GetSystem<PhysicsWorld>();
-  const uint32_t pieces = LevelManager::Instance->layerMaskObject;
-  glm::vec2 aim(-1.0f);
-  for (int look = 0; look < kAimLooks && camera != nullptr; ++look) {
-    const glm::vec3 target =
-        level->node().position() + glm::vec3(random.Range(-kAimWidth, kAimWidth) * height,
-                                             height * (kAimHeight + random.Range(-kAimSpread, kAimSpread)), 0.0f);
+  const glm::vec3 target =
+      level->node().position() + glm::vec3(random.Range(-kAimSpread, kAimSpread) * height,
+                                           height * (kAimHeight + random.Range(-kAimSpread, kAimSpread)), 0.0f);
+  if (camera != nullptr) {
     const glm::vec3 screen = camera->WorldToScreenPoint(target);
-    if (screen.z <= 0.0f) continue;
-    aim = {screen.x, screen.y};
-    if (world == nullptr || pieces == 0) break;
-    const Ray ray = camera->ScreenPointToRay(aim);
-    std::array<RaycastHit, 1> hit;
-    if (world->Raycast(ray.origin, ray.direction, kAimReach, pieces, hit) > 0) break;
+    if (screen.z > 0.0f) return {screen.x, screen.y};
   }
-  if (aim.x >= 0.0f) return aim;
   const UISystem* ui = scene().GetSystem<UISystem>();
   return ui != nullptr ? ui->screenSize() * 0.5f : glm::vec2(0.0f);
 }

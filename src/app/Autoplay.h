@@ -22,11 +22,8 @@ class Autoplay : public Component {
  public:
   static constexpr float kThinkTime = 0.4f;            ///< seconds between two of the bot's actions
   static constexpr float kThrowInterval = 0.6f;        ///< seconds between two throws
-  static constexpr float kAimSpread = 0.25f;           ///< share of the structure's height the aim wanders up and down
-  static constexpr float kAimWidth = 0.6f;             ///< ... and to either side
-  static constexpr int kAimLooks = 12;                 ///< spots looked at before a throw, for one on the building
+  static constexpr float kAimSpread = 0.25f;           ///< share of the structure's height the aim wanders
   static constexpr float kAimHeight = 0.3f;            ///< share of the structure's height the aim centres on
-  static constexpr float kAimReach = 2000.0f;          ///< units; how far the bot's look reaches
   static constexpr float kMinStructureHeight = 10.0f;  ///< units; a level too low to measure
   static constexpr int kTapFrames = 2;                 ///< a tap: the finger stays down this many frames
   static constexpr float kDragSeconds = 1.5f;          ///< a drag for the aim hint lasts this long

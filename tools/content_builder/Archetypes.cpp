@@ -509,7 +509,7 @@ void Castle(Kit& k, float s) {
   // A compact castle that grows upward: a tall keep in a tight ring of low curtain walls with
   // corner towers, all on a stone base that lifts them off the ground. The ring stays within a
   // blast or two of the keep, so bringing the keep down takes the walls and towers with it.
-  const float keep = 16.0f;
+  const float keep = 22.0f;
   const float side = keep + 8.0f + 2.0f * std::min(s, 2.0f), half = side * 0.5f, t = 2.0f, r = 3.8f;
   const float wallH = 9.0f, towerH = wallH + 8.0f + 4.0f * s;
   const float base = G + kPalletHeight;
@@ -544,7 +544,8 @@ void Castle(Kit& k, float s) {
     k.Walls(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kStorey, k.s.walls, k.s.wallColor, i % 2 == 1, i == 0,
             keep * 0.5f);
     y += kStorey;
-    k.Slab(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kSlab, k.s.frame, k.s.frameColor, keep * 0.5f + 0.01f);
+    // Whole floors: a keep's floor is one big slab that raises dust when it comes down.
+    k.Slab(-keep * 0.5f, -keep * 0.5f, keep, keep, y, kSlab, k.s.frame, k.s.frameColor, keep + 0.01f);
     y += kSlab;
   }
   k.PyramidRoof(-keep * 0.5f - 0.8f, -keep * 0.5f - 0.8f, keep + 1.6f, keep + 1.6f, y, 9.0f);
@@ -577,42 +578,50 @@ void Stand(Kit& k, float s, float z0, int facing) {
     k.b.Box({x0, y0, std::min(z(l0), z(l1))}, {x1, y1, std::max(z(l0), z(l1))}, m, c);
   };
   const float back = tiers * depth;
+  // The stand rides a storey up on a deck over rows of piers, which stand on a low footing
+  // (so they are not on the ground): knock out a row and the tiers above fall a storey and break.
+  const float footing = G + kPalletHeight, deckBase = footing + kStorey, deckTop = deckBase + kSlab;
+  Kit::Segments(-half, half, 26.0f, [&](float a, float e) {
+    Kit::Segments(0.0f, back, 18.0f, [&](float l0, float l1) {
+      box(a, G, l0, e, footing, l1, k.s.frame, k.b.Pick(k.s.frame));
+      box(a, deckBase, l0, e, deckTop, l1, k.s.frame, k.b.Pick(k.s.frame));
+    });
+  });
+  std::vector<float> rows{0.0f};
+  Kit::Segments(0.0f, back, 18.0f, [&](float, float l1) { rows.push_back(l1); });
+  std::vector<float> lines{-half};
+  Kit::Segments(-half, half, 26.0f, [&](float, float e) { lines.push_back(e); });
+  for (float x : lines) {
+    const float px = std::clamp(x, -half + 1.0f, half - 1.0f);
+    for (float l : rows) {
+      const float pl = std::clamp(l, 1.0f, back - 1.0f);
+      box(px - 1.0f, footing, pl - 1.0f, px + 1.0f, deckBase, pl + 1.0f, k.s.frame, k.s.frameColor);
+    }
+  }
   for (int t = 0; t < tiers; ++t) {
     Kit::Segments(-half, half, 26.0f, [&](float a, float e) {
       // Deep lower tiers are cut front to back as well, so no piece runs past 30 units.
       Kit::Segments(depth * t, back, 18.0f, [&](float l0, float l1) {
-        box(a, G + rise * t, l0, e, G + rise * (t + 1), l1, k.s.frame, k.b.Pick(k.s.frame));
+        box(a, deckTop + rise * t, l0, e, deckTop + rise * (t + 1), l1, k.s.frame, k.b.Pick(k.s.frame));
       });
     });
   }
-  const float wallTop = G + rise * tiers + 8.0f;
+  const float wallTop = deckTop + rise * tiers + 8.0f;
   Kit::Segments(-half, half, 15.0f, [&](float a, float e) {
-    box(a, G, back, e, wallTop, back + 1.0f, k.s.walls, k.s.wallColor);
+    // The back wall in two lifts, so no piece runs past 30 units.
+    Kit::Segments(G, wallTop, 20.0f, [&](float y0, float y1) {
+      box(a, y0, back, e, y1, back + 1.0f, k.s.walls, k.s.wallColor);
+    });
     box(a, wallTop, back - 9.0f, e, wallTop + 0.8f, back + 1.0f, MaterialKind::metal, k.s.roofColor);
   });
   for (float x : {-half - 3.0f, half + 3.0f}) {
-    k.Column(x, z(back - 2.0f), 1.4f, G, G + 30.0f + 6.0f * s, 10.0f, MaterialKind::metal, k.s.accentColor);
+    k.Column(x, z(back - 2.0f), 1.4f, G, wallTop + 20.0f + 6.0f * s, 10.0f, MaterialKind::metal, k.s.accentColor);
   }
 }
 
 void Stadium(Kit& k, float s) {
-  const float pitch = 20.0f;
-  Stand(k, std::min(s, 2.5f), pitch, +1);
-  if (s > 0.8f) Stand(k, std::min(s, 2.5f) * 0.8f, -pitch, -1);
-  if (s > 2.5f) {
-    // End stands behind the goals: short, square to the long ones.
-    const float length = 40.0f + 25.0f * std::min(s, 2.5f);
-    const int tiers = std::min(8, 2 + static_cast<int>(s));
-    for (float side : {-1.0f, 1.0f}) {
-      for (int t = 0; t < tiers; ++t) {
-        const float x0 = side * (length * 0.5f + 6.0f + 3.0f * t), x1 = side * (length * 0.5f + 6.0f + 3.0f * tiers);
-        Kit::Segments(-pitch + 2.0f, pitch - 2.0f, 20.0f, [&](float a, float z) {
-          k.b.Box({std::min(x0, x1), G + 2.0f * t, a}, {std::max(x0, x1), G + 2.0f * (t + 1), z}, k.s.frame,
-                  k.b.Pick(k.s.frame));
-        });
-      }
-    }
-  }
+  // One long stand beside its pitch: the stand is the level's middle, where a player aims.
+  Stand(k, std::min(s, 3.0f), 0.0f, +1);
 }
 
 void Crane(Kit& k, float s) {
@@ -627,8 +636,9 @@ void Crane(Kit& k, float s) {
   k.b.Box({-16.0f, jibY, -0.75f}, {-4.0f, jibY + 1.5f, 0.75f}, MaterialKind::metal, k.s.accentColor);
   k.b.Box({-16.0f, jibY + 1.5f, -2.0f}, {-10.0f, jibY + 5.0f, 2.0f}, MaterialKind::concrete, k.s.frameColor);
   k.CrateStack(22.0f, -24.0f, 2 + static_cast<int>(s * 1.5f), true);
-  const int sheds = 1 + static_cast<int>(s);
-  for (int i = 0; i < sheds; ++i) k.House(-30.0f - 18.0f * i, 6.0f, 16.0f, 14.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
+  // Big sheds, two at most: the yard stays within the camera path's reach.
+  const int sheds = 1 + std::min(1, static_cast<int>(s));
+  for (int i = 0; i < sheds; ++i) k.House(-30.0f - 26.0f * i, 6.0f, 24.0f, 18.0f, 1 + i % 2, true, k.b.Pick(k.s.walls));
 }
 
 struct Entry {
