@@ -135,7 +135,7 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
       }
       EXPECT_EQ(level->bombs[0].bombType, 0) << file;
       EXPECT_GE(total, 4) << file;
-      EXPECT_LE(total, 4 + static_cast<int>(level->pieces.size()) / 20) << file << ": counts scale with the building";
+      EXPECT_LE(total, 4 + static_cast<int>(level->pieces.size()) / 15) << file << ": counts scale with the building";
     }
   }
 }

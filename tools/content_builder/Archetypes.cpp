@@ -283,7 +283,7 @@ void House(Kit& k, float s) {
 void Row(Kit& k, float s) {
   // Few houses, growing taller sooner than longer: a row stays about as wide as it is high, so
   // a blast near its middle reaches the houses at its ends.
-  const int count = 2 + static_cast<int>(s * 0.8f);
+  const int count = std::min(3, 2 + static_cast<int>(s * 0.8f));
   const float d = 20.0f + 2.0f * s;
   std::vector<float> widths;
   float total = 0;
@@ -293,7 +293,7 @@ void Row(Kit& k, float s) {
   }
   float x = -(total + kNeighbourGap * (count - 1)) * 0.5f;
   for (int i = 0; i < count; ++i) {
-    const int storeys = std::min(5, 3 + k.rnd().Range(0, 1 + static_cast<int>(s)));
+    const int storeys = std::min(7, 3 + k.rnd().Range(0, 1 + static_cast<int>(s)));
     // Neighbours' roofs would meet: the roofs of a row end flush with its walls.
     k.House(x, -d * 0.5f, widths[static_cast<size_t>(i)], d, storeys, true, k.b.Pick(k.s.walls), 0.0f, kPalletHeight);
     x += widths[static_cast<size_t>(i)] + kNeighbourGap;
