@@ -1,5 +1,6 @@
 // content_builder: turns the recipes in content/ into the game's resource tree.
 //   content_builder --recipes DIR --out DIR [--test-set] [--stamp FILE]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -57,6 +58,26 @@ int main(int argc, char** argv) {
         report.largestLevelPieces, report.skins, report.filesWritten, seconds);
     std::printf("content_builder: the office has %d rooms and %d pieces of furniture\n", report.officeRooms,
                 report.officeFurniture);
+    std::printf(
+        "content_builder: the map has %d continents and %d spots; a first pass through %d levels earns %d stars\n",
+        report.mapContinents, report.mapSpots, report.mapEconomy.passLevels, report.mapEconomy.passStars);
+    for (const td::MapEconomy::Price& price : report.mapEconomy.prices) {
+      std::printf(
+          "content_builder:   country %d costs %d coins: %.0f rounds at the %.0f coins a typical round of country %d "
+          "pays\n",
+          price.country, price.coins, price.rounds, price.coinsPerRound, std::max(price.country - 1, 0));
+    }
+    for (const td::MapEconomy::Threshold& threshold : report.mapEconomy.thresholds) {
+      if (threshold.stars == 0) continue;
+      if (threshold.country < 0) {
+        std::printf("content_builder:   continent %d opens at %d stars: beyond the first pass\n", threshold.continent,
+                    threshold.stars);
+        continue;
+      }
+      std::printf(
+          "content_builder:   continent %d opens at %d stars: after level %d of country %d (%d of the first pass)\n",
+          threshold.continent, threshold.stars, threshold.level, threshold.country, threshold.passLevel);
+    }
     if (report.pieces > 0) {
       std::printf("content_builder: %.0f %% of pieces have a half-diagonal of 15 or more; longest sides %.1f to %.1f\n",
                   100.0 * static_cast<double>(report.bigPieces) / static_cast<double>(report.pieces),
