@@ -179,8 +179,9 @@ void LevelManager::LoadCountry() {
     RequestLayers();
     return;
   }
-  if (!ValidCountry(data->cur_country)) {
-    Log::Warning("LevelManager: country %d does not exist; country %d is loaded", data->cur_country.Get(),
+  if (!ValidCountry(data->cur_country) || LevelCount(data->cur_country) == 0) {
+    // A country without levels is never played (a save from a game with more of them).
+    Log::Warning("LevelManager: country %d has no levels; country %d is loaded", data->cur_country.Get(),
                  kFallbackCountry);
     data->cur_country = kFallbackCountry;
   }

@@ -482,9 +482,10 @@ TEST(LevelFallbacks, CountriesWithoutALevelCountOrOutOfRangeAreNeverReadOutOfBou
     g.manager->CalculateNewLevelID(country, 0, [&] { ++called; });
     EXPECT_EQ(called, 1) << country;  // nothing to store: the caller goes on at once
   }
-  g.data->cur_country = 5;  // neither scenery nor levels nor a level count
+  g.data->cur_country = 5;  // neither scenery nor levels nor a level count: never played
   ASSERT_TRUE(g.Load());
-  EXPECT_EQ(log.Count(LogLevel::warning, "COUNTRY IS EMPTY: Worlds/world05"), 1);
+  EXPECT_EQ(log.Count(LogLevel::warning, "country 5 has no levels; country 0 is loaded"), 1);
+  EXPECT_EQ(g.data->cur_country, 0);
   EXPECT_EQ(g.manager->resourceRequestLvl.path, "Levels/cntr00/lvl0");
   g.data->cur_country = 45;
   ASSERT_TRUE(g.Load());
