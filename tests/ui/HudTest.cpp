@@ -48,7 +48,7 @@ TEST(GameHUDView, LevelNumberCountryAndStartLabel) {
   game.hud->UpdateLevel();
   EXPECT_EQ(game.hud->current_lvl, 42);
   EXPECT_EQ(game.hud->text_order->text(), "Level #42");
-  EXPECT_EQ(game.hud->text_country->text(), "Brazil");
+  EXPECT_EQ(game.hud->text_country->text(), "Highspire");
   EXPECT_EQ(game.hud->text_start->text(), "<size=64>Play\n<size=45> Bonus");
 }
 
