@@ -5,6 +5,7 @@
 #include "analytics/ServiceManager.h"
 #include "core/GameData.h"
 #include "levels/LevelManager.h"
+#include "levels/MapManager.h"
 #include "meta/DaysManager.h"
 #include "meta/NTPDate.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -76,7 +77,39 @@ RunRecorder::RunRecorder(size_t frameCapacity) {
   // Rounds are few; their entries are reserved so that recording one never allocates mid-run.
   constexpr size_t kRoundCapacity = 1024;
   report_.rounds.reserve(kRoundCapacity);
+  constexpr size_t kUnlockCapacity = 256;
+  report_.unlocks.reserve(kUnlockCapacity);
 }
+
+void RunRecorder::Start() {
+  unlocks_ = UnlockLogic::Instance;
+  if (unlocks_ != nullptr) {
+    unlocks_->announced.Connect<&RunRecorder::OnAnnounced>(this);
+    unlocks_->taken.Connect<&RunRecorder::OnTaken>(this);
+  }
+  map_ = MapManager::Instance;
+  if (map_ != nullptr) map_->countryBought.Connect<&RunRecorder::OnCountryBought>(this);
+}
+
+void RunRecorder::OnDestroy() {
+  if (unlocks_ != nullptr && UnlockLogic::Instance == unlocks_) {
+    unlocks_->announced.Disconnect(this);
+    unlocks_->taken.Disconnect(this);
+  }
+  if (map_ != nullptr && MapManager::Instance == map_) map_->countryBought.Disconnect(this);
+  unlocks_ = nullptr;
+  map_ = nullptr;
+}
+
+void RunRecorder::OnAnnounced(UnlockLogic::Kind kind, int id) {
+  report_.unlocks.push_back({"announced", UnlockLogic::KindName(kind), id, roundsReported()});
+}
+
+void RunRecorder::OnTaken(UnlockLogic::Kind kind, int id) {
+  report_.unlocks.push_back({"taken", UnlockLogic::KindName(kind), id, roundsReported()});
+}
+
+void RunRecorder::OnCountryBought(int, int) { ++report_.countries_bought; }
 
 void RunRecorder::Update() {
   if (ServiceManager* service = ServiceManager::Instance) {

@@ -1,7 +1,8 @@
 // RunRecorder: watches the game as it is played and keeps what --report writes: one entry per
 // round (from its start to the end of its results flow), the wall time of every frame and of
 // its physics, the peak of awake bodies and the heap allocations of round frames; at the end,
-// whether the network time was synchronised and the consecutive days counted.
+// whether the network time was synchronised and the consecutive days counted; and every unlock
+// announced and taken, and every country bought, in order.
 //
 // The sample buffers are reserved at creation; once full, further frames are not sampled.
 #pragma once
@@ -10,9 +11,12 @@
 #include <vector>
 
 #include "app/Report.h"
+#include "flow/UnlockLogic.h"
 #include "platform/scene/Component.h"
 
 namespace td {
+
+class MapManager;
 
 class RunRecorder : public Component {
  public:
@@ -21,6 +25,10 @@ class RunRecorder : public Component {
   static constexpr double kSettleSeconds = 1.0;
 
   explicit RunRecorder(size_t frameCapacity);
+
+  /// Listens to the unlocks and the map of the scene.
+  void Start() override;
+  void OnDestroy() override;
 
   /// Notices a round starting, its results opening and its results flow ending.
   void Update() override;
@@ -55,6 +63,9 @@ class RunRecorder : public Component {
   void BeginRound();
   void ResultsOpened();
   void ResultsDone();
+  void OnAnnounced(UnlockLogic::Kind kind, int id);
+  void OnTaken(UnlockLogic::Kind kind, int id);
+  void OnCountryBought(int country, int price);
 
   PlayReport report_;
   PlayedRound current_;
@@ -70,6 +81,8 @@ class RunRecorder : public Component {
   FrameFigures settled_;
   std::vector<double> frameMs_;
   std::vector<double> physicsMs_;
+  UnlockLogic* unlocks_ = nullptr;  ///< listened to; not owned
+  MapManager* map_ = nullptr;
 };
 
 }  // namespace td

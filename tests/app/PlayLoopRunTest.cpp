@@ -99,10 +99,12 @@ TEST(PlayLoopRun, ReplayedTouchesOpenTheSettingsAndTheChoiceIsKept) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   ASSERT_EQ(RunGame("--autoplay 1 --data-dir " + dir.string()), 0);  // past the first level: the menu shows
-  // At 540 x 960: the menu's settings button, then the vibration switch on the settings card.
+  // At 540 x 960: "later" on the offices' announcement (the test office's first room needs no
+  // stars), the menu's settings button, then the vibration switch on the settings card.
   const fs::path taps = dir / "taps.txt";
-  std::ofstream(taps) << "120 down 465 490\n122 up 465 490\n180 down 395 473\n182 up 395 473\n";
-  ASSERT_EQ(RunGame("--input " + taps.string() + " --frames 240 --data-dir " + dir.string()), 0);
+  std::ofstream(taps) << "100 down 270 215\n102 up 270 215\n160 down 465 490\n162 up 465 490\n220 down 395 473\n"
+                         "222 up 395 473\n";
+  ASSERT_EQ(RunGame("--input " + taps.string() + " --frames 280 --data-dir " + dir.string()), 0);
   PreferenceStore prefs((dir / "prefs.db").string());
   EXPECT_EQ(prefs.GetInt("vibration"), 1) << "turned on through the screen, kept in the preference file";
   EXPECT_EQ(prefs.GetInt("quality"), 0) << "a capable device's first quality";
