@@ -164,8 +164,6 @@ class MapManager : public Component {
   void SetAction(const char* state);
   /// The selection moved to ID: the camera glides there and everything is redrawn.
   void Browse(int id);
-  /// Keeps a saved current country the board cannot show from being played (a warning).
-  void ClampCurrentCountry();
 
   /// The game's cameras light the board with the map's own sun and ambient while it is open.
   void LightBoard(bool own);
