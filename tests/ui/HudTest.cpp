@@ -49,7 +49,7 @@ TEST(GameHUDView, LevelNumberCountryAndStartLabel) {
   EXPECT_EQ(game.hud->current_lvl, 42);
   EXPECT_EQ(game.hud->text_order->text(), "Level #42");
   EXPECT_EQ(game.hud->text_country->text(), "Brazil");
-  EXPECT_EQ(game.hud->text_start->text(), "<size=64>Play\n<size=45> Bonus");
+  EXPECT_EQ(game.hud->text_start->text(), "<size=64>Play\n<size=45> Bonus level");
 }
 
 TEST(GameHUDView, BombPanelPlaysItsCountAndFillsOnlyThoseSlots) {
