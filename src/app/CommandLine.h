@@ -25,6 +25,8 @@ struct ThrowOption {
 
 /// The bomb kind called NAME ("gen", "black", "mul", "ball", "rocket", "bonus"), or -1.
 int BombKindByName(const std::string& name);
+/// The weather called NAME ("day", "evening", "midnight", "morning", "sunset"), or -1.
+int WeatherByName(const std::string& name);
 
 struct Options {
   WindowMode windowMode = WindowMode::windowed;
@@ -48,6 +50,7 @@ struct Options {
   bool checkContent = false;              ///< check every resource of the content tree and quit
   std::string ntpServer;                  ///< --ntp HOST[:PORT]: the one time server asked (headless runs too)
   bool offline = false;                   ///< --offline: no network time at all
+  int weather = -1;                       ///< --weather: the time of day every visit shows (-1: a random one)
   bool showHelp = false;
   bool showVersion = false;
 };
