@@ -7,6 +7,7 @@
 
 #include "core/GameData.h"
 #include "core/GameTypes.h"
+#include "media/WeatherManager.h"
 #include "meta/TimeServers.h"
 
 namespace td {
@@ -90,6 +91,13 @@ int BombKindByName(const std::string& name) {
   return -1;
 }
 
+int WeatherByName(const std::string& name) {
+  for (int weather = 0; weather < WeatherManager::kWeatherCount; ++weather) {
+    if (name == WeatherManager::kStateNames[static_cast<size_t>(weather)]) return weather;
+  }
+  return -1;
+}
+
 const char* UsageText() {
   return "usage: tumbledown [options]\n"
          "  --windowed            play in a window (default)\n"
@@ -128,6 +136,8 @@ const char* UsageText() {
          "  --ntp HOST[:PORT]     ask this time server alone for the date (port 123 unless\n"
          "                        given); a headless run uses the network only with it\n"
          "  --offline             no network time: no day passes in this run\n"
+         "  --weather NAME        the time of day of every menu visit and round scene: day,\n"
+         "                        evening, midnight, morning or sunset (default: a random one)\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -255,6 +265,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (flag == "--offline") {
       options.offline = true;
+    } else if (flag == "--weather") {
+      if (!value(text)) return fail("--weather needs a name");
+      options.weather = WeatherByName(text);
+      if (options.weather < 0) {
+        return fail("--weather: bad value '" + text + "' (want day, evening, midnight, morning or sunset)");
+      }
     } else if (flag == "--input") {
       if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {

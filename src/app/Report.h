@@ -20,7 +20,9 @@ struct RoundReport {
   int pieces_fallen = 0;
   int pieces_total = 0;
   int cells_total = 0;
-  int cells_burst = 0;  ///< burst by the rubble budget
+  int cells_burst = 0;      ///< burst by the rubble budget
+  int cells_destroyed = 0;  ///< every cell burst in the round: by contact, damage or the budget
+  int cells_resting = 0;    ///< free cells lying still at the round's end
   int peak_awake_bodies = 0;
   int barrels_exploded = 0;
   int figures_collapsed = 0;
@@ -58,7 +60,9 @@ struct PlayedRound {
   int stars = 0;
   int pieces_broken = 0;
   int pieces_total = 0;
-  int64_t frames = 0;  ///< from the start of the round to its results
+  int cells_destroyed = 0;  ///< every cell burst in the round: by contact, damage or the budget
+  int cells_resting = 0;    ///< free cells lying still when the results opened
+  int64_t frames = 0;       ///< from the start of the round to its results
   /// Each upgradable kind the round's stacks brought, once.
   std::array<BombPowerReport, 5> bomb_power{};
   int bomb_power_count = 0;

@@ -158,7 +158,11 @@ RoundReport RoundDirector::Report() const {
         report.figures_collapsed += figure->IsRagdoll() ? 1 : 0;
     }
   }
-  if (RubbleBudget::Instance != nullptr) report.cells_burst = RubbleBudget::Instance->burstCount();
+  if (const RubbleBudget* budget = RubbleBudget::Instance) {
+    report.cells_burst = budget->burstCount(CellBurst::budget);
+    report.cells_destroyed = budget->destroyedCount();
+    report.cells_resting = budget->RestingCount();
+  }
   if (level != nullptr && BombManager::Instance != nullptr) {
     const auto& stacks = BombManager::Instance->currentBombs;
     for (size_t i = 0; i < stacks.size() && i < level->LevelBombs.size(); ++i) {

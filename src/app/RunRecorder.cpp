@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/mat4x4.hpp>
+#include <string>
 
 #include "analytics/ServiceManager.h"
 #include "core/GameData.h"
@@ -21,6 +22,7 @@
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/ObjectBreak.h"
+#include "round/RubbleBudget.h"
 #include "round/bombs/Bomb.h"
 #include "round/bombs/BombBall.h"
 #include "round/bombs/BombManager.h"
@@ -201,6 +203,7 @@ void RunRecorder::BeginRound() {
   // The round's start has just shown the hints, or not (they stay until the first throw).
   current_.hints = HelpLogic::Instance != nullptr && HelpLogic::Instance->isHelp;
   bombsAtStart_ = BombsLeft();
+  cellsDestroyedAtStart_ = RubbleBudget::Instance != nullptr ? RubbleBudget::Instance->destroyedCount() : 0;
   ReadBombPower(current_);
   dustAtStart_ = DustRaised();
   framingDue_ = false;
@@ -233,6 +236,10 @@ void RunRecorder::ResultsOpened() {
   if (level != nullptr) {
     current_.pieces_total = static_cast<int>(level->breaks.size());
     for (const ObjectBreak* piece : level->breaks) current_.pieces_broken += piece->IsBreak() ? 1 : 0;
+  }
+  if (const RubbleBudget* budget = RubbleBudget::Instance) {
+    current_.cells_destroyed = budget->destroyedCount() - cellsDestroyedAtStart_;
+    current_.cells_resting = budget->RestingCount();
   }
 }
 

@@ -80,6 +80,7 @@ class RunRecorder : public Component {
   bool inRound_ = false;         ///< started, results not yet open
   bool awaitingFinish_ = false;  ///< results open, flow not yet back at the menu
   int bombsAtStart_ = 0;
+  int cellsDestroyedAtStart_ = 0;
   int64_t startFrame_ = 0;
   double startTime_ = 0.0;
   int seenStarts_ = 0;

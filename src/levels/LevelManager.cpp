@@ -378,7 +378,10 @@ void LevelManager::ShowLevelStack() {
     CameraFollow::SetHeight(CurLvlInfo->LevelHeight());
     CameraFollow::SetSplineFollow(CurLvlInfo->spline);
   }
-  if (GameHUD::Instance != nullptr) GameHUD::Instance->UpdateBombs();
+  if (GameHUD::Instance != nullptr) {
+    GameHUD::Instance->UpdateBombs();
+    GameHUD::Instance->UpdateSlot();
+  }
   if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   const bool changedSlot = stackChanged;
   if (stackChanged) {

@@ -16,7 +16,12 @@ class EffectLibrary {
   /// Sets MANAGER's templates (general effects, explosions, fragments) before it wakes.
   static void Fill(ParticleManager& manager);
 
+  /// Copies of the rubble dust: the cells the budget may take away within one puff's life.
+  static constexpr int kRubbleDustCopies = 48;
+
   static EffectTemplate Dust();
+  /// A small puff for a cell of one unit crumbling away (the copy is scaled by the cell).
+  static EffectTemplate RubbleDust();
   static EffectTemplate GasExplosion();
   /// The explosion of effect id ID (0..kBoomEffects-1; the office upgrade uses 0).
   static EffectTemplate Boom(int id);

@@ -18,6 +18,7 @@ class Material;
 class Mesh;
 class Node;
 class ParticleItem;
+class RenderSystem;
 
 /// Builds one copy of an effect on ROOT (a fresh node under its group's folder): a
 /// ParticleItem with its systems and renderers. Called only while the manager wakes.
@@ -30,22 +31,35 @@ class ParticleManager : public Component {
 
   static constexpr int kDust = 0;          ///< general effect: a structure's dust
   static constexpr int kGasExplosion = 1;  ///< general effect: a gas barrel's explosion
+  static constexpr int kRubbleDust = 2;    ///< general effect: a rubble cell crumbling away, sized by the cell
   static constexpr int kDustEffect = kDust;
   static constexpr int kGasEffect = kGasExplosion;
   static constexpr int kEffectCount = 8;  ///< general effect ids counted in effectPlays
 
   // Set in the scene, before the node wakes.
   std::vector<EffectTemplate> objs;       ///< general effects, by effect id
+  std::vector<int> objCounts;             ///< copies of each general effect by id; 0 or missing: maxCount
   std::vector<EffectTemplate> objs_boom;  ///< explosion effects, by explosion id
   EffectTemplate objs_break;              ///< the fragment effect
   int maxCount = 3;                       ///< copies of each general and explosion effect
   int breakMaxCount = 64;                 ///< copies of the fragment effect: a collapse breaks a few cells a frame
+  /// How far the flash of each explosion id, and of a gas barrel, lights the scene around it
+  /// (world units; 0 or missing: no flash).
+  std::vector<float> boomFlashReach;
+  float gasFlashReach = 0.0f;
+  /// Seconds a flash takes to die away, and its light at its brightest (times the sun's).
+  static constexpr float kFlashTime = 0.3f;
+  static constexpr float kFlashStrength = 2.2f;
 
   void Awake() override;
   void OnDestroy() override;
+  /// The flash dies away.
+  void Update() override;
 
   /// The next copy of general effect ID moves to POSITION and restarts. Unknown ids are ignored.
   void PlayParticle(const glm::vec3& position, int id);
+  /// The same, with the copy's uniform scale set to SCALE (a small effect sized to what made it).
+  void PlayParticle(const glm::vec3& position, int id, float scale);
   /// The same for explosion effect ID.
   void PlayBoom(const glm::vec3& position, int id);
   /// The next fragment copy emits from the surface of MESH, moves to the pose, draws with the
@@ -71,8 +85,18 @@ class ParticleManager : public Component {
   glm::vec3 lastParticlePosition{0.0f};
   glm::vec3 lastBoomPosition{0.0f};
   glm::vec3 lastBreakPosition{0.0f};
+  /// The light of the last flash now, as a share of its brightest (0: none shows).
+  float FlashLeft() const;
 
  private:
+  void Flash(const glm::vec3& position, float reach);
+  /// The flash's light as the renderer reads it (a headless scene has no renderer: no light).
+  void ShowFlash();
+
+  RenderSystem* render_ = nullptr;
+  glm::vec3 flashAt_{0.0f};
+  float flashReach_ = 0.0f;
+  float flashAge_ = kFlashTime;
   std::vector<ParticleItem*> MakeCopies(const EffectTemplate& effect, int count, const char* folderName, int id);
   static ParticleItem* Next(std::vector<ParticleItem*>& copies, int& counter);
 };

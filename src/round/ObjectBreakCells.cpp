@@ -1,5 +1,6 @@
 #include "round/ObjectBreakCells.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <span>
 
@@ -66,6 +67,8 @@ void ObjectBreakCells::Reset() {
   isReset = true;
   isFreeBody = false;
   frozen_ = false;
+  crumbling_ = false;
+  support_ = nullptr;
   verifyRaycast = false;
   if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Remove(*this);
   SetEnabled(false);
@@ -94,6 +97,8 @@ void ObjectBreakCells::Break(const glm::vec3& vel) {
   SetEnabled(true);
   isFreeBody = true;
   frozen_ = false;
+  crumbling_ = false;
+  support_ = nullptr;
   restTime = 0.0f;
   if (rb != nullptr) {
     rb->SetKinematic(false);
@@ -110,9 +115,10 @@ void ObjectBreakCells::Break(const glm::vec3& vel) {
   if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Add(*this);
 }
 
-void ObjectBreakCells::DestroyCell() {
-  if (isReset) return;
+void ObjectBreakCells::DestroyCell(CellBurst cause) {
+  if (isReset || crumbling_) return;
   verifyRaycast = false;
+  if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Burst(cause);
   const glm::vec3 position = thisTransform->position();
   if (AudioManager::Instance != nullptr && parentBreak != nullptr) {
     AudioManager::Instance->PlayBreaks(position, parentBreak->sndType);
@@ -121,6 +127,32 @@ void ObjectBreakCells::DestroyCell() {
     ParticleManager::Instance->PlayBreak(position, thisTransform->rotation(), mat, mesh);
   }
   Reset();
+}
+
+void ObjectBreakCells::Crumble() {
+  if (isReset || crumbling_) return;
+  if (RubbleBudget::Instance != nullptr) {
+    RubbleBudget::Instance->Burst(CellBurst::budget);
+    RubbleBudget::Instance->Remove(*this);
+  }
+  // Out of the step at once (that is what the budget asked for); only the look lingers.
+  crumbling_ = true;
+  crumbleTime_ = 0.0f;
+  isFreeBody = false;
+  frozen_ = false;
+  verifyRaycast = false;
+  ClearBombs();
+  if (rb != nullptr) {
+    rb->SetKinematic(true);
+    rb->SetInterpolate(false);
+  }
+  if (col != nullptr) col->SetEnabled(false);
+  SetEnabled(true);
+  if (ParticleManager::Instance != nullptr && rend != nullptr) {
+    const glm::vec3 size = rend->bounds().size();
+    ParticleManager::Instance->PlayParticle(rend->bounds().center, ParticleManager::kRubbleDust,
+                                            std::max({size.x, size.y, size.z}));
+  }
 }
 
 void ObjectBreakCells::Freeze() {
@@ -165,18 +197,29 @@ void ObjectBreakCells::Damage(float value) {
 }
 
 void ObjectBreakCells::OnCollisionEnter(const Collision& collision) {
+  // The normal points from the other collider toward this one: from below, it bears the cell.
+  if (collision.normal.y > kSupportNormal && (collision.rigidbody == nullptr || collision.rigidbody->isKinematic())) {
+    support_ = collision.collider;
+  }
   if (frozen_ && glm::length(collision.relativeVelocity) > kThawImpact) Thaw();
   if (health > 0.0f) {
     health -= Velocity();
-    if (health < 0.0f) DestroyCell();
+    if (health < 0.0f) DestroyCell(CellBurst::contact);
   }
   // A touch says a free body is still settling; a frozen cell's only news of its support is its
   // own check, which rubble moving past it must not keep putting off.
   if (!frozen_) timer = 0.0f;
 }
 
-void ObjectBreakCells::OnCollisionExit(const Collision&) {
+void ObjectBreakCells::OnCollisionExit(const Collision& collision) {
+  if (collision.collider == support_) support_ = nullptr;
   if (!frozen_) timer = 0.0f;
+}
+
+bool ObjectBreakCells::IsSupported() const {
+  if (support_ == nullptr || !support_->enabled() || !support_->node().activeInHierarchy()) return false;
+  const Rigidbody* body = support_->attachedRigidbody();
+  return body == nullptr || body->isKinematic();  // a support that has begun to fall bears nothing
 }
 
 float ObjectBreakCells::Velocity() { return rb != nullptr ? glm::length(rb->velocity()) : 0.0f; }
@@ -193,11 +236,24 @@ void ObjectBreakCells::ClearBombs() {
 }
 
 void ObjectBreakCells::Update() {
+  if (crumbling_) {
+    crumbleTime_ += Time::deltaTime();
+    if (crumbleTime_ >= kCrumbleTime) {
+      Reset();
+    } else {
+      Scale(kFreeScale * (1.0f - crumbleTime_ / kCrumbleTime));
+    }
+    return;
+  }
   if (!verifyRaycast || rb == nullptr) return;
   if (!frozen_ && (rb->isKinematic() || !rb->IsSleeping())) return;
   timer += Time::deltaTime();
   if (timer <= kSleepCheck) return;
   timer = 0.0f;
+  // A frozen cell still on the support it came to rest on is held by it, whatever lies under
+  // its centre: a cell resting on an edge or a corner would otherwise be let fall, nudge a
+  // little and freeze again, over and over, and the pile would creep.
+  if (frozen_ && IsSupported()) return;
   const LayerMasks* masks = parentBreak != nullptr ? parentBreak->layerMasks() : nullptr;
   const uint32_t mask = masks != nullptr ? masks->layerMaskObject : 0u;
   const int hits = world != nullptr ? world->Raycast(thisTransform->position(), StaticValues::RaycastDirections[4],

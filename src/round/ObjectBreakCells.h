@@ -12,6 +12,7 @@
 #include "platform/scene/Component.h"
 #include "round/IDamageable.h"
 #include "round/IPlaceble.h"
+#include "round/RubbleBudget.h"
 
 namespace td {
 
@@ -34,6 +35,10 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   static constexpr int kBombCapacity = 8;
   /// A frozen cell hit faster than this (units/s, relative) is simulated again.
   static constexpr float kThawImpact = 4.0f;
+  /// Seconds a crumbling cell takes to shrink away into its dust.
+  static constexpr float kCrumbleTime = 0.45f;
+  /// A contact whose normal rises more steeply than this (its y) comes from below.
+  static constexpr float kSupportNormal = 0.5f;
 
   ObjectBreakCells() = default;
   /// A cell of HEALTH (content), for builders that add it awake.
@@ -58,8 +63,11 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   void Scale(float scale);
   /// Released as a free body flying on with VEL (the piece's velocity at its break).
   void Break(const glm::vec3& vel);
-  /// Debris burst and sound, then back to its hidden place.
-  void DestroyCell();
+  /// Debris burst and sound, then back to its hidden place; CAUSE is counted by the budget.
+  void DestroyCell(CellBurst cause = CellBurst::damage);
+  /// Taken away by the rubble budget: it leaves the physics at once and crumbles to dust where
+  /// it is, shrinking away over kCrumbleTime, then goes back to its hidden place.
+  void Crumble();
   /// Settled rubble: held where it lies as a kinematic body, which costs the step next to
   /// nothing and, unlike a sleeping body, is not woken by every neighbour that still moves.
   void Freeze();
@@ -76,6 +84,11 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   /// Free and simulated (released, not yet burst or reset).
   bool IsFree() const { return !isReset && isFreeBody; }
   bool IsFrozen() const { return frozen_; }
+  bool IsCrumbling() const { return crumbling_; }
+  /// Lying on something that does not move: the ground, a standing piece or frozen rubble
+  /// (the last such contact from below that has not ended, whose collider is still on and has
+  /// not begun to fall). A frozen cell so supported stays frozen.
+  bool IsSupported() const;
   Rigidbody* body() const { return rb; }
   ObjectBreak* ParentBreak() const { return parentBreak; }
   float InitHealth() const { return init_health; }
@@ -93,6 +106,9 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   bool created_ = false;
   bool isFreeBody = false;
   bool frozen_ = false;
+  bool crumbling_ = false;
+  float crumbleTime_ = 0.0f;
+  Collider* support_ = nullptr;
   float init_health = 50.0f;
   ObjectBreak* parentBreak = nullptr;
   Node* thisTransform = nullptr;

@@ -55,6 +55,7 @@ void RubbleBudget::Add(ObjectBreakCells& cell) {
   if (freeCells_.size() == freeCells_.capacity()) {
     Log::Warning("RubbleBudget: more free cells than reserved (%zu); the list grows", freeCells_.size());
   }
+  ++released_;
   cell.budgetIndex = static_cast<int>(freeCells_.size());
   cell.restTime = 0.0f;
   freeCells_.push_back(&cell);
@@ -131,19 +132,52 @@ void RubbleBudget::FixedUpdate() {
   }
   awakeCount_ = static_cast<int>(awake_.size());
   const int room = std::max(0, maxAwake - otherAwake_);
-  const int excess = awakeCount_ - room;
+  int excess = awakeCount_ - room;
   if (excess <= 0) return;
+  // Over the limit, the rubble that is all but settled goes first, and it stays: cells lying
+  // on something that does not move and barely moving themselves are frozen where they lie, as
+  // they would be a moment later.
+  const auto settling = std::partition(awake_.begin(), awake_.end(), [](const auto& entry) {
+    const ObjectBreakCells& cell = *entry.second;
+    return entry.first < kSettleSpeed && cell.IsSupported() &&
+           glm::length(cell.body()->angularVelocity()) < kSettleAngularSpeed;
+  });
+  const int settled = std::min(excess, static_cast<int>(settling - awake_.begin()));
+  for (int i = 0; i < settled; ++i) {
+    awake_[static_cast<size_t>(i)].second->Freeze();
+    ++frozenCount_;
+  }
+  excess -= settled;
+  awakeCount_ -= settled;
+  if (excess <= 0) return;
+  // What is still over goes as dust: down to the ceiling at once, a few a step below it. The
+  // slowest go first: they add least to the show and settle into the costliest piles.
+  const auto moving = awake_.begin() + settled;
   const int ceiling = std::max(0, static_cast<int>(static_cast<float>(maxAwake) * kCeilingFactor) - otherAwake_);
   const int bursts = std::min(excess, std::max(kBurstsPerStep, awakeCount_ - ceiling));
-  // The slowest go first: they add least to the show and settle into the costliest piles.
-  std::nth_element(awake_.begin(), awake_.begin() + (bursts - 1), awake_.end(),
+  std::nth_element(moving, moving + (bursts - 1), awake_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (int i = 0; i < bursts; ++i) {
-    // DestroyCell resets the cell, which takes it off freeCells_; awake_ is a copy.
-    awake_[static_cast<size_t>(i)].second->DestroyCell();
-    ++burstCount_;
+    // Crumbling takes the cell off freeCells_ at once; awake_ is a copy.
+    (moving + i)->second->Crumble();
   }
   awakeCount_ -= bursts;
+}
+
+void RubbleBudget::Burst(CellBurst cause) { ++bursts_[static_cast<size_t>(cause)]; }
+
+int RubbleBudget::RestingCount() const {
+  int resting = 0;
+  for (const ObjectBreakCells* cell : freeCells_) {
+    const Rigidbody* body = cell->body();
+    if (body == nullptr) continue;
+    resting +=
+        cell->IsFrozen() || body->IsSleeping() ||
+                (glm::length(body->velocity()) < kRestSpeed && glm::length(body->angularVelocity()) < kRestAngularSpeed)
+            ? 1
+            : 0;
+  }
+  return resting;
 }
 
 }  // namespace td

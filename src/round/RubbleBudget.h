@@ -1,8 +1,12 @@
 // RubbleBudget: keeps a collapse inside a frame. Before each physics step it freezes free cells
-// at rest and, while more bodies are awake than its limit, bursts the slowest cells: down to a
-// ceiling at once, a few a step below it. Lists are reserved when a level is prepared.
+// at rest and, while more bodies are awake than its limit, first freezes the cells that are
+// settling on something, then crumbles the slowest of the rest to dust: down to a ceiling at
+// once, a few a step below it. Frozen rubble stays where it lies until the level is prepared
+// again. It also counts every cell that bursts, by cause. Lists are reserved when a level is
+// prepared.
 #pragma once
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -12,6 +16,10 @@ namespace td {
 
 class ObjectBreakCells;
 class PhysicsWorld;
+
+/// Why a free cell burst: its own contacts used its health up, a blast or kill zone did, or
+/// the budget took it away while the collapse was over its limit.
+enum class CellBurst { contact, damage, budget };
 
 class RubbleBudget : public Component {
  public:
@@ -28,6 +36,10 @@ class RubbleBudget : public Component {
   static constexpr float kRestAngularSpeed = 0.5f;
   /// ...and is frozen after resting this long (seconds).
   static constexpr float kRestTime = 1.0f;
+  /// Over the limit, a cell touching something and slower than these is settling: it is frozen
+  /// at once rather than taken away.
+  static constexpr float kSettleSpeed = 2.5f;
+  static constexpr float kSettleAngularSpeed = 2.0f;
   /// Free cells faster than this (units/s) are swept (continuous collision), slower ones are
   /// not: sweeps are a third of a collapse's step, and at 40 units/s a cell moves two thirds
   /// of a unit a step, too little to pass through a piece or the ground.
@@ -64,8 +76,18 @@ class RubbleBudget : public Component {
   /// Awake bodies that are not free cells (falling pieces, bombs, figures) at the last step.
   int otherAwakeCount() const { return otherAwake_; }
   /// Cells burst by the budget, and frozen by it, since the scene began.
-  int burstCount() const { return burstCount_; }
+  int burstCount() const { return bursts_[static_cast<size_t>(CellBurst::budget)]; }
   int frozenCount() const { return frozenCount_; }
+  /// A cell burst for CAUSE (the cells report it; the budget counts its own).
+  void Burst(CellBurst cause);
+  /// Cells burst since the scene began for CAUSE, and for every cause.
+  int burstCount(CellBurst cause) const { return bursts_[static_cast<size_t>(cause)]; }
+  int destroyedCount() const { return bursts_[0] + bursts_[1] + bursts_[2]; }
+  /// Cells released as free bodies since the scene began.
+  int releasedCount() const { return released_; }
+  /// Free cells lying still now: frozen, asleep, or slower than the rest speeds. Walks every
+  /// listed cell: for the end of a round, not for every step.
+  int RestingCount() const;
   /// The limit in use (kMaxAwakeBodies unless a test or benchmark sets another).
   int maxAwake = kMaxAwakeBodies;
 
@@ -81,8 +103,9 @@ class RubbleBudget : public Component {
   int awakeCount_ = 0;
   int otherAwake_ = 0;
   int piecesFreed_ = 0;  ///< since the last check
-  int burstCount_ = 0;
   int frozenCount_ = 0;
+  std::array<int, 3> bursts_{};  ///< by CellBurst
+  int released_ = 0;
 };
 
 }  // namespace td

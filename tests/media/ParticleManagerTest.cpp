@@ -50,9 +50,12 @@ class ParticleManagerTest : public testing::Test {
 TEST_F(ParticleManagerTest, EveryCopyIsMadeAtCreation) {
   ParticleManager& manager = Make(3, 5);
   EXPECT_EQ(ParticleManager::Instance, &manager);
-  ASSERT_EQ(manager.prts.size(), 2u);
+  ASSERT_EQ(manager.prts.size(), 3u);
   ASSERT_EQ(manager.prts_boom.size(), static_cast<size_t>(EffectLibrary::kBoomEffects));
-  for (const auto& copies : manager.prts) EXPECT_EQ(copies.size(), 3u);
+  EXPECT_EQ(manager.prts[ParticleManager::kDust].size(), 3u);
+  EXPECT_EQ(manager.prts[ParticleManager::kGasExplosion].size(), 3u);
+  EXPECT_EQ(manager.prts[ParticleManager::kRubbleDust].size(), static_cast<size_t>(EffectLibrary::kRubbleDustCopies))
+      << "an effect may ask for its own number of copies";
   for (const auto& copies : manager.prts_boom) EXPECT_EQ(copies.size(), 3u);
   EXPECT_EQ(manager.prts_break.size(), 5u);
   for (ParticleItem* item : manager.prts_break) {

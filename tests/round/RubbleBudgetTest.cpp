@@ -1,6 +1,7 @@
 // The rubble budget with real Bullet: resting cells freeze and stay frozen beside moving ones,
 // a pile over the limit comes down to it within a few frames without a step ever passing the
-// ceiling, the slowest cells burst first, and a running collapse allocates nothing.
+// ceiling, settling rubble is frozen before anything is taken, the slowest cells crumble to dust
+// first, and a running collapse allocates nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,7 +118,8 @@ TEST(RubbleBudgetTest, APileOverTheLimitComesDownToItWithinAFewFrames) {
   s.BreakRow(40, 300.0f);  // 320 cells falling freely: none rests, so only bursts bring it down
   ASSERT_EQ(s.budget->freeCount(), 320);
   const int excess = 320 - s.Ceiling();
-  const int spread = (s.Ceiling() - s.budget->maxAwake + RubbleBudget::kBurstsPerStep - 1) / RubbleBudget::kBurstsPerStep;
+  const int spread =
+      (s.Ceiling() - s.budget->maxAwake + RubbleBudget::kBurstsPerStep - 1) / RubbleBudget::kBurstsPerStep;
   int previousBursts = 0;
   int frames = 0;
   do {
@@ -160,7 +162,7 @@ TEST(RubbleBudgetTest, FallingWholePiecesCountAgainstTheLimit) {
   EXPECT_LE(s.world->awakeBodyCount(), s.budget->maxAwake);
 }
 
-TEST(RubbleBudgetTest, AboveTheLimitTheSlowestCellsBurstThroughDestroyCell) {
+TEST(RubbleBudgetTest, AboveTheLimitTheSlowestCellsCrumbleToDustOutOfTheStep) {
   StructureScene s;
   s.budget->maxAwake = 3;
   ObjectBreak& piece = s.Box({0.0f, 200.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
@@ -172,14 +174,51 @@ TEST(RubbleBudgetTest, AboveTheLimitTheSlowestCellsBurstThroughDestroyCell) {
     cells[i]->body()->SetVelocity(glm::vec3(0.0f, 0.0f, 10.0f * static_cast<float>(i + 1)));
   }
   const int soundsBefore = s.audio->breakRequests;
+  const int dustBefore = s.particles->effectPlays[ParticleManager::kRubbleDust];
   s.Step();
   EXPECT_EQ(s.budget->burstCount(), 5);
   EXPECT_EQ(s.budget->awakeCount(), 3);
-  EXPECT_EQ(s.particles->breakRequests, 5) << "each burst plays its debris";
-  EXPECT_EQ(s.audio->breakRequests, soundsBefore + 5);
+  EXPECT_EQ(s.particles->effectPlays[ParticleManager::kRubbleDust], dustBefore + 5) << "each goes as dust";
+  EXPECT_EQ(s.particles->breakRequests, 0) << "not as a pop of fragments";
+  EXPECT_EQ(s.audio->breakRequests, soundsBefore);
   for (size_t i = 0; i < cells.size(); ++i) {
-    EXPECT_EQ(cells[i]->isReset, i < 5) << "cell " << i << " moving at " << 10 * (i + 1);
+    const bool taken = i < 5;
+    EXPECT_EQ(cells[i]->IsCrumbling(), taken) << "cell " << i << " moving at " << 10 * (i + 1);
+    if (taken) {
+      EXPECT_TRUE(cells[i]->body()->isKinematic()) << "out of the step at once";
+      EXPECT_FALSE(cells[i]->isReset) << "still shrinking away";
+    }
   }
+  s.Step();
+  EXPECT_LE(s.world->awakeBodyCount(), 3);
+  s.Simulate(ObjectBreakCells::kCrumbleTime + 0.1f);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(cells[i]->isReset) << "gone once crumbled";
+  EXPECT_EQ(s.budget->burstCount(CellBurst::budget), 5);
+}
+
+TEST(RubbleBudgetTest, OverTheLimitSettlingRubbleIsFrozenWhereItLiesNotTakenAway) {
+  RubbleScene s;
+  s.budget->maxAwake = 12;
+  ObjectBreak& low = s.Box({0.0f, 2.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+  ObjectBreak& high = s.Box({40.0f, 200.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+  s.GoLive();
+  low.Damage(1000.0f);
+  s.Simulate(0.4f);  // its cells touch down, too lately to have rested the second that freezes them
+  for (const ObjectBreakCells* cell : low.BreakCells()) ASSERT_FALSE(cell->IsFrozen());
+  high.Damage(1000.0f);  // 16 cells awake: 4 over the limit
+  s.Step();
+  int frozenLow = 0, goneLow = 0;
+  for (const ObjectBreakCells* cell : low.BreakCells()) {
+    frozenLow += cell->IsFrozen() ? 1 : 0;
+    goneLow += cell->IsCrumbling() || cell->isReset ? 1 : 0;
+  }
+  EXPECT_EQ(frozenLow, 4) << "the cells lying on the ground are kept, frozen";
+  EXPECT_EQ(goneLow, 0) << "nothing is taken while settling rubble can be frozen";
+  for (const ObjectBreakCells* cell : high.BreakCells()) {
+    EXPECT_FALSE(cell->IsFrozen()) << "nothing freezes in mid-air";
+  }
+  EXPECT_EQ(s.budget->burstCount(), 0);
+  EXPECT_LE(s.budget->awakeCount() + s.budget->otherAwakeCount(), s.budget->maxAwake);
 }
 
 TEST(RubbleBudgetTest, FastCellsAreSweptAndSlowOnesNot) {
@@ -199,7 +238,8 @@ TEST(RubbleBudgetTest, ACollapseUnderTheBudgetAllocatesNothing) {
   RubbleScene s;
   s.budget->maxAwake = 100;
   std::vector<ObjectBreak*> pieces;
-  for (int i = 0; i < 30; ++i) pieces.push_back(&s.Box({(i % 6) * 5.0f, 2.0f + (i / 6) * 2.5f, 0.0f}, {2.0f, 1.0f, 2.0f}));
+  for (int i = 0; i < 30; ++i)
+    pieces.push_back(&s.Box({(i % 6) * 5.0f, 2.0f + (i / 6) * 2.5f, 0.0f}, {2.0f, 1.0f, 2.0f}));
   s.GoLive();
   s.Step(30);  // warm-up: pools and first contacts
   const uint64_t before = allocations::Count();

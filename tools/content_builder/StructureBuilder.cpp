@@ -10,6 +10,12 @@ constexpr int kMinCells = 4;
 constexpr int kMaxCells = 16;
 constexpr float kReferenceLength = 30.0f;  // a piece this long gets the material's full health
 constexpr float kSplitJitter = 0.18f;      // how far a cut may wander from the even grid, in cells
+// A cell this long on its longest side gets the material's cell health; a shard of half that
+// gets half, a block twice that long up to kCellHealthMost times: big chunks survive the fall
+// that bursts small ones, so a collapse leaves a pile of its larger pieces.
+constexpr float kReferenceCell = 6.0f;
+constexpr float kCellHealthLeast = 0.5f;
+constexpr float kCellHealthMost = 1.75f;
 
 // More cells for bigger pieces, but few: the rubble of a full collapse must stay affordable.
 int CellTarget(float longest) {
@@ -178,7 +184,9 @@ void StructureBuilder::AddCells(const ConvexPolyhedron& solid, const glm::dvec3&
     cell.shape = MakeShape(part, cellCentre);
     const uint32_t base = look.cellTint != 0 ? Mix(color, look.cellTint, 0.2f) : color;
     cell.color = Vary(base, 0.03f, cellRandom_);
-    cell.health = look.cellHealth;
+    const glm::dvec3 cellSize = part.Max() - part.Min();
+    const float cellLongest = static_cast<float>(std::max({cellSize.x, cellSize.y, cellSize.z}));
+    cell.health = look.cellHealth * std::clamp(cellLongest / kReferenceCell, kCellHealthLeast, kCellHealthMost);
     cell.mass = std::max(piece.mass * cellVolumeShare, 0.01f);
     level_.cells.push_back(cell);
   }
