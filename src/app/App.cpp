@@ -18,6 +18,7 @@
 #include "app/MenuScene.h"
 #include "app/RoundScene.h"
 #include "levels/LevelManager.h"
+#include "media/WeatherManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
@@ -135,6 +136,13 @@ RoundDirector* BuildStartScene(const Options& options, Scene& scene, RenderSyste
   return nullptr;
 }
 
+/// --weather: every visit (and a check scene from its start) shows that time of day.
+void FixWeather(const Options& options) {
+  if (options.weather >= 0 && WeatherManager::Instance != nullptr) {
+    WeatherManager::Instance->FixWeather(static_cast<WeatherManager::Weather>(options.weather));
+  }
+}
+
 bool SaveScreen(RenderSystem& render, const std::string& path) {
   Image image;
   if (!render.ReadScreen(image) || !image.SavePng(path)) return false;
@@ -149,6 +157,7 @@ int RunHeadless(const Options& options) {
   RenderSystem& render = AddSystems(scene, options, std::make_unique<NullRenderer>(), options.width, options.height);
   const RoundDirector* round = BuildStartScene(options, scene, render);
   std::unique_ptr<GameRun> game = StartGame(options, scene);
+  FixWeather(options);
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
   // The wave writer mixes in real time: a recorded run keeps to the clock, so its sound lines
   // up with its frames (an unpaced run would end before most of its sound was mixed).
@@ -202,6 +211,7 @@ int RunWindowed(const Options& options) {
   TouchInput& touches = *scene.GetSystem<TouchInput>();
   const RoundDirector* round = BuildStartScene(options, scene, render);
   std::unique_ptr<GameRun> game = StartGame(options, scene);
+  FixWeather(options);
   // The UI draws over the cameras; it and its pointer go before the scene does.
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
   std::unique_ptr<UIRendererGL> uiRenderer;

@@ -7,7 +7,9 @@
 #include "analytics/ServiceManager.h"
 #include "control/ControlManager.h"
 #include "core/GameData.h"
+#include "flow/UnlockLogic.h"
 #include "levels/LevelManager.h"
+#include "levels/MapManager.h"
 #include "meta/UpgradeManager.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Camera.h"
@@ -43,6 +45,13 @@ bool Shown(UIManager::id screen) {
   return group != nullptr && group->alpha >= 0.999f;
 }
 
+/// How far the screen has faded in (0 when it is not there).
+float Alpha(UIManager::id screen) {
+  const Node* node = ScreenNode(screen);
+  const CanvasGroup* group = node != nullptr ? node->GetComponent<CanvasGroup>() : nullptr;
+  return group != nullptr ? group->alpha : 0.0f;
+}
+
 /// A hint half faded in or more counts as seen.
 constexpr float kHintSeen = 0.5f;
 
@@ -74,7 +83,12 @@ Autoplay::Phase Autoplay::Look() const {
       control->input_id == kRoundInputMode && !round->IsFinished() && Shown(UIManager::id::IngameHUD)) {
     return Phase::round;
   }
+  const UnlockLogic* unlocks = UnlockLogic::Instance;
+  if (unlocks != nullptr && unlocks->announcing() && Shown(unlocks->announcement())) return Phase::unlock;
   if (UpgradeManager::Instance != nullptr && Shown(UIManager::id::GameUpgrades)) return Phase::upgrades;
+  if (MapManager::Instance != nullptr && MapManager::Instance->IsOpened() && Shown(UIManager::id::GameMap)) {
+    return Phase::map;
+  }
   const MainMenu* menu = MainMenu::Instance;
   if (menu != nullptr && !menu->blockStart && Shown(UIManager::id::MenuPlay)) return Phase::menu;
   return Phase::waiting;
@@ -118,9 +132,18 @@ void Autoplay::Update() {
   switch (Look()) {
     case Phase::waiting: return;
     case Phase::menu: {
+      const Node* menu = ScreenNode(UIManager::id::MenuMain);
       if (!upgradesVisited_ && WantsUpgrades()) {
-        const Node* menu = ScreenNode(UIManager::id::MenuMain);
         upgradesVisited_ = TapWidget(menu != nullptr ? menu->Find("Panel/Upgrades") : nullptr);
+        nextAction_ = Time::time() + kThinkTime;
+        return;
+      }
+      const Node* mapButton = menu != nullptr ? menu->Find("Panel/Map") : nullptr;
+      const Button* map = mapButton != nullptr ? mapButton->GetComponent<Button>() : nullptr;
+      if (!mapVisited_ && map != nullptr && map->IsInteractable() && mapButton->activeInHierarchy() &&
+          AffordableCountry() >= 0) {
+        mapVisited_ = TapWidget(mapButton);
+        mapBrowses_ = 0;
         nextAction_ = Time::time() + kThinkTime;
         return;
       }
@@ -128,10 +151,19 @@ void Autoplay::Update() {
       if (TapWidget(play != nullptr ? play->Find("Panel/Play") : nullptr)) {
         throws_ = 0;
         upgradesVisited_ = false;
+        mapVisited_ = false;
       }
       nextAction_ = Time::time() + kThinkTime;
       return;
     }
+    case Phase::unlock:
+      TakeAnnouncement();
+      nextAction_ = Time::time() + kThinkTime;
+      return;
+    case Phase::map:
+      VisitMap();
+      nextAction_ = Time::time() + kThinkTime;
+      return;
     case Phase::upgrades:
       BuyUpgrades();
       nextAction_ = Time::time() + kThinkTime;
@@ -149,6 +181,11 @@ void Autoplay::Update() {
 bool Autoplay::WantsUpgrades() const {
   const UpgradeManager* upgrades = UpgradeManager::Instance;
   if (upgrades == nullptr || GameData::data == nullptr) return false;
+  // As a player sees it: the button is there and lit once the upgrades' announcement is taken.
+  const Node* menu = ScreenNode(UIManager::id::MenuMain);
+  const Node* node = menu != nullptr ? menu->Find("Panel/Upgrades") : nullptr;
+  const Button* button = node != nullptr ? node->GetComponent<Button>() : nullptr;
+  if (button == nullptr || !button->IsInteractable() || !node->activeInHierarchy()) return false;
   for (int kind = 0; kind < UpgradeManager::kKinds; ++kind) {
     if (GameData::data->unlock_bombs[static_cast<size_t>(kind)] >= 1 &&
         GameData::data->wrenches[static_cast<size_t>(kind)] > 0)
@@ -181,6 +218,65 @@ void Autoplay::BuyUpgrades() {
     }
   }
   TapWidget(screen->Find("Panel/Card/Close"));
+}
+
+void Autoplay::TakeAnnouncement() {
+  const UnlockLogic* unlocks = UnlockLogic::Instance;
+  const UIManager::id screen = unlocks->announcement();
+  const Node* card = ScreenNode(screen);
+  if (card == nullptr) return;
+  const char* button = "Panel/Card/Later";
+  switch (screen) {
+    case UIManager::id::GameBombsUnlocked: button = "Panel/Card/Ok"; break;
+    case UIManager::id::GameUpgradesUnlocked: button = "Panel/Card/Go"; break;
+    case UIManager::id::GameMapUnlocked: button = "Panel/Card/Go"; break;
+    default: break;
+  }
+  if (TapWidget(card->Find(button))) {
+    ++announcementsTaken_;
+    Log::Info("autoplay: announcement %s taken (%s)", UIManager::Name(screen), button + 11);
+  }
+  if (screen == UIManager::id::GameMapUnlocked) {
+    mapVisited_ = true;
+    mapBrowses_ = 0;
+  }
+}
+
+int Autoplay::AffordableCountry() const {
+  const MapManager* map = MapManager::Instance;
+  if (map == nullptr) return -1;
+  for (int id = 0; id < map->country_max && id < map->SpotCount(); ++id) {
+    const MapManager::SpotView view = map->View(id);
+    if (view.stat == MapManager::CountryStat::locked && view.affordable) return id;
+  }
+  return -1;
+}
+
+void Autoplay::VisitMap() {
+  const MapManager* map = MapManager::Instance;
+  // The last buy went through when its country is owned.
+  if (boughtCountry_ >= 0) {
+    if (map->View(boughtCountry_).stat != MapManager::CountryStat::locked) {
+      ++countriesBought_;
+      Log::Info("autoplay: country %d bought", boughtCountry_);
+    }
+    boughtCountry_ = -1;
+  }
+  // A purchase fills its country's level slots under the overlay: wait for it.
+  if (map->isPurchasing() || !Shown(UIManager::id::GameMap) || Alpha(UIManager::id::Overlay) > 0.01f) return;
+  const Node* screen = ScreenNode(UIManager::id::GameMap);
+  const int target = AffordableCountry();
+  if (target >= 0 && map->SelectedSpot() == target) {
+    if (TapWidget(screen->Find("Panel/Bottom/Action"))) boughtCountry_ = target;
+    return;
+  }
+  // Browse toward it (once round the board at most), else back to the menu.
+  if (target >= 0 && mapBrowses_ < map->SpotCount()) {
+    ++mapBrowses_;
+    TapWidget(screen->Find("Panel/Next"));
+    return;
+  }
+  TapWidget(screen->Find("Panel/Bottom/Close"));
 }
 
 const Camera* Autoplay::RoundCamera() const {

@@ -1,9 +1,12 @@
 // Autoplay: the bot of --autoplay. It plays the way a person does, through the touch input and
-// the screens' buttons: on the menu, holding wrenches, it first opens the upgrades and buys
-// every level whose price its wrenches cover, then presses play; it drags to look around while
-// the aim hint asks it to, aims at the structure and throws every bomb, fires the detonator for
-// the bombs that wait for it, waits for the results, presses continue, and repeats until it has
-// played its rounds.
+// the screens' buttons: it takes every unlock announcement (going to the upgrades and the map,
+// leaving the skins and offices for later); on the menu, holding wrenches, it first opens the
+// upgrades and buys every level whose price its wrenches cover; with the coins for a country
+// the map showed, it opens the map, browses to that country and buys it, which makes it the
+// country played; then it presses play. In a round it drags to look around while the aim hint
+// asks it to, aims at the structure and throws every bomb, fires the detonator for the bombs
+// that wait for it, waits for the results, presses continue, and repeats until it has played
+// its rounds.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -51,9 +54,12 @@ class Autoplay : public Component {
   int drags() const { return drags_; }
   /// Bomb levels bought on the upgrades screen.
   int upgradesBought() const { return upgradesBought_; }
+  /// Unlock announcements taken, and countries bought on the map.
+  int announcementsTaken() const { return announcementsTaken_; }
+  int countriesBought() const { return countriesBought_; }
 
  private:
-  enum class Phase { waiting, menu, upgrades, round, results };
+  enum class Phase { waiting, menu, upgrades, unlock, map, round, results };
   Phase Look() const;
   void Tap(glm::vec2 pixel);
   bool TapWidget(const Node* widget);
@@ -67,6 +73,13 @@ class Autoplay : public Component {
   bool WantsUpgrades() const;
   /// On the upgrades screen: taps the first row whose price is covered, else closes it.
   void BuyUpgrades();
+  /// An unlock announcement is up: goes to the upgrades and the map, takes a new bomb, and
+  /// leaves the skins and the offices for later.
+  void TakeAnnouncement();
+  /// The first country the map showed for sale whose price the coins cover, or -1.
+  int AffordableCountry() const;
+  /// On the map: browses to an affordable country and buys it, else goes back.
+  void VisitMap();
   glm::vec2 AimPoint();
   const Node* FindDetonator() const;
   const Camera* RoundCamera() const;
@@ -91,6 +104,11 @@ class Autoplay : public Component {
   int upgradeTapKind_ = -1;       ///< the kind whose button was tapped, until the tap is seen through
   int upgradeTapLevel_ = 0;
   int upgradesBought_ = 0;
+  bool mapVisited_ = false;  ///< since the last round started
+  int mapBrowses_ = 0;       ///< arrows tapped on this visit
+  int boughtCountry_ = -1;   ///< the country whose buy button was tapped, until the tap is seen through
+  int announcementsTaken_ = 0;
+  int countriesBought_ = 0;
 };
 
 }  // namespace td

@@ -7,6 +7,7 @@
 
 #include "core/GameData.h"
 #include "core/GameTypes.h"
+#include "media/WeatherManager.h"
 #include "meta/TimeServers.h"
 
 namespace td {
@@ -32,7 +33,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 bool ValidScene(const std::string& name) {
-  if (name == "test" || name == "ui" || name == "skins" || name == "upgrades" || name == "office") return true;
+  if (name == "test" || name == "ui" || name == "skins" || name == "upgrades" || name == "office" || name == "map")
+    return true;
   for (const char* prefix : {"level:", "round:"}) {
     const std::string p(prefix);
     if (name.rfind(p, 0) != 0) continue;
@@ -89,6 +91,13 @@ int BombKindByName(const std::string& name) {
   return -1;
 }
 
+int WeatherByName(const std::string& name) {
+  for (int weather = 0; weather < WeatherManager::kWeatherCount; ++weather) {
+    if (name == WeatherManager::kStateNames[static_cast<size_t>(weather)]) return weather;
+  }
+  return -1;
+}
+
 const char* UsageText() {
   return "usage: tumbledown [options]\n"
          "  --windowed            play in a window (default)\n"
@@ -104,7 +113,7 @@ const char* UsageText() {
          "  --autoplay ROUNDS     let the bot play this many rounds\n"
          "  --report FILE.json    write what happened in the run\n"
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L, or\n"
-         "                        skins, upgrades or office (the menu's screen on the save, unsaved)\n"
+         "                        skins, upgrades, office or map (the menu's screen on the save, unsaved)\n"
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
          "  --throw KIND:X,Y,Z    in a round scene, throw the next bomb of the first stack of\n"
@@ -127,6 +136,8 @@ const char* UsageText() {
          "  --ntp HOST[:PORT]     ask this time server alone for the date (port 123 unless\n"
          "                        given); a headless run uses the network only with it\n"
          "  --offline             no network time: no day passes in this run\n"
+         "  --weather NAME        the time of day of every menu visit and round scene: day,\n"
+         "                        evening, midnight, morning or sunset (default: a random one)\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -227,7 +238,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(options.scene)) return fail("--scene needs a name");
       if (!ValidScene(options.scene)) {
         return fail("--scene: bad value '" + options.scene +
-                    "' (want test, ui, skins, upgrades, office, level:C:L or round:C:L)");
+                    "' (want test, ui, skins, upgrades, office, map, level:C:L or round:C:L)");
       }
     } else if (flag == "--audio-wave") {
       if (!value(options.audioWave) || options.audioWave.empty()) return fail("--audio-wave needs a file name");
@@ -254,6 +265,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (flag == "--offline") {
       options.offline = true;
+    } else if (flag == "--weather") {
+      if (!value(text)) return fail("--weather needs a name");
+      options.weather = WeatherByName(text);
+      if (options.weather < 0) {
+        return fail("--weather: bad value '" + text + "' (want day, evening, midnight, morning or sunset)");
+      }
     } else if (flag == "--input") {
       if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {

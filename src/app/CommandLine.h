@@ -25,6 +25,8 @@ struct ThrowOption {
 
 /// The bomb kind called NAME ("gen", "black", "mul", "ball", "rocket", "bonus"), or -1.
 int BombKindByName(const std::string& name);
+/// The weather called NAME ("day", "evening", "midnight", "morning", "sunset"), or -1.
+int WeatherByName(const std::string& name);
 
 struct Options {
   WindowMode windowMode = WindowMode::windowed;
@@ -53,6 +55,7 @@ struct Options {
   int validateJobs = 0;                   ///< --jobs: games at once (0: one a core)
   std::string ntpServer;                  ///< --ntp HOST[:PORT]: the one time server asked (headless runs too)
   bool offline = false;                   ///< --offline: no network time at all
+  int weather = -1;                       ///< --weather: the time of day every visit shows (-1: a random one)
   bool showHelp = false;
   bool showVersion = false;
 };

@@ -17,7 +17,9 @@
 #include "flow/MetaFlow.h"
 #include "flow/RoundFlow.h"
 #include "flow/SkinsFlow.h"
+#include "flow/UnlockLogic.h"
 #include "levels/LevelManager.h"
+#include "levels/MapManager.h"
 #include "media/SkinPreview.h"
 #include "media/SkinSnapshots.h"
 #include "meta/DaysManager.h"
@@ -184,6 +186,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   // without a screen too.
   screens.AddComponent<UpgradeManager>();
   scene.CreateNode("Office").AddComponent<OfficeManager>();
+  // The world map, whose board loads by path like the office's building.
+  scene.CreateNode("Map").AddComponent<MapManager>();
   if (config.screens) {
     // The settings first: the menu applies them each time it shows.
     screens.AddComponent<MenuSettings>(config.qualityCheck, config.uiContentDir + "/ui/privacy.html");
@@ -200,6 +204,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();
   managers.AddComponent<SkinsFlow>();
+  managers.AddComponent<UnlockLogic>();
   return managers;
 }
 

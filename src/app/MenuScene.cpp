@@ -1,10 +1,13 @@
 #include "app/MenuScene.h"
 
 #include "core/GameData.h"
+#include "flow/UnlockLogic.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UISystem.h"
 #include "screens/UIAnimation.h"
 #include "screens/UIManager.h"
 #include "ui/MainMenu.h"
@@ -17,6 +20,7 @@ const char* MenuSceneOpener::ButtonFor(const std::string& name) {
   if (name == "skins") return "Skins";
   if (name == "upgrades") return "Upgrades";
   if (name == "office") return "Office";
+  if (name == "map") return "Map";
   return nullptr;
 }
 
@@ -26,6 +30,8 @@ void MenuSceneOpener::Awake() {
   state->KeepSaveUntouched();
   // The very first run plays a level without the menu; the check looks at the menu's screens.
   if (state->cur_lvl_number.Get() == 0) state->cur_lvl_number = 1;
+  // The screen is looked at as the progress has it; no announcement comes over it.
+  if (UnlockLogic::Instance != nullptr) UnlockLogic::Instance->announcements = false;
 }
 
 void MenuSceneOpener::Update() {
@@ -42,7 +48,10 @@ void MenuSceneOpener::Update() {
     Log::Warning("--scene: the menu has no button %s", button_.c_str());
     return;
   }
-  button->Click();
+  // The button's own action: the screen opens even where the progress has not unlocked it yet.
+  if (UISystem* ui = scene().GetSystem<UISystem>(); ui != nullptr && !button->action.empty()) {
+    ui->actions().Call(button->action);
+  }
 }
 
 }  // namespace td

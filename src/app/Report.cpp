@@ -76,6 +76,10 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"dust_breaks", r.dust_breaks},
                       {"framed", r.framed}});
   }
+  nlohmann::json unlocks = nlohmann::json::array();
+  for (const UnlockReport& u : report.unlocks) {
+    unlocks.push_back({{"event", u.event}, {"feature", u.feature}, {"id", u.id}, {"after_rounds", u.after_rounds}});
+  }
   const nlohmann::json document = {{"rounds", rounds},
                                    {"frame_ms", ToJson(report.frame_ms)},
                                    {"physics_ms", ToJson(report.physics_ms)},
@@ -84,7 +88,9 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                                    {"time_synced", report.time_synced},
                                    {"days", report.days},
                                    {"upgrades_bought", report.upgrades_bought},
-                                   {"upgrade_bombs", report.upgrade_bombs}};
+                                   {"upgrade_bombs", report.upgrade_bombs},
+                                   {"unlocks", unlocks},
+                                   {"countries_bought", report.countries_bought}};
   return WriteJson(path, document);
 }
 

@@ -75,6 +75,14 @@ struct PlayedRound {
   bool framed = false;
 };
 
+/// An unlock announced or taken, in the order they happened.
+struct UnlockReport {
+  const char* event = "announced";  ///< "announced" or "taken"
+  const char* feature = "skins";    ///< "skins", "upgrades", "bomb", "map", "continent", "office", "office_room"
+  int id = 0;                       ///< the bomb kind, continent or room (0 for a feature)
+  int after_rounds = 0;             ///< rounds reported before it
+};
+
 /// Median, 99th percentile and largest of a run's samples (milliseconds).
 struct TimingSummary {
   double p50 = 0.0;
@@ -95,6 +103,8 @@ struct PlayReport {
   int days = 0;                         ///< consecutive days counted, at the run's end
   int upgrades_bought = 0;              ///< bomb levels the bot bought on the upgrades screen
   std::array<int, 5> upgrade_bombs{};   ///< each kind's upgrade level at the run's end
+  std::vector<UnlockReport> unlocks;    ///< what was announced and taken, in order
+  int countries_bought = 0;             ///< countries bought on the world map
 };
 
 /// Writes REPORT to PATH. False, with a warning naming PATH, when the file cannot be written.

@@ -9,6 +9,7 @@
 #include "core/GameData.h"
 #include "core/GameTypes.h"
 #include "levels/LevelManager.h"
+#include "levels/MapManager.h"
 #include "media/ParticleManager.h"
 #include "meta/DaysManager.h"
 #include "meta/NTPDate.h"
@@ -83,6 +84,8 @@ RunRecorder::RunRecorder(size_t frameCapacity) {
   // Rounds are few; their entries are reserved so that recording one never allocates mid-run.
   constexpr size_t kRoundCapacity = 1024;
   report_.rounds.reserve(kRoundCapacity);
+  constexpr size_t kUnlockCapacity = 256;
+  report_.unlocks.reserve(kUnlockCapacity);
 }
 
 void RunRecorder::Start() {
@@ -90,12 +93,36 @@ void RunRecorder::Start() {
   ingame_ = IngameLogic::Instance;
   if (bombs_ != nullptr) bombs_->bombThrown.Connect<&RunRecorder::OnBombThrown>(this);
   if (ingame_ != nullptr) ingame_->roundWentLive.Connect<&RunRecorder::OnRoundWentLive>(this);
+  unlocks_ = UnlockLogic::Instance;
+  if (unlocks_ != nullptr) {
+    unlocks_->announced.Connect<&RunRecorder::OnAnnounced>(this);
+    unlocks_->taken.Connect<&RunRecorder::OnTaken>(this);
+  }
+  map_ = MapManager::Instance;
+  if (map_ != nullptr) map_->countryBought.Connect<&RunRecorder::OnCountryBought>(this);
 }
 
 void RunRecorder::OnDestroy() {
   if (bombs_ != nullptr && bombs_ == BombManager::Instance) bombs_->bombThrown.Disconnect(this);
   if (ingame_ != nullptr && ingame_ == IngameLogic::Instance) ingame_->roundWentLive.Disconnect(this);
+  if (unlocks_ != nullptr && UnlockLogic::Instance == unlocks_) {
+    unlocks_->announced.Disconnect(this);
+    unlocks_->taken.Disconnect(this);
+  }
+  if (map_ != nullptr && MapManager::Instance == map_) map_->countryBought.Disconnect(this);
+  unlocks_ = nullptr;
+  map_ = nullptr;
 }
+
+void RunRecorder::OnAnnounced(UnlockLogic::Kind kind, int id) {
+  report_.unlocks.push_back({"announced", UnlockLogic::KindName(kind), id, roundsReported()});
+}
+
+void RunRecorder::OnTaken(UnlockLogic::Kind kind, int id) {
+  report_.unlocks.push_back({"taken", UnlockLogic::KindName(kind), id, roundsReported()});
+}
+
+void RunRecorder::OnCountryBought(int, int) { ++report_.countries_bought; }
 
 void RunRecorder::OnBombThrown(BombType kind) {
   const auto k = static_cast<size_t>(kind);

@@ -3,7 +3,7 @@
 // whether the structure was framed when it went live, its frames' 99th percentile), the wall
 // time of every frame and of its physics, the peak of awake bodies and the heap allocations of
 // round frames; at the end, whether the network time was synchronised and the consecutive days
-// counted.
+// counted; and every unlock announced and taken, and every country bought, in order.
 //
 // The sample buffers are reserved at creation; once full, further frames are not sampled.
 #pragma once
@@ -13,10 +13,12 @@
 
 #include "app/Report.h"
 #include "core/GameTypes.h"
+#include "flow/UnlockLogic.h"
 #include "platform/scene/Component.h"
 
 namespace td {
 
+class MapManager;
 class BombManager;
 class IngameLogic;
 
@@ -28,7 +30,7 @@ class RunRecorder : public Component {
 
   explicit RunRecorder(size_t frameCapacity);
 
-  /// Listens to the bombs thrown and to the round going live.
+  /// Listens to the bombs thrown, the round going live, the unlocks and the map.
   void Start() override;
   void OnDestroy() override;
   /// Notices a round starting, its results opening and its results flow ending.
@@ -64,6 +66,9 @@ class RunRecorder : public Component {
   void BeginRound();
   void ResultsOpened();
   void ResultsDone();
+  void OnAnnounced(UnlockLogic::Kind kind, int id);
+  void OnTaken(UnlockLogic::Kind kind, int id);
+  void OnCountryBought(int country, int price);
   void OnBombThrown(BombType kind);
   void OnRoundWentLive(float height);
   /// Whether the whole structure of the level shown is on the screen of the main camera.
@@ -91,6 +96,8 @@ class RunRecorder : public Component {
   bool framingDue_ = false;  ///< the round went live: the frame that ends now is its first live one
   BombManager* bombs_ = nullptr;
   IngameLogic* ingame_ = nullptr;
+  UnlockLogic* unlocks_ = nullptr;  ///< listened to; not owned
+  MapManager* map_ = nullptr;
 };
 
 }  // namespace td

@@ -7,6 +7,7 @@
 
 #include "control/CameraShakeSource.h"
 #include "control/FollowCamera.h"
+#include "control/HandsLogic.h"
 #include "core/StaticValues.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -187,6 +188,7 @@ void CameraManager::UpdateCameraResolution() {
   }
   isWideScreen = aspect > kWideAspect;
   UIManager::SetScreen(isWideScreen);
+  if (HandsLogic::Instance != nullptr) HandsLogic::Instance->FitToView(fov, aspect);
 }
 
 float CameraManager::ZoomValue() const {

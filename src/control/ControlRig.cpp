@@ -117,7 +117,10 @@ MeshRenderer& AddDecor(Scene& scene, MeshRenderer& model) {
 float HeldScale(int kind) { return kind == static_cast<int>(BombManager::BombType::ball) ? 0.038f : 0.055f; }
 
 Node& BuildHand(Scene& scene, Node& parent, const char* name, bool left) {
-  Node& hand = scene.CreateNode(name, &parent);
+  // The hand's place: moved and scaled by the screen's shape (HandsLogic::FitToView).
+  Node& place = scene.CreateNode(std::string(name) + "Place", &parent);
+  place.SetLayer(ControlRig::kHandsLayer);
+  Node& hand = scene.CreateNode(name, &place);
   hand.SetLayer(ControlRig::kHandsLayer);
   PoseAnimator& animator = hand.AddComponent<PoseAnimator>();
   AddHandStates(animator, left ? kLeftRest : kRightRest, left ? -1.0f : 1.0f);
@@ -191,6 +194,8 @@ ControlRig BuildControlRig(Scene& scene, int detonatorLayer) {
   hands.floatTransform = &anchor;
   Node& left = BuildHand(scene, handsNode, "HandDetonator", true);
   Node& right = BuildHand(scene, handsNode, "HandBomb", false);
+  hands.handPlaces = {left.parent(), right.parent()};
+  hands.restPoses = {kLeftRest, kRightRest};
 
   Node& detonator = scene.CreateNode("Detonator", &left);
   detonator.SetLayer(detonatorLayer);

@@ -1,8 +1,10 @@
 #include "control/HandsLogic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "control/SkinnedMeshRenderer.h"
 #include "control/StateAnimator.h"
@@ -48,6 +50,14 @@ void HandsLogic::Awake() {
     bombTransforms[static_cast<size_t>(k)] = model != nullptr ? &model->node() : nullptr;
   }
   col_detonator = rend_detonator != nullptr ? rend_detonator->node().GetComponent<MeshCollider>() : nullptr;
+  std::vector<MeshRenderer*> all;
+  node().GetComponentsInChildren<MeshRenderer>(all, true);
+  bodyRenderers_.clear();
+  for (MeshRenderer* renderer : all) {
+    const bool held = std::find(rend_bombs.begin(), rend_bombs.end(), renderer) != rend_bombs.end() ||
+                      std::find(rend_bomb_decors.begin(), rend_bomb_decors.end(), renderer) != rend_bomb_decors.end();
+    if (!held && renderer != rend_detonator) bodyRenderers_.push_back(renderer);
+  }
   OfferThrowOrigin();
 }
 
@@ -119,7 +129,46 @@ int HandsLogic::CurrentBombCount() const {
   return bombs->currentBombs[static_cast<size_t>(stackID)].bombCount;
 }
 
+void HandsLogic::SetBodyShown(bool shown) {
+  for (MeshRenderer* renderer : bodyRenderers_) renderer->SetEnabled(shown);
+}
+
+bool HandsLogic::HandsShown() const {
+  for (const MeshRenderer* renderer : bodyRenderers_) {
+    if (renderer->enabled() && renderer->mesh() != nullptr) return true;
+  }
+  for (int k = 0; k < kKinds; ++k) {
+    if (BombShown(k)) return true;
+  }
+  return DetonatorShown();
+}
+
+void HandsLogic::PutAway() { SetBodyShown(false); }
+
+void HandsLogic::FitToView(float verticalFov, float aspect) {
+  // The phone the poses were made for: a 9:16 screen, which gets a 64-degree view.
+  constexpr float kPosedAspect = 9.0f / 16.0f;
+  constexpr float kPosedFov = 64.0f;
+  if (verticalFov <= 0.0f || aspect <= 0.0f) return;
+  const float posedHalfHeight = std::tan(glm::radians(kPosedFov) * 0.5f);
+  const float halfHeight = std::tan(glm::radians(verticalFov) * 0.5f);
+  const float tall = halfHeight / posedHalfHeight;                            // the height's reach at a depth
+  const float wide = halfHeight * aspect / (posedHalfHeight * kPosedAspect);  // the width's
+  for (size_t i = 0; i < handPlaces.size(); ++i) {
+    Node* place = handPlaces[i];
+    if (place == nullptr) continue;
+    const glm::vec3 rest = restPoses[i];
+    // At rest the hand stands at the same share of the width and the height, as big against
+    // the height as on the phone: scaled by TALL about the place, which moves to make up.
+    const glm::vec3 wanted(rest.x * wide, rest.y * tall, rest.z);
+    place->SetLocalScale(glm::vec3(tall));
+    place->SetLocalPosition(wanted - rest * tall);
+  }
+}
+
 void HandsLogic::PrepareHands() {
+  CancelInvoke("PutAway");
+  SetBodyShown(true);
   for (int k = 0; k < kKinds; ++k) SetBombShown(k, false);
   SetDetonatorShown(false);
   if (const SkinsManager* skins = SkinsManager::Instance) {
@@ -250,6 +299,17 @@ void HandsLogic::HideHands(bool prewarm) {
     }
   }
   enableLerp = false;
+  // What the hands held goes at once: a detonator left up would stand over the next screen.
+  CancelInvoke("HandsIdle");
+  SetDetonatorShown(false);
+  for (int k = 0; k < kKinds; ++k) SetBombShown(k, false);
+  isDetonator = false;
+  CancelInvoke("PutAway");
+  if (prewarm) {
+    PutAway();
+  } else {
+    Invoke("PutAway", &HandsLogic::PutAway, kPutAwayTime);
+  }
 }
 
 Node* HandsLogic::BombTransform() const {

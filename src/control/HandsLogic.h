@@ -55,6 +55,13 @@ class HandsLogic : public Component, public BombManager::ThrowOrigin {
   MeshCollider* col_detonator = nullptr;
   /// The anchor the hands trail (set in the scene; a sibling of the hands under the camera).
   Node* floatTransform = nullptr;
+  /// Each hand's place (its parent under the hands, set in the scene) and where its rest pose
+  /// stands in it: FitToView moves and scales the places so the hands keep their share of
+  /// the screen whatever its shape.
+  std::array<Node*, 2> handPlaces{};
+  std::array<glm::vec3, 2> restPoses{};
+  /// Seconds the lowering takes before the hands are put away (drawn no more).
+  static constexpr float kPutAwayTime = 0.5f;
 
   Node* thisTransform = nullptr;
   glm::vec3 curPos{0.0f};
@@ -83,8 +90,15 @@ class HandsLogic : public Component, public BombManager::ThrowOrigin {
   void SetDetonator();
   void SetNoBombs();
   void FinishSuccess();
-  /// Lowers the hands; with PREWARM at once.
+  /// Lowers the hands and puts them away (nothing of them is drawn once they are down, the
+  /// detonator and the held bomb at once); with PREWARM all at once.
   void HideHands(bool prewarm);
+  /// Places the hands for a camera of VERTICALFOV degrees on a screen of ASPECT (width over
+  /// height): they stand at the bottom corners as on the phone they were posed for, at the same
+  /// share of the screen's height, so the HUD between them stays clear of them.
+  void FitToView(float verticalFov, float aspect);
+  /// Some part of the hands is drawn (a glove, a sleeve, the detonator, a held bomb).
+  bool HandsShown() const;
   void HandsIdle();
   void ShowBomb();
   /// The point the held kind is thrown from (nullptr without hands content).
@@ -101,9 +115,13 @@ class HandsLogic : public Component, public BombManager::ThrowOrigin {
   void Fire(int hand, std::string_view name);
   void Throw(int hand, std::string_view name);
   void SetDetonatorShown(bool shown);
+  void SetBodyShown(bool shown);
+  void PutAway();
   void SetBombShown(int kind, bool shown);
   int CurrentBombCount() const;
   static int AnimKind(int kind);
+
+  std::vector<MeshRenderer*> bodyRenderers_;  ///< gloves, sleeves and their model changes
 };
 
 }  // namespace td

@@ -15,6 +15,8 @@ constexpr const char* kLayers = "Config/layers";
 constexpr const char* kSkinCatalogue = "Skins/catalogue";
 constexpr const char* kMeshSuffix = "_mesh";
 constexpr const char* kOffice = "Office/office";
+/// The world map board: its continents, their spots and pictures.
+constexpr const char* kMap = "Map/board";
 
 /// "Worlds/worldNN".
 inline std::string Country(int country) {

@@ -220,6 +220,7 @@ SkinsManager::ActionResult SkinsManager::Action(int type, int id) {
     // Free skins are taken with a tap: owned and worn at once, as a bought one is.
     UnlockSkin(type, id);
     WearSkin(type, id);
+    skinTaken.Raise(type, id);
     return ActionResult::taken;
   }
   TD_ASSERT(GameData::data != nullptr && CurrencyManager::Instance != nullptr);
@@ -228,6 +229,7 @@ SkinsManager::ActionResult SkinsManager::Action(int type, int id) {
   CurrencyManager::Instance->DeductCoins(price);
   UnlockSkin(type, id);
   WearSkin(type, id);
+  skinBought.Raise(type, id, price);
   return ActionResult::bought;
 }
 

@@ -70,6 +70,10 @@ class SkinsManager : public Component {
   Event<int, int> skinUnlocked;
   /// Skin (type, id) is worn from now on.
   Event<int, int> skinWorn;
+  /// The tile's action paid for skin (type, id) with PRICE coins (after it was owned and worn).
+  Event<int, int, int> skinBought;
+  /// The tile's action took free skin (type, id) (after it was owned and worn).
+  Event<int, int> skinTaken;
 
   /// Publishes the manager and asks the content for the catalogue; until it arrives every type
   /// has skin 0, a plain material that keeps the models' own shades.

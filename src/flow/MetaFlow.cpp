@@ -2,6 +2,7 @@
 
 #include "analytics/EconomyEvents.h"
 #include "core/GameData.h"
+#include "levels/MapManager.h"
 #include "meta/OfficeManager.h"
 #include "meta/OfficeRoom.h"
 #include "meta/UpgradeManager.h"
@@ -28,8 +29,13 @@ void MetaFlow::OnDestroy() {
     offices_->incomeCollected.Disconnect(this);
     offices_->officeHidden.Disconnect(this);
   }
+  if (map_ != nullptr && MapManager::Instance == map_) {
+    map_->countryBought.Disconnect(this);
+    map_->countrySlotsFilled.Disconnect(this);
+  }
   upgrades_ = nullptr;
   offices_ = nullptr;
+  map_ = nullptr;
   if (Instance == this) Instance = nullptr;
 }
 
@@ -44,6 +50,11 @@ void MetaFlow::Connect() {
     offices_->furnitureBought.Connect<&MetaFlow::OnFurnitureBought>(this);
     offices_->incomeCollected.Connect<&MetaFlow::OnIncomeCollected>(this);
     offices_->officeHidden.Connect<&MetaFlow::OnScreenClosed>(this);
+  }
+  if (map_ == nullptr && MapManager::Instance != nullptr) {
+    map_ = MapManager::Instance;
+    map_->countryBought.Connect<&MetaFlow::OnCountryBought>(this);
+    map_->countrySlotsFilled.Connect<&MetaFlow::OnCountrySlotsFilled>(this);
   }
 }
 
@@ -67,6 +78,18 @@ void MetaFlow::OnFurnitureBought(int room) {
 void MetaFlow::OnIncomeCollected(int room) {
   SavePayment(room);
   EconomyEvents::IncomeTaken("office", room, "gems", offices_->IncomeValue(room));
+}
+
+void MetaFlow::OnCountryBought(int country, int price) {
+  SavePayment(country);
+  EconomyEvents::Purchase("map_country", country, -1, "coins", price);
+  EconomyEvents::UnlockTaken("country", country);
+}
+
+void MetaFlow::OnCountrySlotsFilled(int) {
+  // The new country's levels are chosen: a restart finds them in its slots.
+  if (GameData::data != nullptr && !GameData::data->Save(false))
+    Log::Warning("MetaFlow: the new country's levels could not be saved now; the next save retries them");
 }
 
 void MetaFlow::SavePayment(int) {

@@ -1,13 +1,15 @@
 // MetaFlow: what happens between the meta screens and the rest of the game. Every purchase on
-// them (a bomb upgrade, a piece of office furniture) and every income collected is saved the
-// moment it is paid, in one transaction with the payment; closing the upgrades or the offices
-// returns to the menu.
+// them (a bomb upgrade, a piece of office furniture, a country on the world map) and every
+// income collected is saved the moment it is paid, in one transaction with the payment (a
+// country's new level slots once more when they are filled); closing the upgrades or the
+// offices returns to the menu.
 #pragma once
 
 #include "platform/scene/Component.h"
 
 namespace td {
 
+class MapManager;
 class OfficeManager;
 class UpgradeManager;
 
@@ -30,12 +32,15 @@ class MetaFlow : public Component {
   void OnUpgradeBought(int kind);
   void OnFurnitureBought(int room);
   void OnIncomeCollected(int room);
+  void OnCountryBought(int country, int price);
+  void OnCountrySlotsFilled(int country);
   void SavePayment(int what);
   void OnScreenClosed();
 
   // What is listened to (not owned); each is forgotten when it goes.
   UpgradeManager* upgrades_ = nullptr;
   OfficeManager* offices_ = nullptr;
+  MapManager* map_ = nullptr;
 };
 
 }  // namespace td

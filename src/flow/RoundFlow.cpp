@@ -14,6 +14,7 @@
 #include "round/LevelInfo.h"
 #include "round/PerfectLogic.h"
 #include "round/bombs/BombManager.h"
+#include "screens/RewardAnimationHUD.h"
 #include "ui/HelpLogic.h"
 #include "ui/MainMenu.h"
 
@@ -130,6 +131,7 @@ void RoundFlow::OnStackSelected(BombType type) {
 void RoundFlow::OnRoundWentLive(float levelHeight) { CameraFollow::SetHeight(levelHeight); }
 
 void RoundFlow::OnRoundFinished(float progress, bool won) {
+  if (HelpLogic::Instance != nullptr) HelpLogic::Instance->RoundEnded();
   // The save point of a round: paid and on disk before anything shows it.
   if (GameResults::Instance != nullptr) {
     // The level played, before a win moves its slot on.
@@ -151,7 +153,11 @@ void RoundFlow::OnRoundFinished(float progress, bool won) {
   if (PerfectLogic::Instance != nullptr && PerfectLogic::IsNearMiss(progress, won)) {
     PerfectLogic::Instance->ShowNearMiss();
   }
-  if (!won) return;
+  if (!won) {
+    // The round is over: nothing of the hands, the detonator least of all, stays over the results.
+    if (HandsLogic* hands = Hands()) hands->HideHands(false);
+    return;
+  }
   if (ControlManager* input = Input()) input->PauseInput(IngameLogic::kSuccessInputPause);
   if (HandsLogic* hands = Hands()) hands->FinishSuccess();
 }
@@ -179,6 +185,8 @@ void RoundFlow::OnBigDetonation() {
 }
 
 void RoundFlow::OnResultsDue() {
+  // The win's thumbs-up has been seen; the card comes up over a view without hands.
+  if (HandsLogic* hands = Hands()) hands->HideHands(false);
   if (GameResults::Instance != nullptr) GameResults::Instance->ShowResults();
 }
 
@@ -217,6 +225,8 @@ void RoundFlow::OnLevelStackShown(bool changedSlot) {
 }
 
 void RoundFlow::OnMenuDue() {
+  // The results' reward icons are theirs: none flies on over the loading screen or the menu.
+  if (RewardAnimationHUD::Instance != nullptr) RewardAnimationHUD::Instance->HideRewards();
   if (MainMenu::Instance != nullptr) MainMenu::Instance->ShowMenu();
   if (ServiceManager::Instance != nullptr) ServiceManager::Instance->GameFinish();
 }

@@ -1,5 +1,6 @@
 #include "flow/SkinsFlow.h"
 
+#include "analytics/EconomyEvents.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
 #include "platform/system/Assert.h"
@@ -12,6 +13,8 @@ void SkinsFlow::Awake() {
   TD_ASSERT(skins_ != nullptr);
   skins_->skinUnlocked.Connect<&SkinsFlow::OnSkinChanged>(this);
   skins_->skinWorn.Connect<&SkinsFlow::OnSkinChanged>(this);
+  skins_->skinBought.Connect<&SkinsFlow::OnSkinBought>(this);
+  skins_->skinTaken.Connect<&SkinsFlow::OnSkinTaken>(this);
   screen_ = SkinsScreen::Instance;
   if (screen_ != nullptr) screen_->closed.Connect<&SkinsFlow::OnScreenClosed>(this);
 }
@@ -20,6 +23,8 @@ void SkinsFlow::OnDestroy() {
   if (skins_ != nullptr && SkinsManager::Instance == skins_) {
     skins_->skinUnlocked.Disconnect(this);
     skins_->skinWorn.Disconnect(this);
+    skins_->skinBought.Disconnect(this);
+    skins_->skinTaken.Disconnect(this);
   }
   if (screen_ != nullptr && SkinsScreen::Instance == screen_) screen_->closed.Disconnect(this);
   skins_ = nullptr;
@@ -27,6 +32,17 @@ void SkinsFlow::OnDestroy() {
 }
 
 void SkinsFlow::OnSkinChanged(int, int) { Save(); }
+
+void SkinsFlow::OnSkinBought(int type, int id, int price) {
+  // Saved already when it was owned and worn; the record comes after the save.
+  Save();
+  EconomyEvents::Purchase("skin", id, type, "coins", price);
+}
+
+void SkinsFlow::OnSkinTaken(int, int id) {
+  Save();
+  EconomyEvents::UnlockTaken("skin", id);
+}
 
 void SkinsFlow::OnScreenClosed() { Save(); }
 

@@ -1,6 +1,6 @@
 // SkinsFlow: the skins' save points. A skin bought, taken or won is saved the moment it is
 // owned, a skin put on the moment it is worn, and the scroll positions of the grids when the
-// skins screen closes.
+// skins screen closes. A skin bought or taken on the screen is recorded for the economy.
 #pragma once
 
 #include "platform/scene/Component.h"
@@ -21,6 +21,8 @@ class SkinsFlow : public Component {
 
  private:
   void OnSkinChanged(int type, int id);
+  void OnSkinBought(int type, int id, int price);
+  void OnSkinTaken(int type, int id);
   void OnScreenClosed();
   void Save();
 

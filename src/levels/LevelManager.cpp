@@ -185,8 +185,9 @@ void LevelManager::LoadCountry() {
     RequestLayers();
     return;
   }
-  if (!ValidCountry(data->cur_country)) {
-    Log::Warning("LevelManager: country %d does not exist; country %d is loaded", data->cur_country.Get(),
+  if (!ValidCountry(data->cur_country) || LevelCount(data->cur_country) == 0) {
+    // A country without levels is never played (a save from a game with more of them).
+    Log::Warning("LevelManager: country %d has no levels; country %d is loaded", data->cur_country.Get(),
                  kFallbackCountry);
     data->cur_country = kFallbackCountry;
   }
@@ -377,7 +378,10 @@ void LevelManager::ShowLevelStack() {
     CameraFollow::SetHeight(CurLvlInfo->LevelHeight());
     CameraFollow::SetSplineFollow(CurLvlInfo->spline);
   }
-  if (GameHUD::Instance != nullptr) GameHUD::Instance->UpdateBombs();
+  if (GameHUD::Instance != nullptr) {
+    GameHUD::Instance->UpdateBombs();
+    GameHUD::Instance->UpdateSlot();
+  }
   if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   const bool changedSlot = stackChanged;
   if (stackChanged) {

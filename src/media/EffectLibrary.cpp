@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <memory>
 #include <vector>
@@ -48,8 +49,48 @@ std::shared_ptr<Mesh> Puff() {
   return mesh;
 }
 
+// A flat ring in the ground plane, outer radius 0.5, seen from above and below: the shockwave.
+std::shared_ptr<Mesh> Ring() {
+  constexpr int kSegments = 24;
+  constexpr float kInner = 0.4f, kOuter = 0.5f;
+  constexpr float kTau = 6.2831853f;
+  std::vector<glm::vec3> vertices, normals;
+  std::vector<Color32> colors;
+  std::vector<uint32_t> indices;
+  for (int side = 0; side < 2; ++side) {
+    const glm::vec3 up(0.0f, side == 0 ? 1.0f : -1.0f, 0.0f);
+    const uint32_t first = static_cast<uint32_t>(vertices.size());
+    for (int i = 0; i < kSegments; ++i) {
+      const float a = kTau * static_cast<float>(i) / kSegments;
+      const glm::vec3 along(std::cos(a), 0.0f, std::sin(a));
+      for (const float r : {kInner, kOuter}) {
+        vertices.push_back(along * r);
+        normals.push_back(up);
+        colors.push_back(Color32(255));
+      }
+    }
+    for (int i = 0; i < kSegments; ++i) {
+      const uint32_t in0 = first + static_cast<uint32_t>(2 * i), out0 = in0 + 1;
+      const uint32_t in1 = first + static_cast<uint32_t>(2 * ((i + 1) % kSegments)), out1 = in1 + 1;
+      if (side == 0) {
+        indices.insert(indices.end(), {in0, in1, out0, out0, in1, out1});
+      } else {
+        indices.insert(indices.end(), {in0, out0, in1, out0, out1, in1});
+      }
+    }
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "ring";
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetNormals(std::move(normals));
+  mesh->SetColors(std::move(colors));
+  mesh->SetIndices(std::move(indices));
+  return mesh;
+}
+
 struct Assets {
   std::shared_ptr<const Mesh> puff = Puff();
+  std::shared_ptr<const Mesh> ring = Ring();
   std::shared_ptr<const Mesh> chip = primitives::Box(glm::vec3(1.0f, 0.7f, 0.85f), glm::vec4(1.0f));
   std::shared_ptr<const Mesh> spark = primitives::Box(glm::vec3(0.25f, 0.25f, 1.0f), glm::vec4(1.0f));
   // Dust and smoke blend (alpha below 1); fire and sparks glow.
@@ -57,12 +98,14 @@ struct Assets {
   std::shared_ptr<Material> smoke = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "smoke");
   std::shared_ptr<Material> fire = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "fire");
   std::shared_ptr<Material> sparks = std::make_shared<Material>(glm::vec4(1.0f), "sparks");
+  std::shared_ptr<Material> shockwave = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "shockwave");
   std::shared_ptr<Material> chips = std::make_shared<Material>(glm::vec4(1.0f), "fragments");
 
   Assets() {
     fire->SetFloat(kEmission, 1.0f);
     sparks->SetFloat(kEmission, 1.0f);
     smoke->SetFloat(kEmission, 0.15f);
+    shockwave->SetFloat(kEmission, 0.6f);
     dust->SetFloat(kEmission, 0.25f);  // a cloud is lit through, not only on its sunny side
   }
 };
@@ -81,8 +124,8 @@ Gradient Fade(const glm::vec3& from, const glm::vec3& to, float peakAlpha, float
 }
 
 ParticleSystem& AddSystem(Node& node, int maxParticles, const std::shared_ptr<const Mesh>& mesh,
-                          const std::shared_ptr<Material>& material) {
-  ParticleSystem& system = node.AddComponent<ParticleSystem>(maxParticles);
+                          const std::shared_ptr<Material>& material, uint32_t seed = 0) {
+  ParticleSystem& system = node.AddComponent<ParticleSystem>(maxParticles, seed);
   node.AddComponent<ParticleRenderer>(mesh, material);
   return system;
 }
@@ -114,6 +157,8 @@ constexpr std::array<BoomLook, EffectLibrary::kBoomEffects> kBooms = {{
     {1.1f, 16, 14, 22, {1.0f, 0.55f, 0.20f}},   // rocket
     {1.0f, 14, 10, 24, {1.0f, 0.85f, 0.30f}},   // bonus: golden sparks
 }};
+
+constexpr BoomLook kGasLook{1.4f, 24, 16, 12, {0.55f, 0.75f, 1.0f}};  // a gas barrel: blue-hot
 
 void BuildBoom(Node& root, const std::shared_ptr<Assets>& assets, const BoomLook& look) {
   Scene& scene = root.scene();
@@ -148,6 +193,38 @@ void BuildBoom(Node& root, const std::shared_ptr<Assets>& assets, const BoomLook
   sparks.main.startColor = glm::vec4(look.flame, 1.0f);
   sparks.colorOverLifetime.enabled = true;
   sparks.colorOverLifetime.color = Gradient::Linear(glm::vec4(1.0f), glm::vec4(1.0f, 0.4f, 0.1f, 1.0f));
+  // The flash: one white-hot ball, there for a blink before the fireball takes over.
+  Node& flashNode = scene.CreateNode("Flash", &root);
+  // The flash, the shockwave and the column came after the rest: they keep seeds of their own,
+  // so the game's random sequence, and every seeded collapse, is as before them.
+  constexpr uint32_t kFlashSeed = 0x9e3779b9u, kRingSeed = 0x85ebca6bu, kColumnSeed = 0xc2b2ae35u;
+  ParticleSystem& flash = AddSystem(flashNode, 1, assets->puff, assets->fire, kFlashSeed);
+  Configure(flash, 0.2f, 1, {0.12f, 0.16f}, 0.0f, {11.0f * s, 12.0f * s}, 0.0f, 0.0f, 1.5f);
+  flash.shape.radius = 0.0f;
+  flash.main.startColor = glm::vec4(1.0f, 0.97f, 0.85f, 1.0f);
+  flash.colorOverLifetime.enabled = true;
+  flash.colorOverLifetime.color = Fade(glm::vec3(1.0f), glm::vec3(1.0f, 0.8f, 0.4f), 1.0f, 0.3f);
+  // The shockwave: a pale ring racing out flat from the blast and fading as it goes.
+  Node& ringNode = scene.CreateNode("Shockwave", &root);
+  ParticleSystem& ring = AddSystem(ringNode, 1, assets->ring, assets->shockwave, kRingSeed);
+  Configure(ring, 0.2f, 1, {0.4f, 0.45f}, 0.0f, 5.0f * s, 0.0f, 0.0f, 9.0f);
+  ring.main.startRotation = 0.0f;  // flat: the ring lies in the ground plane
+  ring.main.angularSpeed = 0.0f;
+  ring.shape.radius = 0.0f;
+  ring.main.startColor = glm::vec4(1.0f, 0.93f, 0.8f, 1.0f);
+  ring.colorOverLifetime.enabled = true;
+  ring.colorOverLifetime.color = Fade(glm::vec3(1.0f), glm::vec3(0.8f), 0.7f, 0.1f);
+  // The smoke column: dark puffs that keep rising from where the fireball was, long after it.
+  Node& columnNode = scene.CreateNode("Column", &root);
+  ParticleSystem& column = AddSystem(columnNode, 24, assets->puff, assets->smoke, kColumnSeed);
+  Configure(column, 1.2f, look.smoke / 2, {2.6f, 3.6f}, {4.0f * s, 7.0f * s}, {4.0f * s, 7.0f * s}, -0.25f, 0.9f, 2.6f);
+  column.emission.rateOverTime = 12.0f;
+  column.shape.type = ParticleSystem::ShapeType::cone;
+  column.shape.angle = 12.0f;
+  column.shape.radius = 1.5f * s;
+  column.main.startColor = glm::vec4(0.24f, 0.23f, 0.23f, 1.0f);
+  column.colorOverLifetime.enabled = true;
+  column.colorOverLifetime.color = Fade(glm::vec3(0.6f), glm::vec3(1.0f), 0.7f, 0.45f);
   root.AddComponent<ParticleItem>();
 }
 
@@ -185,7 +262,7 @@ EffectTemplate EffectLibrary::RubbleDust() {
 
 EffectTemplate EffectLibrary::GasExplosion() {
   std::shared_ptr<Assets> assets = SharedAssets();
-  return [assets](Node& root) { BuildBoom(root, assets, BoomLook{1.4f, 24, 16, 12, {0.55f, 0.75f, 1.0f}}); };
+  return [assets](Node& root) { BuildBoom(root, assets, kGasLook); };
 }
 
 EffectTemplate EffectLibrary::Boom(int id) {
@@ -236,6 +313,11 @@ void EffectLibrary::Fill(ParticleManager& manager) {
   manager.objs_boom.clear();
   for (int id = 0; id < kBoomEffects; ++id) manager.objs_boom.push_back(Boom(id));
   manager.objs_break = Fragments();
+  // A flash reaches about twice as far as the blast that makes it.
+  constexpr float kFlashReach = 45.0f;
+  manager.boomFlashReach.clear();
+  for (const BoomLook& look : kBooms) manager.boomFlashReach.push_back(kFlashReach * look.scale);
+  manager.gasFlashReach = kFlashReach * kGasLook.scale;
 }
 
 }  // namespace td

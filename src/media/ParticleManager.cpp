@@ -5,8 +5,10 @@
 #include "media/ParticleItem.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 
 namespace td {
@@ -16,6 +18,8 @@ ParticleManager* ParticleManager::Instance = nullptr;
 void ParticleManager::Awake() {
   Instance = this;
   thisTransform = &node();
+  render_ = scene().GetSystem<RenderSystem>();
+  ShowFlash();  // the flash's slots are made now, so no flash in a round makes one
   prts.clear();
   prts_boom.clear();
   for (size_t i = 0; i < objs.size(); ++i) {
@@ -33,6 +37,42 @@ void ParticleManager::Awake() {
 
 void ParticleManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
+  if (render_ != nullptr && flashReach_ > 0.0f) {
+    flashAge_ = kFlashTime;
+    ShowFlash();
+  }
+}
+
+void ParticleManager::Update() {
+  if (flashReach_ <= 0.0f) return;
+  // Game time: a slowed blast keeps its flash longer.
+  flashAge_ += Time::deltaTime();
+  ShowFlash();
+  if (flashAge_ >= kFlashTime) flashReach_ = 0.0f;
+}
+
+float ParticleManager::FlashLeft() const {
+  if (flashReach_ <= 0.0f || flashAge_ >= kFlashTime) return 0.0f;
+  const float left = 1.0f - flashAge_ / kFlashTime;
+  return left * left;
+}
+
+void ParticleManager::Flash(const glm::vec3& position, float reach) {
+  if (reach <= 0.0f) return;
+  flashAt_ = position;
+  flashReach_ = reach;
+  flashAge_ = 0.0f;
+  ShowFlash();
+}
+
+void ParticleManager::ShowFlash() {
+  if (render_ == nullptr) return;
+  // The values are set, never cleared: a global set again keeps its slot and allocates nothing.
+  const float left = FlashLeft();
+  RenderSettings& settings = render_->settings();
+  constexpr glm::vec3 kFlashColor(1.0f, 0.78f, 0.45f);
+  settings.SetGlobalVector(shader_globals::kFlashLight, glm::vec4(flashAt_, left > 0.0f ? flashReach_ : 0.0f));
+  settings.SetGlobalVector(shader_globals::kFlashColor, glm::vec4(kFlashColor * kFlashStrength * left, 1.0f));
 }
 
 std::vector<ParticleItem*> ParticleManager::MakeCopies(const EffectTemplate& effect, int count, const char* folderName,
@@ -69,6 +109,7 @@ void ParticleManager::PlayParticle(const glm::vec3& position, int id, float scal
   ++particleRequests;
   if (id >= 0 && id < kEffectCount) ++effectPlays[static_cast<size_t>(id)];
   lastParticlePosition = position;
+  if (id == kGasExplosion) Flash(position, gasFlashReach);
   if (id < 0 || id >= static_cast<int>(prts.size())) return;
   ParticleItem* item = Next(prts[static_cast<size_t>(id)], ids[static_cast<size_t>(id)]);
   if (item == nullptr) return;
@@ -81,6 +122,7 @@ void ParticleManager::PlayBoom(const glm::vec3& position, int id) {
   ++boomRequests;
   lastBoomId = id;
   lastBoomPosition = position;
+  if (id >= 0 && id < static_cast<int>(boomFlashReach.size())) Flash(position, boomFlashReach[static_cast<size_t>(id)]);
   if (id < 0 || id >= static_cast<int>(prts_boom.size())) return;
   ParticleItem* item = Next(prts_boom[static_cast<size_t>(id)], ids_boom[static_cast<size_t>(id)]);
   if (item == nullptr) return;

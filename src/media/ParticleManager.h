@@ -18,6 +18,7 @@ class Material;
 class Mesh;
 class Node;
 class ParticleItem;
+class RenderSystem;
 
 /// Builds one copy of an effect on ROOT (a fresh node under its group's folder): a
 /// ParticleItem with its systems and renderers. Called only while the manager wakes.
@@ -42,9 +43,18 @@ class ParticleManager : public Component {
   EffectTemplate objs_break;              ///< the fragment effect
   int maxCount = 3;                       ///< copies of each general and explosion effect
   int breakMaxCount = 64;                 ///< copies of the fragment effect: a collapse breaks a few cells a frame
+  /// How far the flash of each explosion id, and of a gas barrel, lights the scene around it
+  /// (world units; 0 or missing: no flash).
+  std::vector<float> boomFlashReach;
+  float gasFlashReach = 0.0f;
+  /// Seconds a flash takes to die away, and its light at its brightest (times the sun's).
+  static constexpr float kFlashTime = 0.3f;
+  static constexpr float kFlashStrength = 2.2f;
 
   void Awake() override;
   void OnDestroy() override;
+  /// The flash dies away.
+  void Update() override;
 
   /// The next copy of general effect ID moves to POSITION and restarts. Unknown ids are ignored.
   void PlayParticle(const glm::vec3& position, int id);
@@ -75,8 +85,18 @@ class ParticleManager : public Component {
   glm::vec3 lastParticlePosition{0.0f};
   glm::vec3 lastBoomPosition{0.0f};
   glm::vec3 lastBreakPosition{0.0f};
+  /// The light of the last flash now, as a share of its brightest (0: none shows).
+  float FlashLeft() const;
 
  private:
+  void Flash(const glm::vec3& position, float reach);
+  /// The flash's light as the renderer reads it (a headless scene has no renderer: no light).
+  void ShowFlash();
+
+  RenderSystem* render_ = nullptr;
+  glm::vec3 flashAt_{0.0f};
+  float flashReach_ = 0.0f;
+  float flashAge_ = kFlashTime;
   std::vector<ParticleItem*> MakeCopies(const EffectTemplate& effect, int count, const char* folderName, int id);
   static ParticleItem* Next(std::vector<ParticleItem*>& copies, int& counter);
 };

@@ -132,7 +132,15 @@ void WeatherManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void WeatherManager::RandomWeather() { SetWeather(static_cast<Weather>(scene().random().Range(0, kWeatherCount))); }
+void WeatherManager::RandomWeather() {
+  SetWeather(fixed_ >= 0 ? static_cast<Weather>(fixed_)
+                         : static_cast<Weather>(scene().random().Range(0, kWeatherCount)));
+}
+
+void WeatherManager::FixWeather(Weather weather) {
+  fixed_ = static_cast<int>(weather);
+  SetWeather(weather);
+}
 
 void WeatherManager::SetWeather(Weather weather_id) {
   const int index = static_cast<int>(weather_id);

@@ -32,8 +32,11 @@ class WeatherManager : public Component {
   /// Adds the weather animator, with a state for each weather, to NODE (before it wakes).
   static WeatherAnimator& BuildAnimator(Node& node);
 
-  /// SetWeather with a random weather, any of the five.
+  /// SetWeather with a random weather, any of the five (or the fixed one, when there is one).
   void RandomWeather();
+  /// Every later visit shows WEATHER instead of a random one, from now on (a check run's
+  /// choice, for pictures of one time of day).
+  void FixWeather(Weather weather);
   /// Plays the weather's animator state from its start and shows its sky and reflection maps.
   void SetWeather(Weather weather_id);
   /// Shows the sky and reflection maps of the current weather again (a country's load shows
@@ -60,6 +63,7 @@ class WeatherManager : public Component {
  private:
   RenderSystem* render_ = nullptr;
   Weather weather_ = Weather::day;
+  int fixed_ = -1;  ///< the weather every visit shows, or -1 for a random one
 };
 
 }  // namespace td

@@ -217,7 +217,9 @@ void ObjectBreakCells::OnCollisionExit(const Collision& collision) {
 }
 
 bool ObjectBreakCells::IsSupported() const {
-  return support_ != nullptr && support_->enabled() && support_->node().activeInHierarchy();
+  if (support_ == nullptr || !support_->enabled() || !support_->node().activeInHierarchy()) return false;
+  const Rigidbody* body = support_->attachedRigidbody();
+  return body == nullptr || body->isKinematic();  // a support that has begun to fall bears nothing
 }
 
 float ObjectBreakCells::Velocity() { return rb != nullptr ? glm::length(rb->velocity()) : 0.0f; }
@@ -248,6 +250,10 @@ void ObjectBreakCells::Update() {
   timer += Time::deltaTime();
   if (timer <= kSleepCheck) return;
   timer = 0.0f;
+  // A frozen cell still on the support it came to rest on is held by it, whatever lies under
+  // its centre: a cell resting on an edge or a corner would otherwise be let fall, nudge a
+  // little and freeze again, over and over, and the pile would creep.
+  if (frozen_ && IsSupported()) return;
   const LayerMasks* masks = parentBreak != nullptr ? parentBreak->layerMasks() : nullptr;
   const uint32_t mask = masks != nullptr ? masks->layerMaskObject : 0u;
   const int hits = world != nullptr ? world->Raycast(thisTransform->position(), StaticValues::RaycastDirections[4],

@@ -86,7 +86,8 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   bool IsFrozen() const { return frozen_; }
   bool IsCrumbling() const { return crumbling_; }
   /// Lying on something that does not move: the ground, a standing piece or frozen rubble
-  /// (the last such contact from below that has not ended, and whose collider is still on).
+  /// (the last such contact from below that has not ended, whose collider is still on and has
+  /// not begun to fall). A frozen cell so supported stays frozen.
   bool IsSupported() const;
   Rigidbody* body() const { return rb; }
   ObjectBreak* ParentBreak() const { return parentBreak; }

@@ -131,6 +131,12 @@ void GameHUD::Bind() {
     std::snprintf(path, sizeof(path), "Panel/Tasks/Gift%d", i);
     img_country_gift_icons[static_cast<size_t>(i)] = Widget<UIImage>(hud, path);
   }
+  Node* menu = ScreenNode(UIManager::id::MenuMain);
+  for (int i = 0; i < kBombSlots; ++i) {
+    char path[32];
+    std::snprintf(path, sizeof(path), "Panel/Slots/Slot%d", i);
+    img_slots[static_cast<size_t>(i)] = Widget<UIImage>(menu, path);
+  }
 }
 
 void GameHUD::ShowGameHUD() {
@@ -161,9 +167,29 @@ void GameHUD::ShowStars(bool value) {
   anim_stars->Play(value ? "show" : "off", 0, 0.0f);
 }
 
+void GameHUD::UpdateSlot() {
+  const GameData* state = GameData::data;
+  if (state == nullptr) return;
+  const int country = state->cur_country.Get();
+  const int slot = country >= 0 && country < static_cast<int>(state->cur_stack_id.size())
+                       ? state->cur_stack_id[static_cast<size_t>(country)]
+                       : -1;
+  constexpr float kDim = 0.45f;        // the other slots' dots
+  constexpr float kShownSize = 30.0f;  // canvas units: the shown slot's dot
+  constexpr float kOtherSize = 20.0f;
+  for (int i = 0; i < kBombSlots; ++i) {
+    UIImage* dot = img_slots[static_cast<size_t>(i)];
+    if (dot == nullptr) continue;
+    const bool shown = i == slot;
+    dot->color = glm::vec4(1.0f, 1.0f, 1.0f, shown ? 1.0f : kDim);
+    if (RectTransform* rect = dot->rectTransform()) rect->sizeDelta = glm::vec2(shown ? kShownSize : kOtherSize);
+  }
+}
+
 void GameHUD::UpdateLevel() {
   const GameData* state = GameData::data;
   if (state == nullptr) return;
+  UpdateSlot();
   char term[16];
   std::snprintf(term, sizeof(term), "cntr%02d", state->cur_country.Get());
   if (text_country != nullptr) text_country->SetText(Term(term));
@@ -185,6 +211,7 @@ void GameHUD::UpdateLevelTask() {
   const int tasks = country >= 0 && country < static_cast<int>(state->daily_tasks.size())
                         ? state->daily_tasks[static_cast<size_t>(country)]
                         : 0;
+  int shown = 0;
   for (int i = 0; i < kGiftIcons; ++i) {
     UIImage* icon = img_country_gift_icons[static_cast<size_t>(i)];
     if (icon == nullptr) continue;
@@ -193,6 +220,27 @@ void GameHUD::UpdateLevelTask() {
       icon->SetSprite(look < 0 ? kChestIcon : spr_gift[static_cast<size_t>(look)]);
     } else {
       icon->node().SetActive(TaskExtraIconsShown(tasks));
+    }
+    shown += icon->node().activeSelf() ? 1 : 0;
+  }
+  // The icons that show stand in the middle of their row, at the spacing the layout gives the
+  // first two.
+  const UIImage* first = img_country_gift_icons[0];
+  const UIImage* second = img_country_gift_icons[1];
+  if (first == nullptr || second == nullptr || first->rectTransform() == nullptr || second->rectTransform() == nullptr)
+    return;
+  const float spacing = second->rectTransform()->anchoredPosition.x - first->rectTransform()->anchoredPosition.x;
+  int at = 0;
+  for (UIImage* icon : img_country_gift_icons) {
+    if (icon == nullptr || !icon->node().activeSelf() || icon->rectTransform() == nullptr) continue;
+    icon->rectTransform()->anchoredPosition.x =
+        spacing * (static_cast<float>(at++) - 0.5f * static_cast<float>(shown - 1));
+  }
+  // The row's backing as wide as what it holds, with the margin the layout gives its ends.
+  if (Node* row = first->node().parent()) {
+    if (RectTransform* backing = row->GetComponent<RectTransform>()) {
+      const float margin = std::max(0.0f, backing->sizeDelta.y - first->rectTransform()->sizeDelta.y);
+      backing->sizeDelta.x = spacing * static_cast<float>(shown - 1) + first->rectTransform()->sizeDelta.x + margin;
     }
   }
 }

@@ -57,6 +57,8 @@ class GameHUD : public Component {
 
   void UpdateLevel();
   void UpdateLevelTask();
+  /// The three dots between the menu's arrows: the slot shown now stands out.
+  void UpdateSlot();
   /// The bomb-stack panel from the level that is loaded.
   void UpdateBombs();
   /// The bomb stacks of the level shown, which UpdateBombs draws: handed in by level loading
@@ -93,6 +95,7 @@ class GameHUD : public Component {
   std::vector<UIImage*> img_bombs_icons;
   std::vector<Label*> text_bombs;
   std::array<UIImage*, kGiftIcons> img_country_gift_icons{};
+  std::array<UIImage*, kBombSlots> img_slots{};  ///< the menu's slot dots
 
   /// The tint that stands for a bomb kind where it has no icon yet.
   static glm::vec4 BombColor(int bombType);

@@ -72,4 +72,12 @@ glm::vec3 RewardAnimationHUD::PositionOf(const Node& widget) const {
   return {centre.x / scale, centre.y / scale, 0.0f};
 }
 
+void RewardAnimationHUD::HideRewards() {
+  for (auto* pool : {&reward_coins, &reward_gems}) {
+    for (RewardAnimationIcon* icon : *pool) {
+      if (icon != nullptr && icon->node().activeSelf()) icon->Hide();
+    }
+  }
+}
+
 }  // namespace td

@@ -34,6 +34,9 @@ class RewardAnimationHUD : public Component {
   void ShowRewardCoins(int count, const glm::vec3& position);
   void ShowRewardGems(int count, const glm::vec3& position);
 
+  /// Every icon still showing goes at once (the screen they belonged to has gone).
+  void HideRewards();
+
   /// Where WIDGET's centre lies in this canvas's units (after a layout pass).
   glm::vec3 PositionOf(const Node& widget) const;
 

@@ -62,6 +62,12 @@ void RewardAnimationIcon::Update() {
   SetLocalPosition(SmoothDamp(localPosition(), targetPos, velocity, kSmoothTime, dt));
 }
 
+void RewardAnimationIcon::Hide() {
+  CancelInvoke();
+  isFading = false;
+  Disable();
+}
+
 void RewardAnimationIcon::Disable() {
   SetEnabled(false);
   node().SetActive(false);

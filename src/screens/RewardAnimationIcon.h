@@ -37,6 +37,8 @@ class RewardAnimationIcon : public Component {
   void SetInitPos(const glm::vec3& position);
   /// Starts the drift and the show.
   void StartAnimation();
+  /// Goes at once, mid-drift or mid-fade.
+  void Hide();
   /// The icon's place now (canvas units).
   glm::vec3 localPosition() const;
 

@@ -88,10 +88,16 @@ void UIManager::HideUI(id uiID, bool prewarmed) {
   if (uiID == id::Overlay && Instance != nullptr) Instance->overlayShown.Raise(false);
 }
 
+void UIManager::ScaleFor(CanvasScaler& scaler, bool isTab) {
+  scaler.SetMatchWidthOrHeight(isTab ? 1.0f : 0.0f);
+  // A phone squatter than 9:16 (and not yet a tablet) keeps the whole drawn height.
+  scaler.keepReferenceInside = true;
+}
+
 void UIManager::SetScreen(bool isTab) {
   if (Instance == nullptr) return;
   for (CanvasScaler* scaler : Instance->uiScale) {
-    if (scaler != nullptr) scaler->SetMatchWidthOrHeight(isTab ? 1.0f : 0.0f);
+    if (scaler != nullptr) ScaleFor(*scaler, isTab);
   }
 }
 

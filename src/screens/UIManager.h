@@ -82,8 +82,12 @@ class UIManager : public Component {
   /// Shows or hides the live manager's screen; a screen that is not there is a warning.
   static void ShowUI(id uiID, bool prewarmed);
   static void HideUI(id uiID, bool prewarmed);
-  /// Every scaler of the live manager matches the screen height on a tablet (ISTAB), else the width.
+  /// Every scaler of the live manager matches the screen height on a tablet (ISTAB), else the
+  /// width, but never so wide that the drawn 1080 x 1920 would not fit on the screen (a 2:3 phone
+  /// is scaled by its height, as a tablet is).
   static void SetScreen(bool isTab);
+  /// The scaling rule SetScreen gives every screen, for one scaler.
+  static void ScaleFor(CanvasScaler& scaler, bool isTab);
 
   /// Finds the screens among the root's children (active ones, in hierarchy order), checks that
   /// each id's position holds the screen of that name (else finds it by name, with a warning),

@@ -112,6 +112,10 @@ void HelpLogic::TrackTap() {
   if (isHelp) Hide();
 }
 
+void HelpLogic::RoundEnded() {
+  if (isHelp) Hide();
+}
+
 void HelpLogic::Hide() {
   help1 = help2 = isHelp = false;
   CancelInvoke();

@@ -38,6 +38,9 @@ class HelpLogic : public Component {
   void Show();
   /// A bomb was thrown: the hints go.
   void TrackTap();
+  /// The round is over (a round may end with no throw): the hints go, so they never show over
+  /// the results.
+  void RoundEnded();
 
   /// The hints are up; which one shows.
   bool isHelp = false;

@@ -8,6 +8,7 @@
 #include "core/SkinsManager.h"
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
+#include "levels/MapManager.h"
 #include "media/AudioManager.h"
 #include "media/MusicManager.h"
 #include "media/ShaderManager.h"
@@ -58,6 +59,12 @@ void MainMenu::RegisterActions(ActionRegistry& actions) {
   RegisterAction<&MainMenu::SelectSettings>(actions, "MainMenu.SelectSettings");
   RegisterAction<&MainMenu::NextStack>(actions, "MainMenu.NextStack");
   RegisterAction<&MainMenu::PrevStack>(actions, "MainMenu.PrevStack");
+  actions.Register("MainMenu.UnlockGo", [] {
+    if (MainMenu::Instance != nullptr) MainMenu::Instance->unlockChosen.Raise(true);
+  });
+  actions.Register("MainMenu.UnlockLater", [] {
+    if (MainMenu::Instance != nullptr) MainMenu::Instance->unlockChosen.Raise(false);
+  });
 }
 
 void MainMenu::Awake() { Instance = this; }
@@ -119,6 +126,8 @@ void MainMenu::ShowMenuHud() {
   if (MenuSettings::Instance != nullptr) MenuSettings::Instance->ScheduleCheckFPS(MenuSettings::kMenuCheckDelay);
   blockStart = false;
   ++menuHudShows;
+  // The feature unlocks are checked by the flow above, which may announce one over the menu.
+  menuHudShown.Raise();
 }
 
 void MainMenu::ShowMenuEnvironment() {
@@ -154,7 +163,7 @@ void MainMenu::SelectFeature(Feature feature) {
   PlaySound(kSelectSound);
   // None of the feature screens has its manager in the game yet: the press is heard and the
   // menu stays, rather than hiding the menu with nothing to come back from.
-  static constexpr const char* kNames[] = {"shop", "skins", "map"};
+  static constexpr const char* kNames[] = {"shop"};
   Log::Info("MainMenu: the %s screen is not in the game yet", kNames[static_cast<int>(feature)]);
 }
 
@@ -183,7 +192,18 @@ void MainMenu::SelectUpgrades() {
   UpgradeManager::Instance->ShowUpgrades();
 }
 
-void MainMenu::SelectMap() { SelectFeature(Feature::map); }
+void MainMenu::SelectMap() {
+  PlaySound(kSelectSound);
+  if (blockStart) return;
+  TD_ASSERT(MapManager::Instance != nullptr);
+  // Without its board the map would open on nothing: the menu stays.
+  if (!MapManager::Instance->isBuilt()) {
+    Log::Warning("MainMenu: the world map has no board; it stays closed");
+    return;
+  }
+  OpenFeatureScreen();
+  MapManager::Instance->ShowMap();
+}
 
 void MainMenu::SelectOffice() {
   PlaySound(kSelectSound);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -33,8 +34,14 @@ class MainMenu : public Component {
   void ShowMenu();
   /// Level loading has finished: the first level ever starts at once, else the menu shows.
   void ShowDone();
-  /// The menu screens and the HUD.
+  /// The menu screens and the HUD; then menuHudShown (the feature unlocks are checked on it).
   void ShowMenuHud();
+  /// The menu has shown its screens and HUD.
+  Event<> menuHudShown;
+  /// A button of the unlock announcement over the menu was pressed: true to go to the feature
+  /// now, false for later (the announcements' buttons are the menu's; the unlock flow above
+  /// knows which announcement is up and takes it).
+  Event<bool> unlockChosen;
 
   void SelectPlay();
   void SelectShop();
@@ -55,7 +62,7 @@ class MainMenu : public Component {
   int menuHudShows = 0;   ///< times the menu screens and HUD were shown
 
  private:
-  enum class Feature { shop, skins, map };
+  enum class Feature { shop };
   /// A feature the game does not have yet: the press is heard and the menu stays as it is.
   void SelectFeature(Feature feature);
   /// The menu's screens and the HUD make way for a feature's screen, with the stars counter.

@@ -1,5 +1,6 @@
 #include "ui/ScreenActions.h"
 
+#include "levels/MapManager.h"
 #include "meta/OfficeManager.h"
 #include "meta/UpgradeManager.h"
 #include "rewards/GameResults.h"
@@ -16,6 +17,7 @@ void RegisterScreenActions(ActionRegistry& actions) {
   IngameScreen::RegisterActions(actions);
   UpgradeManager::RegisterActions(actions);
   OfficeManager::RegisterActions(actions);
+  MapManager::RegisterActions(actions);
   SkinsScreen::RegisterActions(actions);
   MenuSettings::RegisterActions(actions);
 }

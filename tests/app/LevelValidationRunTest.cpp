@@ -76,7 +76,7 @@ TEST(LevelValidation, WinnableLevelsPassAndTheirFiguresRepeatForOneSeed) {
   ASSERT_EQ(first.status, 0) << first.errors;
   ASSERT_TRUE(first.report.is_object());
   const nlohmann::json& levels = first.report["levels"];
-  ASSERT_EQ(levels.size(), 3u);
+  ASSERT_EQ(levels.size(), 4u);
   for (const nlohmann::json& level : levels) {
     EXPECT_EQ(level["country"], 0);
     EXPECT_EQ(level["wins"], 2) << level.dump();
@@ -85,7 +85,7 @@ TEST(LevelValidation, WinnableLevelsPassAndTheirFiguresRepeatForOneSeed) {
     EXPECT_EQ(level["bomb_kinds_thrown"], nlohmann::json::array({"gen"}));
     EXPECT_GT(level["frames"].get<int>(), 0);
   }
-  EXPECT_EQ(first.report["summary"]["passing"], 3);
+  EXPECT_EQ(first.report["summary"]["passing"], 4);
 
   const Validation again = Validate(content.path(), "--countries 0 --tries 2 --seed 11");
   ASSERT_TRUE(again.report.is_object());

@@ -8,6 +8,7 @@
 #include "control/CameraFollow.h"
 #include "control/ControlFixture.h"
 #include "core/StaticValues.h"
+#include "levels/MapContinent.h"
 #include "levels/MapCountrySpot.h"
 #include "levels/MapManager.h"
 #include "meta/OfficeManager.h"
@@ -244,10 +245,12 @@ TEST(ControlPick, MenuModesPickTheirObjectsByRay) {
   Chest& chest = chestNode.AddComponent<Chest>();
 
   Node& map = t.scene.CreateNode("Map");
-  Node& spot = t.scene.CreateNode("Spot", &map);
+  Node& continent = t.scene.CreateNode("Continent", &map);
+  continent.AddComponent<MapContinent>();
+  Node& spot = t.scene.CreateNode("Spot", &continent);
   spot.SetLayer(test::kMenuLayer);
-  MapCountrySpot& country = spot.AddComponent<MapCountrySpot>();
-  MapManager& mapManager = map.AddComponent<MapManager>();  // finds its spots as it wakes
+  spot.AddComponent<MapCountrySpot>();
+  map.AddComponent<MapManager>();  // finds its continent and spot as it wakes
   Node& offices = t.scene.CreateNode("Offices");
   Node& room = t.scene.CreateNode("Room", &offices);
   room.AddComponent<OfficeRoom>();
@@ -276,14 +279,14 @@ TEST(ControlPick, MenuModesPickTheirObjectsByRay) {
   const glm::vec2 centre = glm::vec2(t.rig.gameCamera->WorldToScreenPoint(ahead));
   t.control->SetInputID(1);
   spot.AddComponent<BoxCollider>(glm::vec3(8.0f));
-  country.id = 0;
   t.Step();
-  mapManager.TempCountry = -1;
+  state.TempCountry = -1;
+  state.unlock_continents[0] = 0;
   tap(centre);
-  EXPECT_EQ(mapManager.TempCountry, -1) << "an unavailable spot is not selected";
-  country.isAvailable = true;
+  EXPECT_EQ(state.TempCountry, -1) << "a spot of a closed continent is not selected";
+  state.unlock_continents[0] = 1;
   tap(centre);
-  EXPECT_EQ(mapManager.TempCountry, 0);
+  EXPECT_EQ(state.TempCountry, 0);
   spot.SetActive(false);
 
   t.control->SetInputID(2);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <set>
 
 #include "levels/LevelFixture.h"
 #include "round/ObjectBreak.h"
+#include "round/ObjectBreakCells.h"
 #include "round/RubbleBudget.h"
 #include "support/LogCapture.h"
 
@@ -248,6 +250,45 @@ TEST(LevelSlots, ReplacingALevelWhoseRubbleLiesFreeLeavesNoCellBehindAndReserves
   EXPECT_EQ(RubbleBudget::Instance->reserved(), reserved) << "one level stands at a time: room for one";
 }
 
+TEST(LevelSlots, FrozenRubbleLiesWhereItFellUntilTheNextRoundIsPrepared) {
+  ContentTree tree;
+  FullCountry0(tree);
+  LevelGame g(tree.root());
+  LevelManager& m = *g.manager;
+  ASSERT_TRUE(g.Load());
+  g.Simulate(1.5f);
+  m.CurLvlInfo->Begin();
+  g.Simulate(1.2f);
+  for (ObjectBreak* piece : m.CurLvlInfo->breaks) piece->Damage(1000.0f);
+  // The pile settles: every free cell comes to rest and is frozen a second later.
+  RubbleBudget& budget = *RubbleBudget::Instance;
+  auto frozen = [&] {
+    int count = 0;
+    for (const ObjectBreak* piece : m.CurLvlInfo->breaks) {
+      for (const ObjectBreakCells* cell : piece->BreakCells()) count += cell->IsFree() && cell->IsFrozen() ? 1 : 0;
+    }
+    return count;
+  };
+  for (int frame = 0; frame < 1800 && frozen() < budget.freeCount(); ++frame) g.Step();
+  std::vector<std::pair<const ObjectBreakCells*, glm::vec3>> pile;
+  for (const ObjectBreak* piece : m.CurLvlInfo->breaks) {
+    for (const ObjectBreakCells* cell : piece->BreakCells()) {
+      if (cell->IsFree()) pile.emplace_back(cell, cell->node().position());
+    }
+  }
+  ASSERT_GT(pile.size(), 0u);
+  ASSERT_EQ(frozen(), static_cast<int>(pile.size())) << "the whole pile froze";
+  g.Simulate(10.0f);  // the results and a replay's time
+  for (const auto& [cell, at] : pile) {
+    ASSERT_TRUE(cell->IsFree() && cell->IsFrozen()) << "frozen rubble stays";
+    EXPECT_LT(glm::distance(cell->node().position(), at), 1e-3f) << "where it fell";
+  }
+  EXPECT_EQ(budget.burstCount(CellBurst::budget), 0) << "a pile at rest is never taken";
+  ASSERT_TRUE(g.Load());  // the next round's level
+  for (const auto& [cell, at] : pile) EXPECT_FALSE(cell->IsFree()) << "gone with the round";
+  EXPECT_EQ(budget.freeCount(), 0);
+}
+
 TEST(LevelIds, WinningInOrderRefillsTheSlotsWith3Then4Then5) {
   LogCapture log;
   ContentTree tree;
@@ -482,9 +523,10 @@ TEST(LevelFallbacks, CountriesWithoutALevelCountOrOutOfRangeAreNeverReadOutOfBou
     g.manager->CalculateNewLevelID(country, 0, [&] { ++called; });
     EXPECT_EQ(called, 1) << country;  // nothing to store: the caller goes on at once
   }
-  g.data->cur_country = 5;  // neither scenery nor levels nor a level count
+  g.data->cur_country = 5;  // neither scenery nor levels nor a level count: never played
   ASSERT_TRUE(g.Load());
-  EXPECT_EQ(log.Count(LogLevel::warning, "COUNTRY IS EMPTY: Worlds/world05"), 1);
+  EXPECT_EQ(log.Count(LogLevel::warning, "country 5 has no levels; country 0 is loaded"), 1);
+  EXPECT_EQ(g.data->cur_country, 0);
   EXPECT_EQ(g.manager->resourceRequestLvl.path, "Levels/cntr00/lvl0");
   g.data->cur_country = 45;
   ASSERT_TRUE(g.Load());

@@ -210,6 +210,7 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   game.data->cur_lvl_number = 2;
   game.data->stars = 100;
   game.data->unlock_offices[0] = game.data->unlock_offices[1] = game.data->unlock_offices[2] = 1;
+  game.data->unlock_buttons[3] = 1;  // the offices' announcement taken
   // The menu comes once the skin icons are photographed.
   ASSERT_TRUE(game.StepUntil([&] { return game.menu->menuHudShows > 0; }));
   game.Simulate(0.5f);
@@ -222,7 +223,8 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   EXPECT_LT(MetaGame::Alpha(UIManager::id::MenuMain), 0.01f);
   EXPECT_EQ(ControlManager::Instance->input_id, OfficeManager::kOfficeInputMode);
   EXPECT_TRUE(CameraFollow::Instance->isSliding);
-  EXPECT_NEAR(glm::distance(CameraFollow::Instance->thisTransform->position(), game.office->RoomPosition()), 0.0f, 0.5f);
+  EXPECT_NEAR(glm::distance(CameraFollow::Instance->thisTransform->position(), game.office->RoomPosition()), 0.0f,
+              0.5f);
   EXPECT_EQ(game.office->text_rooms.front()->color.a, 0.0f) << "labels hidden at the view's own offset";
   bool playing = false;
   for (const ParticleSystem* system : game.office->prts) playing = playing || system->isPlaying();

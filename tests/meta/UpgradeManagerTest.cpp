@@ -169,6 +169,7 @@ TEST(Upgrades, BombsTakeTheNewPowerAtTheirNextReset) {
 TEST(Upgrades, TheMenuOpensTheScreenAndItsCloseReturnsToTheMenu) {
   MetaGame game("", true);
   game.data->cur_lvl_number = 2;
+  game.data->unlock_buttons[1] = 1;  // the upgrades' announcement taken
   // The menu comes once the skin icons are photographed.
   ASSERT_TRUE(game.StepUntil([&] { return game.menu->menuHudShows > 0; }));
   game.Simulate(0.5f);

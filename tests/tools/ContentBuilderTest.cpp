@@ -40,8 +40,9 @@ TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
   ContentBuilder::Build({TD_RECIPES, a.path(), true});
   ContentBuilder::Build({TD_RECIPES, b.path(), true});
   const auto first = ReadTree(a.path());
-  // Layers, two worlds, three levels and meshes each, the office, the skins.
-  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u + 1u + 1u);
+  // Layers, three worlds, their levels and meshes (four in the first, three in the others), the
+  // office, the skins, the map.
+  EXPECT_EQ(first.size(), 1u + 3u + (4u + 3u + 3u) * 2u + 1u + 1u + 1u);
   EXPECT_EQ(first, ReadTree(b.path()));
   EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
   // A second build into the same tree rewrites nothing.
@@ -80,6 +81,12 @@ TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
       {"skin twins", "test/skins.json", "\"lookStep\": 1", "\"lookStep\": 7", "looks like an earlier one"},
       {"skin anchor", "test/skins.json", "\"decors\": [\"antenna\"", "\"decors\": [\"watch\"",
        "sits on the anchor 'wrist'"},
+      // A country without levels never gets a spot on the map; spots and thresholds keep board order.
+      {"map content", "test/map.json", "\"spots\": []",
+       "\"spots\": [{\"country\": 3, \"at\": [58, -52], \"look\": \"city\", \"price\": 300}]",
+       "country 3 has no levels in the content"},
+      {"map order", "test/map.json", "\"country\": 2,", "\"country\": 1,", "country 2 comes here"},
+      {"map stars", "test/map.json", "\"stars\": 80", "\"stars\": 40", "at least the 50 stars of the one before"},
   };
   for (const Case& c : cases) {
     TempDir recipes, out;

@@ -2,6 +2,7 @@
 // currency bar's rule before the first level, and the reward icons.
 #include <gtest/gtest.h>
 
+#include "control/HandsLogic.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIImage.h"
@@ -48,8 +49,8 @@ TEST(GameHUDView, LevelNumberCountryAndStartLabel) {
   game.hud->UpdateLevel();
   EXPECT_EQ(game.hud->current_lvl, 42);
   EXPECT_EQ(game.hud->text_order->text(), "Level #42");
-  EXPECT_EQ(game.hud->text_country->text(), "Brazil");
-  EXPECT_EQ(game.hud->text_start->text(), "<size=64>Play\n<size=45> Bonus");
+  EXPECT_EQ(game.hud->text_country->text(), "Highspire");
+  EXPECT_EQ(game.hud->text_start->text(), "<size=64>Play\n<size=45> Bonus level");
 }
 
 TEST(GameHUDView, BombPanelPlaysItsCountAndFillsOnlyThoseSlots) {
@@ -120,6 +121,40 @@ TEST(RewardIcons, SmoothDampSettlesWithoutOvershoot) {
   }
   EXPECT_NEAR(at.x, 100.0f, 0.5f);
   EXPECT_NEAR(at.y, -50.0f, 0.25f);
+}
+
+TEST(RoundLeftovers, TheHandsAndTheDetonatorShowOnlyWhileTheRoundIsLive) {
+  struct Case {
+    const char* name;
+    float percent;  ///< of the target broken before the round ends
+  };
+  const Case cases[] = {{"lost", 30.0f}, {"won", 100.0f}};
+  for (const Case& c : cases) {
+    LoopGame game;
+    HandsLogic& hands = *HandsLogic::Instance;
+    game.MakeLevel(10.0f, {{BombManager::BombType::gen, 3, 0}});
+    game.PlayTo(0.0f);
+    game.Simulate(2.0f);
+    EXPECT_TRUE(hands.HandsShown()) << c.name << ": the live round shows them";
+    // A generic bomb is placed and the detonator is up, as a round that ends now has it.
+    hands.ShowDetonator();
+    hands.HandsIdle();
+    ASSERT_TRUE(hands.DetonatorShown()) << c.name;
+    game.ingame->BreakDone(game.ingame->BreaksTotal() * c.percent / 100.0f);
+    game.ingame->RefreshProgress();
+    game.FinishRound();
+    game.Simulate(HandsLogic::kPutAwayTime + 0.2f);
+    EXPECT_FALSE(hands.DetonatorShown()) << c.name << ": the detonator stands over the results";
+    EXPECT_FALSE(hands.HandsShown()) << c.name << ": the hands stand over the results";
+    // Rewards flying to the bar when the card is left go with it: none shows on the next screen.
+    RewardAnimationHUD::Instance->ShowRewardGems(3, {300.0f, 500.0f, 0.0f});
+    game.results->menuDue.Raise();
+    game.Step();
+    for (const auto* icon : RewardAnimationHUD::Instance->reward_gems)
+      EXPECT_FALSE(icon->node().activeSelf()) << c.name;
+    game.Simulate(1.0f);
+    EXPECT_FALSE(hands.HandsShown()) << c.name << ": nor over the menu";
+  }
 }
 
 }  // namespace

@@ -73,11 +73,9 @@ TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChange
   LoopGame game("", true);
   game.data->cur_lvl_number = 3;
   ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart && LoopGame::Alpha(id::MenuMain) > 0.99f; }));
-  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectMap}) {
-    (game.menu->*action)();
-    game.Simulate(0.3f);
-    EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);
-  }
+  game.menu->SelectShop();
+  game.Simulate(0.3f);
+  EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);
   const int slot = game.data->cur_stack_id[0];
   game.menu->NextStack();
   EXPECT_EQ(game.data->cur_stack_id[0], (slot + 1) % 3);

@@ -235,7 +235,7 @@ TEST(SkinsScreen, AFreeSkinIsTakenWithItsActionAndWornWithoutCoins) {
   const int skin = s.FirstOf(kGen, SkinsManager::SkinUnlockType::ads);
   SkinCase& tile = s.Tile(kGen, skin);
   s.Tap(tile);
-  EXPECT_EQ(tile.text->text(), "<sprite=2>Take");
+  EXPECT_EQ(tile.text->text(), "<sprite=2>Unlock");
   s.Act(tile);
   EXPECT_TRUE(s.game.skins->IsOwned(kGen, skin));
   EXPECT_EQ(s.game.skins->WornSkin(kGen), skin);

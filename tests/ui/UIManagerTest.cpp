@@ -208,7 +208,12 @@ TEST_F(Screens, TheScalingRuleFollowsPhoneOrTabletProportions) {
     float match;
     float scale;
   };
-  const Case cases[] = {{{750, 1000}, 1.0f, 1000.0f / 1920}, {{1080, 1920}, 0.0f, 1.0f}, {{540, 960}, 0.0f, 0.5f}};
+  // A 2:3 phone is matched by its width but scaled by its height, so the drawn height fits.
+  const Case cases[] = {{{750, 1000}, 1.0f, 1000.0f / 1920},
+                        {{1080, 1920}, 0.0f, 1.0f},
+                        {{540, 960}, 0.0f, 0.5f},
+                        {{320, 480}, 0.0f, 480.0f / 1920},
+                        {{540, 1170}, 0.0f, 0.5f}};
   for (const Case& c : cases) {
     t.ui.SetScreenSize(c.screen);
     UIManager::SetScreen(c.screen.x / c.screen.y > UIManager::kTabletAspect);

@@ -50,7 +50,8 @@ TEST(UIShowcaseRun, TheScreenshotShowsTheCurrencyBarWithCoinAndGemIcons) {
   const int coin = Count(*image, {bar.x0, bar.y0, kGemsFrom, bar.y1}, [](Color32 p) {
     return p.r > 200 && p.g > 120 && p.g < 215 && p.b < 70;  // deeper than the digits' pale yellow
   });
-  const int gem = Count(*image, {kGemsFrom, bar.y0, kStarsFrom, bar.y1}, [](Color32 p) { return p.b > 180 && p.r < 90; });
+  const int gem =
+      Count(*image, {kGemsFrom, bar.y0, kStarsFrom, bar.y1}, [](Color32 p) { return p.b > 180 && p.r < 90; });
   EXPECT_GT(coin, 200);
   EXPECT_GT(gem, 100);
   // The digits: "1 250" in pale yellow beside the coin, "35" in pale cyan beside the gem.
@@ -61,7 +62,7 @@ TEST(UIShowcaseRun, TheScreenshotShowsTheCurrencyBarWithCoinAndGemIcons) {
                   [](Color32 p) { return p.r > 110 && p.g > 200 && p.b > 230; }),
             200);
   // The play button: orange, in the lower part of the screen.
-  const Color32 play = image->Pixel(150, 960 - 760);
+  const Color32 play = image->Pixel(150, 960 - 820);
   EXPECT_GT(play.r, 230);
   EXPECT_GT(play.g, 120);
   EXPECT_LT(play.b, 60);

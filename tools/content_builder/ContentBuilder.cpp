@@ -9,6 +9,7 @@
 
 #include "content_builder/Archetypes.h"
 #include "content_builder/LevelPlanner.h"
+#include "content_builder/MapBuilder.h"
 #include "content_builder/OfficeBuilder.h"
 #include "content_builder/RecipeDocument.h"
 #include "content_builder/SkinBuilder.h"
@@ -177,6 +178,7 @@ struct CountryOutput {
   WorldData world;
   std::vector<PlannedLevel> levels;
   std::vector<int> stars;        ///< what each level pays on a typical win
+  std::vector<int> coins;        ///< the coins of those wins
   std::vector<int> starsBefore;  ///< a player's estimated stars when each level is first offered
 };
 
@@ -282,6 +284,7 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
     LevelPlanner::AssignBombs(level.level, starsBefore, rules, recipe.seed);
     if (entry.Has("bombs")) ReadBombs(entry["bombs"], level.level);
     out.stars.push_back(LevelPlanner::StarsFor(level.level, rules));
+    out.coins.push_back(LevelPlanner::CoinsFor(level.level, rules));
     if (!testSet && (level.level.pieces.size() < 60 || level.level.pieces.size() > 600)) {
       entry.Fail("archetype '" + recipe.archetype + "' came out with " + std::to_string(level.level.pieces.size()) +
                  " pieces for a target of " + std::to_string(recipe.targetPieces) + " (60 to 600 allowed)");
@@ -324,6 +327,7 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
   files.emplace_back(out / (std::string(paths::kLayers) + ".tdr"), ResourceCodec::Encode(layers));
   const fs::path countryDir = options.testSet ? recipes / "test" : recipes / "countries";
   int entryStars = 0;
+  FirstPass firstPass;  // what the countries' levels pay, for the map's economy
   for (int c = 0; c < kCountries; ++c) {
     const fs::path file = countryDir / ("country" + Two(c) + ".json");
     if (options.testSet && !fs::exists(file)) break;
@@ -337,6 +341,8 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
     for (int k = 0; k < carried && k < static_cast<int>(country.stars.size()); ++k)
       entryStars += country.stars[static_cast<size_t>(k)];
 
+    firstPass.coins.push_back(country.coins);
+    firstPass.stars.push_back(country.stars);
     const std::string where = doc.file();
     // The country names each level's bombs, so choosing a level for a slot loads none.
     country.world.levelBombs.clear();
@@ -384,14 +390,25 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
       }
     }
   }
+  int menuLayer = 0;
+  while (menuLayer < kLayerCount && ((layers.layerMenuItem >> menuLayer) & 1u) == 0) ++menuLayer;
+  if (menuLayer == kLayerCount)
+    throw RecipeError(layersDoc.file() +
+                      ": the menu-item mask names no layer (the office rooms and map spots need one)");
+  // The world map: only countries built above may have a spot on it.
+  {
+    const fs::path file = options.testSet ? recipes / "test" / "map.json" : recipes / "map.json";
+    const RecipeDocument doc = RecipeDocument::Load(file.string());
+    const MapData map = MapBuilder::Build(doc, menuLayer, firstPass, options.testSet, report.mapEconomy);
+    files.emplace_back(out / (std::string(paths::kMap) + ".tdr"), ResourceCodec::Encode(map));
+    report.mapContinents = static_cast<int>(map.continents.size());
+    for (const MapContinentData& continent : map.continents)
+      report.mapSpots += static_cast<int>(continent.spots.size());
+  }
   // The office building; the test set has a small one of its own.
   {
     const fs::path file = options.testSet ? recipes / "test" / "office.json" : recipes / "office.json";
     const RecipeDocument doc = RecipeDocument::Load(file.string());
-    int menuLayer = 0;
-    while (menuLayer < kLayerCount && ((layers.layerMenuItem >> menuLayer) & 1u) == 0) ++menuLayer;
-    if (menuLayer == kLayerCount)
-      throw RecipeError(layersDoc.file() + ": the menu-item mask names no layer (the office rooms need one)");
     const OfficeData office = OfficeBuilder::Build(doc, menuLayer);
     files.emplace_back(out / (std::string(paths::kOffice) + ".tdr"), ResourceCodec::Encode(office));
     report.officeRooms = static_cast<int>(office.rooms.size());

@@ -1,11 +1,14 @@
 // ContentBuilder: reads the recipes under content/ and writes the resource tree: the layer
-// table, four countries' scenery, every level with its static mesh, and the skin catalogue. The same recipes give
+// table, four countries' scenery, every level with its static mesh, the office, the world map
+// and the skin catalogue. The same recipes give
 // the same bytes. A bad recipe throws RecipeError naming the file and line; content that
 // fails the content checks is reported the same way and nothing is left half written.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "content_builder/MapBuilder.h"
 
 namespace td {
 
@@ -40,7 +43,10 @@ struct BuildReport {
   long bigPieces = 0;                               ///< pieces whose half-diagonal is 15 or more (dust and haptics)
   float shortestPiece = 1e9f, longestPiece = 0.0f;  ///< longest sides: the smallest and the largest
   int officeRooms = 0;
-  int officeFurniture = 0;       ///< pieces over all the office's rooms
+  int officeFurniture = 0;  ///< pieces over all the office's rooms
+  int mapContinents = 0;
+  int mapSpots = 0;
+  MapEconomy mapEconomy;         ///< the board's prices and thresholds in a player's rounds and levels
   std::vector<LevelLine> lines;  ///< every level, in play order
 };
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-
 #include <glm/geometric.hpp>
+#include <memory>
 
 #include "content_builder/MeshBuilder.h"
 
@@ -15,7 +14,7 @@ constexpr float G = Archetypes::kGroundLevel;
 constexpr float kPlinthMargin = 10.0f;  // pavement around the building's bounds
 constexpr int kScaleSteps = 64;         // scales tried when sizing a building
 constexpr int kPathPoints = 16;
-constexpr float kPathHeight = 4.0f;     // the rig rides this high; the round lifts it further
+constexpr float kPathHeight = 4.0f;  // the rig rides this high; the round lifts it further
 constexpr float kLiquidRadius = 1.2f;
 
 std::unique_ptr<StructureBuilder> BuildAt(const LevelRecipe& recipe, const MaterialTable& materials, float scale,
@@ -83,9 +82,12 @@ float LevelPlanner::BreakTotal(const LevelData& level) {
   return total;
 }
 
+int LevelPlanner::CoinsFor(const LevelData& level, const BombRules& rules) {
+  return static_cast<int>(BreakTotal(level) * rules.typicalWinShare * rules.coinsPerBreak);
+}
+
 int LevelPlanner::StarsFor(const LevelData& level, const BombRules& rules) {
-  const int coins = static_cast<int>(BreakTotal(level) * rules.typicalWinShare * rules.coinsPerBreak);
-  return static_cast<int>(static_cast<float>(coins) * rules.starsPerCoin);
+  return static_cast<int>(static_cast<float>(CoinsFor(level, rules)) * rules.starsPerCoin);
 }
 
 float LevelPlanner::PathRadius(const LevelData& level) {
@@ -198,8 +200,8 @@ PlannedLevel LevelPlanner::Plan(const LevelRecipe& recipe, const MaterialTable& 
     for (int j = 0; j < kTiles; ++j) {
       const glm::vec3 a(plo.x + (phi.x - plo.x) * i / kTiles, 0.0f, plo.z + (phi.z - plo.z) * j / kTiles);
       const glm::vec3 b(plo.x + (phi.x - plo.x) * (i + 1) / kTiles, G, plo.z + (phi.z - plo.z) * (j + 1) / kTiles);
-      const uint32_t tone = (i + j) % 2 == 0 ? recipe.pavementColor
-                                             : StructureBuilder::Mix(recipe.pavementColor, 0xff000000u, 0.08f);
+      const uint32_t tone =
+          (i + j) % 2 == 0 ? recipe.pavementColor : StructureBuilder::Mix(recipe.pavementColor, 0xff000000u, 0.08f);
       mesh.Box(a, b, tone);
     }
   }
@@ -216,8 +218,8 @@ PlannedLevel LevelPlanner::Plan(const LevelRecipe& recipe, const MaterialTable& 
 
 void LevelPlanner::AssignBombs(LevelData& level, int starsBefore, const BombRules& rules, uint64_t seed) {
   level.bombs.clear();
-  const int total = std::max(rules.minBombs,
-                             static_cast<int>(std::lround(static_cast<float>(level.pieces.size()) / rules.piecesPerBomb)) + 2);
+  const int total = std::max(
+      rules.minBombs, static_cast<int>(std::lround(static_cast<float>(level.pieces.size()) / rules.piecesPerBomb)) + 2);
   std::vector<int> open;
   for (int kind = 1; kind < kUnlockableBombKindCount; ++kind) {
     if (rules.unlockStars[static_cast<size_t>(kind)] <= starsBefore) open.push_back(kind);
@@ -229,7 +231,8 @@ void LevelPlanner::AssignBombs(LevelData& level, int starsBefore, const BombRule
   Random random(seed ^ 0xb0b5ull);
   std::vector<int> extras;
   // The newest kind shows up often right after it opens; older ones come back at random.
-  extras.push_back(random.Value() < 0.6f ? open.back() : open[static_cast<size_t>(random.Range(0, static_cast<int>(open.size())))]);
+  extras.push_back(random.Value() < 0.6f ? open.back()
+                                         : open[static_cast<size_t>(random.Range(0, static_cast<int>(open.size())))]);
   if (open.size() >= 2 && random.Value() < 0.5f) {
     int other = extras.front();
     while (other == extras.front()) other = open[static_cast<size_t>(random.Range(0, static_cast<int>(open.size())))];

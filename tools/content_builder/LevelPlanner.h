@@ -34,7 +34,7 @@ struct BombRules {
   float typicalWinShare = 0.74f;  ///< share of the break total a typical win breaks (targets run 65 to 83 %)
   float coinsPerBreak = 0.05f;    ///< coins per break value on a win
   float starsPerCoin = 0.25f;
-  int firstMixedLevel = 3;        ///< levels before this use only the generic bomb
+  int firstMixedLevel = 3;  ///< levels before this use only the generic bomb
   float piecesPerBomb = 28.0f;
   int minBombs = 4;
 };
@@ -55,6 +55,8 @@ class LevelPlanner {
   static float BreakTotal(const LevelData& level);
   /// Stars a typical win pays for the level.
   static int StarsFor(const LevelData& level, const BombRules& rules);
+  /// The coins of that win (before the bonus for bombs left over).
+  static int CoinsFor(const LevelData& level, const BombRules& rules);
   /// Radius of the camera path that keeps the building in view.
   static float PathRadius(const LevelData& level);
 };

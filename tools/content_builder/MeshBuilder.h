@@ -15,9 +15,10 @@ class MeshBuilder {
   void Box(const glm::vec3& lo, const glm::vec3& hi, uint32_t color);
   /// A flat quad facing up at height Y.
   void Ground(float x0, float z0, float x1, float z1, float y, uint32_t color);
+  /// One flat triangle; its face is the side from which A, B, C run counter-clockwise.
+  void Triangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, uint32_t color);
 
  private:
-  void Triangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, uint32_t color);
   MeshData& mesh_;
 };
 

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.recipes.empty() || options.out.empty()) {
-    std::fprintf(stderr, "usage: content_builder --recipes DIR --out DIR [--test-set] [--stamp FILE]\n");
+    std::fprintf(stderr, "usage: content_builder --recipes DIR --out DIR [--test-set] [--stamp FILE] [--levels]\n");
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -62,6 +62,26 @@ int main(int argc, char** argv) {
         report.largestLevelPieces, report.skins, report.filesWritten, seconds);
     std::printf("content_builder: the office has %d rooms and %d pieces of furniture\n", report.officeRooms,
                 report.officeFurniture);
+    std::printf(
+        "content_builder: the map has %d continents and %d spots; a first pass through %d levels earns %d stars\n",
+        report.mapContinents, report.mapSpots, report.mapEconomy.passLevels, report.mapEconomy.passStars);
+    for (const td::MapEconomy::Price& price : report.mapEconomy.prices) {
+      std::printf(
+          "content_builder:   country %d costs %d coins: %.0f rounds at the %.0f coins a typical round of country %d "
+          "pays\n",
+          price.country, price.coins, price.rounds, price.coinsPerRound, std::max(price.country - 1, 0));
+    }
+    for (const td::MapEconomy::Threshold& threshold : report.mapEconomy.thresholds) {
+      if (threshold.stars == 0) continue;
+      if (threshold.country < 0) {
+        std::printf("content_builder:   continent %d opens at %d stars: beyond the first pass\n", threshold.continent,
+                    threshold.stars);
+        continue;
+      }
+      std::printf(
+          "content_builder:   continent %d opens at %d stars: after level %d of country %d (%d of the first pass)\n",
+          threshold.continent, threshold.stars, threshold.level, threshold.country, threshold.passLevel);
+    }
     if (levelTable) {
       std::printf("%-6s %-11s %6s %5s %8s %7s %5s  %s\n", "level", "archetype", "pieces", "big%", "break", "before",
                   "stars", "bombs");

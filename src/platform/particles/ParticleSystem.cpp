@@ -29,14 +29,15 @@ void ParticleSystem::EmissionModule::SetBurst(int index, const Burst& burst) {
   burstCount = std::max(burstCount, index + 1);
 }
 
-ParticleSystem::ParticleSystem(int maxParticles) : particles_(static_cast<size_t>(std::max(maxParticles, 1))) {
+ParticleSystem::ParticleSystem(int maxParticles, uint32_t seed)
+    : particles_(static_cast<size_t>(std::max(maxParticles, 1))), seed_(seed) {
   triangleAreas_.reserve(kMaxShapeTriangles);
 }
 
 void ParticleSystem::Awake() {
   // Each system draws from its own generator, seeded once from the game's: effects never
   // shift the game's own random sequence, however many particles they make.
-  random_.InitState(scene().random().NextUint());
+  random_.InitState(seed_ != 0 ? seed_ : scene().random().NextUint());
   RefreshChildren();
   if (main.playOnAwake) PlaySelf();
 }

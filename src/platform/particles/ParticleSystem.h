@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -100,8 +101,10 @@ class ParticleSystem : public Component {
 
   enum class StopBehavior { stopEmitting, stopEmittingAndClear };
 
-  /// MAXPARTICLES is the buffer made now; births beyond it are skipped.
-  explicit ParticleSystem(int maxParticles = 64);
+  /// MAXPARTICLES is the buffer made now; births beyond it are skipped. SEED, when not 0,
+  /// seeds the system's own generator instead of a number drawn from the game's: an effect
+  /// added later then leaves every seeded fall and tumble of the game as it was.
+  explicit ParticleSystem(int maxParticles = 64, uint32_t seed = 0);
 
   MainModule main;
   EmissionModule emission;
@@ -162,6 +165,7 @@ class ParticleSystem : public Component {
   bool childrenGathered_ = false;
   std::vector<float> triangleAreas_;  ///< running sum of the mesh shape's triangle areas
   Random random_;
+  uint32_t seed_ = 0;  ///< 0: seeded from the game's generator
   bool playing_ = false;
   bool emitting_ = false;
   float time_ = 0.0f;

@@ -19,6 +19,10 @@ inline constexpr const char* kFogStart = "_FogStart";  ///< distance where fog b
 inline constexpr const char* kFogEnd = "_FogEnd";      ///< distance where fog is complete; no fog unless > start
 inline constexpr const char* kFogColor = "_FogColor";  ///< when unset, fog takes the sky's colour along the view
 inline constexpr const char* kSkybox = "_Skybox";      ///< the sky cube map cameras clear to
+/// A blast's flash lighting what is near it: position (xyz) and reach (w, world units; unset or
+/// 0: no flash), and its colour times its strength now (rgb).
+inline constexpr const char* kFlashLight = "_FlashLight";
+inline constexpr const char* kFlashColor = "_FlashColor";
 }  // namespace shader_globals
 
 class RenderSettings {

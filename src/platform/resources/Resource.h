@@ -12,7 +12,7 @@ namespace td {
 
 struct Resource {
   std::string path;  ///< the resource path it was loaded by ("Levels/cntr00/lvl0")
-  std::variant<WorldData, LevelData, LevelMeshData, LayerTable, OfficeData, SkinCatalogueData> data;
+  std::variant<WorldData, LevelData, LevelMeshData, LayerTable, OfficeData, SkinCatalogueData, MapData> data;
 
   ResourceKind kind() const { return static_cast<ResourceKind>(data.index() + 1); }
   const WorldData* world() const { return std::get_if<WorldData>(&data); }
@@ -21,6 +21,7 @@ struct Resource {
   const LayerTable* layers() const { return std::get_if<LayerTable>(&data); }
   const OfficeData* office() const { return std::get_if<OfficeData>(&data); }
   const SkinCatalogueData* skins() const { return std::get_if<SkinCatalogueData>(&data); }
+  const MapData* map() const { return std::get_if<MapData>(&data); }
 };
 
 }  // namespace td

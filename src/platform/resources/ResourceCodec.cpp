@@ -313,6 +313,33 @@ void Visit(IO& io, OfficeData& o) {
 }
 
 template <class IO>
+void Visit(IO& io, MapData& m) {
+  Visit(io, m.mesh);
+  Visit(io, m.pin);
+  io(m.menuLayer);
+  for (uint32_t& color : m.continentColors) io(color);
+  for (uint32_t& color : m.textColors) io(color);
+  for (uint32_t& color : m.spotColors) io(color);
+  // The least a continent takes: its threshold, an empty mesh (four counts), a label spot, the
+  // picture's side and two counts.
+  io.Array(m.continents, 46, [](IO& c, MapContinentData& continent) {
+    c(continent.unlockScore);
+    Visit(c, continent.mesh);
+    c(continent.labelPosition);
+    c(continent.pictureSize);
+    c.Array(continent.picture, 4, VisitU32<IO>);
+    c.Array(continent.spots, 48, [](IO& s, MapSpotData& spot) {
+      s(spot.country);
+      s(spot.price);
+      s(spot.position);
+      s(spot.labelPosition);
+      s(spot.pickHalfExtents);
+      s(spot.pickRise);
+    });
+  });
+}
+
+template <class IO>
 void Visit(IO& io, SkinCatalogueData& c) {
   for (std::vector<SkinData>& skins : c.types) {
     // The least a skin takes: name, unlock, price, colour, emission, side and four counts.
@@ -515,6 +542,56 @@ bool CheckOffice(const OfficeData& o, std::string& problem) {
   return true;
 }
 
+bool CheckMap(const MapData& m, std::string& problem) {
+  if (!CheckMesh(m.mesh, "map board", problem) || !CheckMesh(m.pin, "map pin", problem)) return false;
+  if (m.menuLayer < 0 || m.menuLayer >= kLayerCount) {
+    problem = "map menu layer " + std::to_string(m.menuLayer) + " out of range";
+    return false;
+  }
+  if (m.continents.empty() || m.continents.size() > ResourceCodec::kMaxMapContinents) {
+    problem = "map has " + std::to_string(m.continents.size()) + " continents";
+    return false;
+  }
+  // Country ids are the spots' places on the board: 0, 1, 2 ... in board order.
+  int32_t next = 0;
+  for (size_t i = 0; i < m.continents.size(); ++i) {
+    const MapContinentData& continent = m.continents[i];
+    const std::string who = "map continent " + std::to_string(i);
+    if (continent.unlockScore < 0) {
+      problem = who + " needs " + std::to_string(continent.unlockScore) + " stars";
+      return false;
+    }
+    if (!CheckMesh(continent.mesh, who.c_str(), problem)) return false;
+    if (continent.pictureSize > ResourceCodec::kMaxMapPictureSize ||
+        continent.picture.size() != static_cast<size_t>(continent.pictureSize) * continent.pictureSize) {
+      problem = who + ": picture of " + std::to_string(continent.picture.size()) + " pixels for a side of " +
+                std::to_string(continent.pictureSize);
+      return false;
+    }
+    for (const MapSpotData& spot : continent.spots) {
+      const std::string spotWho = who + " spot of country " + std::to_string(spot.country);
+      if (spot.country != next) {
+        problem = spotWho + " stands where country " + std::to_string(next) + " belongs";
+        return false;
+      }
+      if (spot.price < 0) {
+        problem = spotWho + " costs " + std::to_string(spot.price);
+        return false;
+      }
+      if (!(spot.pickHalfExtents.x > 0 && spot.pickHalfExtents.y > 0 && spot.pickHalfExtents.z > 0)) {
+        problem = spotWho + " has an empty pick box";
+        return false;
+      }
+      ++next;
+    }
+  }
+  if (next == 0 || static_cast<size_t>(next) > ResourceCodec::kMaxMapSpots) {
+    problem = "map has " + std::to_string(next) + " spots";
+    return false;
+  }
+  return true;
+}
+
 bool CheckSkins(const SkinCatalogueData& c, std::string& problem) {
   for (int t = 0; t < kSkinTypeCount; ++t) {
     const std::vector<SkinData>& skins = c.types[static_cast<size_t>(t)];
@@ -594,6 +671,7 @@ std::vector<uint8_t> ResourceCodec::Encode(const OfficeData& office) { return En
 std::vector<uint8_t> ResourceCodec::Encode(const SkinCatalogueData& skins) {
   return EncodeAs(ResourceKind::skins, skins);
 }
+std::vector<uint8_t> ResourceCodec::Encode(const MapData& map) { return EncodeAs(ResourceKind::map, map); }
 
 std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size_t size, std::string& problem) {
   if (data == nullptr || size < kHeaderSize) {
@@ -614,7 +692,7 @@ std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size
     problem = "version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
     return std::nullopt;
   }
-  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::skins)) {
+  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::map)) {
     problem = "unknown kind " + std::to_string(kind);
     return std::nullopt;
   }
@@ -668,6 +746,12 @@ std::optional<SkinCatalogueData> ResourceCodec::DecodeSkins(const uint8_t* data,
   std::optional<SkinCatalogueData> skins = DecodeAs<SkinCatalogueData>(ResourceKind::skins, data, size, problem);
   if (skins && !CheckSkins(*skins, problem)) return std::nullopt;
   return skins;
+}
+
+std::optional<MapData> ResourceCodec::DecodeMap(const uint8_t* data, size_t size, std::string& problem) {
+  std::optional<MapData> map = DecodeAs<MapData>(ResourceKind::map, data, size, problem);
+  if (map && !CheckMap(*map, problem)) return std::nullopt;
+  return map;
 }
 
 }  // namespace td

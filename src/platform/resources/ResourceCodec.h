@@ -27,6 +27,7 @@ class ResourceCodec {
   static std::vector<uint8_t> Encode(const LayerTable& layers);
   static std::vector<uint8_t> Encode(const OfficeData& office);
   static std::vector<uint8_t> Encode(const SkinCatalogueData& skins);
+  static std::vector<uint8_t> Encode(const MapData& map);
 
   /// Checks the header and returns the kind of the file; PROBLEM says why when it fails.
   static std::optional<ResourceKind> CheckHeader(const uint8_t* data, size_t size, std::string& problem);
@@ -41,6 +42,13 @@ class ResourceCodec {
   static constexpr size_t kMaxOfficeRooms = 16;
   static constexpr size_t kMaxOfficeFurniture = 32;
   static std::optional<SkinCatalogueData> DecodeSkins(const uint8_t* data, size_t size, std::string& problem);
+  /// A board of 1 to kMaxMapContinents continents holding 1 to kMaxMapSpots spots in all, the
+  /// spots numbered 0, 1, 2 ... in board order (a spot's place is its country id).
+  static std::optional<MapData> DecodeMap(const uint8_t* data, size_t size, std::string& problem);
+
+  static constexpr size_t kMaxMapContinents = 7;
+  static constexpr size_t kMaxMapSpots = 30;
+  static constexpr int kMaxMapPictureSize = 256;
 
   /// FNV-1a, 64 bits.
   static uint64_t Checksum(const uint8_t* data, size_t size);

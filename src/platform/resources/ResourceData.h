@@ -1,6 +1,7 @@
 // The decoded content the game loads by resource path: plain data records for a country's
 // scenery (WorldData), a level (LevelData), a level's static mesh (LevelMeshData), the office
-// building (OfficeData), the layer table and the skin catalogue (SkinCatalogueData). The content
+// building (OfficeData), the world map board (MapData), the layer table and the skin catalogue
+// (SkinCatalogueData). The content
 // builder fills them and the decoder gives them back unchanged; the round code instantiates
 // scene nodes from them. Units are world units (about a metre).
 #pragma once
@@ -15,7 +16,7 @@
 namespace td {
 
 /// What a resource file holds; stored in its header.
-enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4, office = 5, skins = 6 };
+enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4, office = 5, skins = 6, map = 7 };
 
 /// The break sound kinds, which are also the piece materials (their palettes and healths).
 enum class MaterialKind : uint8_t { brick = 0, concrete = 1, generic = 2, glass = 3, metal = 4, wood = 5 };
@@ -210,6 +211,41 @@ struct OfficeData {
   int32_t menuLayer = 0;  ///< the layer the rooms' pick boxes are on (the menu-item layer)
   std::vector<OfficeRoomData> rooms;
   std::vector<OfficeEffectData> effects;
+};
+
+/// One country's spot on the world map board: a pin the player taps, with its price.
+struct MapSpotData {
+  int32_t country = 0;              ///< the country it stands for: its index among the board's spots
+  int32_t price = 0;                ///< coins it costs (0 for the country the game starts in)
+  glm::vec3 position{0.0f};         ///< the pin's foot (world): where its mesh stands and the camera glides
+  glm::vec3 labelPosition{0.0f};    ///< where its floating label stands (world)
+  glm::vec3 pickHalfExtents{1.0f};  ///< the box a tap hits, centred over the foot, on the menu layer
+  float pickRise = 0.0f;            ///< the box's centre above the foot
+};
+
+/// One continent of the board: its land, the stars that open it, its picture and its spots.
+struct MapContinentData {
+  int32_t unlockScore = 0;        ///< stars at which it may be opened
+  MeshData mesh;                  ///< the land and its small towns (world coordinates)
+  glm::vec3 labelPosition{0.0f};  ///< where its label stands while it is closed (world)
+  /// A top view for its unlock announcement: pictureSize x pictureSize RGBA8, bottom row first,
+  /// transparent around the land.
+  uint16_t pictureSize = 0;
+  std::vector<uint32_t> picture;
+  std::vector<MapSpotData> spots;  ///< in country order
+};
+
+/// The world map: a flat board of sea with its continents, far above the levels' world and the
+/// office (the sliding view's camera sees neither).
+struct MapData {
+  MeshData mesh;          ///< the sea and the board around the continents (world coordinates)
+  MeshData pin;           ///< a spot's pin around its foot, in light colours the spot's material tints
+  int32_t menuLayer = 0;  ///< the layer of the spots' pick boxes (the menu-item layer)
+  std::array<uint32_t, 2> continentColors{};  ///< tints of the land: 0 closed, 1 open
+  std::array<uint32_t, 2> textColors{};       ///< spot labels: 0 normal, 1 selected
+  /// Pin tints: 0 to buy, not affordable; 1 to buy and affordable; 2 bought; 3 the current country.
+  std::array<uint32_t, 4> spotColors{};
+  std::vector<MapContinentData> continents;  ///< in the order they open
 };
 
 constexpr int kLayerCount = 32;

@@ -110,6 +110,10 @@ std::shared_ptr<const Resource> ResourceLoader::LoadFile(const std::string& file
       if (auto v = ResourceCodec::DecodeSkins(bytes.data(), bytes.size(), problem))
         resource->data = std::move(*v), ok = true;
       break;
+    case ResourceKind::map:
+      if (auto v = ResourceCodec::DecodeMap(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
+      break;
   }
   if (!ok) return nullptr;
   return resource;

@@ -13,7 +13,9 @@ float CanvasScaler::ScaleFactor(glm::vec2 screenSize) const {
   }
   const float logWidth = std::log2(screenSize.x / referenceResolution.x);
   const float logHeight = std::log2(screenSize.y / referenceResolution.y);
-  return std::exp2(logWidth + (logHeight - logWidth) * match_);
+  const float matched = std::exp2(logWidth + (logHeight - logWidth) * match_);
+  if (!keepReferenceInside) return matched;
+  return std::min(matched, std::min(screenSize.x / referenceResolution.x, screenSize.y / referenceResolution.y));
 }
 
 }  // namespace td

@@ -23,6 +23,11 @@ class CanvasScaler : public Component {
   /// Canvas units to pixels for a screen of SCREENSIZE pixels.
   float ScaleFactor(glm::vec2 screenSize) const;
 
+  /// Never lets the reference overflow the screen: on a screen squatter than the reference
+  /// (a 2:3 phone matched by its width), the height decides instead, so a layout drawn for the
+  /// reference keeps every widget on the screen and apart from the others.
+  bool keepReferenceInside = false;
+
  private:
   float match_ = 0.0f;
 };

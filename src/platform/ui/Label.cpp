@@ -1,5 +1,6 @@
 #include "platform/ui/Label.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/scene/Node.h"
@@ -40,6 +41,7 @@ void Label::SetText(std::string_view text) {
 }
 
 void Label::Assign(std::string_view text) {
+  if (text != text_) ++textVersion_;
   text_.assign(text);
   RichText::Parse(text_, runs_);
 }
@@ -66,20 +68,63 @@ void Label::ApplyTerm() {
   }
 }
 
-TextLayoutResult Label::Measure(UISystem& system) {
+TextLayoutResult Label::LayOut(UISystem& system, float scale) {
   IconLookup lookup{&system.spriteAssets(), spriteAsset};
   TextLayoutInput input;
   input.text = text_;
   input.runs = &runs_;
   input.font = system.font();
   input.fontSize = fontSize;
+  input.sizeScale = scale;
   input.color = color * stateTint;
   input.alignment = alignment;
   input.wrap = wrap;
   input.rect = rectTransform() != nullptr ? rectTransform()->rect() : UIRect{};
   input.iconOf = IconOf;
   input.iconContext = &lookup;
-  return TextLayout::Run(input, items_);
+  TextLayoutResult result = TextLayout::Run(input, items_);
+  textBox_ = result.box;
+  return result;
+}
+
+TextLayoutResult Label::Measure(UISystem& system) {
+  const UIRect rect = rectTransform() != nullptr ? rectTransform()->rect() : UIRect{};
+  const glm::vec2 size(rect.width, rect.height);
+  const void* font = system.font();
+  const bool known = fitVersion_ == textVersion_ && fitFontSize_ == fontSize && fitRect_ == size && fitWrap_ == wrap &&
+                     fitMin_ == minFontScale && fitFont_ == font;
+  if (known) return LayOut(system, fitScale_);
+  fitVersion_ = textVersion_;
+  fitFontSize_ = fontSize;
+  fitRect_ = size;
+  fitWrap_ = wrap;
+  fitMin_ = minFontScale;
+  fitFont_ = font;
+  // Half a canvas unit of slack: a text that fits exactly must not shrink by rounding.
+  constexpr float kSlack = 0.5f;
+  auto fits = [&](const TextLayoutResult& r) { return r.size.x <= size.x + kSlack && r.size.y <= size.y + kSlack; };
+  fitScale_ = 1.0f;
+  TextLayoutResult result = LayOut(system, 1.0f);
+  const float least = std::clamp(minFontScale, 0.0f, 1.0f);
+  if (fits(result) || least >= 1.0f || text_.empty()) return result;
+  // The largest scale that fits, by halving the interval (sizes a twentieth of a percent apart
+  // look the same); the least is kept when nothing fits.
+  float low = least, high = 1.0f;
+  if (!fits(LayOut(system, least))) {
+    fitScale_ = least;
+    return LayOut(system, least);
+  }
+  constexpr int kSteps = 8;
+  for (int i = 0; i < kSteps; ++i) {
+    const float middle = 0.5f * (low + high);
+    if (fits(LayOut(system, middle))) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  fitScale_ = low;
+  return LayOut(system, low);
 }
 
 void Label::Populate(UIDrawList& list, const UIDrawContext& context) {

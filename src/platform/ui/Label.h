@@ -1,5 +1,8 @@
 // Label: a rich-text graphic. The text is parsed into runs when it is set (see RichText);
 // a label with a term key takes its text from the localization table each time it is enabled.
+// Text that does not fit its rectangle wraps at spaces and, if it still does not fit, shrinks
+// (every run alike) down to minFontScale of its designed size; the size found is kept until the
+// text, the size or the rectangle changes, so a steady label lays out once a frame as before.
 #pragma once
 
 #include <string>
@@ -18,7 +21,12 @@ class Label : public Graphic {
 
   Label();
 
+  /// Labels shrink to fit down to this share of their designed size, never further.
+  static constexpr float kMinFontScale = 0.6f;
+
   float fontSize = kDefaultFontSize;  ///< canvas units
+  /// The smallest share of fontSize the text may shrink to so that it fits (1: never shrinks).
+  float minFontScale = kMinFontScale;
   TextAlignment alignment = TextAlignment::center;
   bool wrap = true;
   std::string spriteAsset = "default";  ///< the inline icon set for <sprite=N>
@@ -42,8 +50,14 @@ class Label : public Graphic {
   void OnEnable() override;
   void Populate(UIDrawList& list, const UIDrawContext& context) override;
 
-  /// Lays the text out (as drawing would) and returns the lines and size; glyphs land in items().
+  /// Lays the text out (as drawing would, shrunk to fit) and returns the lines and size; glyphs
+  /// land in items(), in the label's own space.
   TextLayoutResult Measure(UISystem& system);
+  /// The share of fontSize the last Measure drew at (below 1 when the text was shrunk to fit).
+  float fittedScale() const { return fitScale_; }
+  /// The box the last Measure laid the text out in (lines' widths and heights as aligned), in
+  /// the label's own space: what must stay inside the rectangle.
+  const UIRect& textBox() const { return textBox_; }
   const std::vector<TextItem>& items() const { return items_; }
 
   /// "topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom", "bottomRight".
@@ -53,8 +67,20 @@ class Label : public Graphic {
   void ApplyTerm();
   void Assign(std::string_view text);
 
+  TextLayoutResult LayOut(UISystem& system, float scale);
+
   std::string text_;
   std::string term_;
+  // What the fitted scale was found for; a change of any of them looks for it again.
+  uint32_t textVersion_ = 0;
+  uint32_t fitVersion_ = ~0u;
+  float fitFontSize_ = -1.0f;
+  glm::vec2 fitRect_{-1.0f};
+  bool fitWrap_ = true;
+  float fitMin_ = -1.0f;
+  const void* fitFont_ = nullptr;
+  float fitScale_ = 1.0f;
+  UIRect textBox_;
   std::vector<RichRun> runs_;
   std::vector<TextItem> items_;
 };

@@ -102,7 +102,7 @@ TextLayoutResult TextLayout::Run(const TextLayoutInput& input, std::vector<TextI
   };
 
   for (const RichRun& run : *input.runs) {
-    const float size = (run.size > 0.0f ? run.size : input.fontSize) * run.sizeScale;
+    const float size = (run.size > 0.0f ? run.size : input.fontSize) * run.sizeScale * input.sizeScale;
     const float scale = size / base;
     glm::vec4 color = input.color;
     if (run.hasColor) color = glm::vec4(glm::vec3(run.color), run.color.a * input.color.a);
@@ -166,7 +166,7 @@ TextLayoutResult TextLayout::Run(const TextLayoutInput& input, std::vector<TextI
   float widest = 0.0f;
   for (int i = 0; i < lineCount; ++i) {
     Line& l = lines[static_cast<size_t>(i)];
-    if (l.maxSize <= 0.0f) l.maxSize = input.fontSize;
+    if (l.maxSize <= 0.0f) l.maxSize = input.fontSize * input.sizeScale;
     totalHeight += lineHeight * l.maxSize / base;
     widest = std::max(widest, l.width);
   }
@@ -194,6 +194,15 @@ TextLayoutResult TextLayout::Run(const TextLayoutInput& input, std::vector<TextI
   }
   result.lines = lineCount;
   result.size = {widest, totalHeight};
+  {
+    float boxTop = rect.y + rect.height;
+    if (row == 1) boxTop = rect.y + rect.height * 0.5f + totalHeight * 0.5f;
+    if (row == 2) boxTop = rect.y + totalHeight;
+    float boxLeft = rect.x;
+    if (column == 1) boxLeft = rect.x + (rect.width - widest) * 0.5f;
+    if (column == 2) boxLeft = rect.x + rect.width - widest;
+    result.box = {boxLeft, boxTop - totalHeight, widest, totalHeight};
+  }
   return result;
 }
 

@@ -33,6 +33,7 @@ struct TextLayoutInput {
   const std::vector<RichRun>* runs = nullptr;
   Font* font = nullptr;  ///< nullptr: metrics are estimated and no glyph quads are made
   float fontSize = 48.0f;
+  float sizeScale = 1.0f;  ///< every run's size is multiplied by it (a label shrunk to fit)
   glm::vec4 color{1.0f};
   TextAlignment alignment = TextAlignment::center;
   bool wrap = true;
@@ -45,6 +46,7 @@ struct TextLayoutInput {
 struct TextLayoutResult {
   int lines = 0;
   glm::vec2 size{0.0f};  ///< width of the widest line, total height
+  UIRect box;            ///< the lines as placed by the alignment (widest line by total height)
 };
 
 class TextLayout {

@@ -89,7 +89,7 @@ struct GlRenderer::Programs {
   struct {
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, texture, emission, hasSun,
         sunDirection, sunColor, ambientSky, ambientEquator, ambientGround, shadows, shadowMap, shadowStrength,
-        shadowBias, shadowTexel, pcfRadius, cameraPosition, fogMode, fog, fogColor, sky;
+        shadowBias, shadowTexel, pcfRadius, cameraPosition, fogMode, fog, fogColor, sky, flash, flashColor;
   } l{};
   struct {
     GLint model, viewProjection;
@@ -146,6 +146,8 @@ bool GlRenderer::Init() {
   l.fogMode = Location(lit, "uFogMode");
   l.fog = Location(lit, "uFog");
   l.fogColor = Location(lit, "uFogColor");
+  l.flash = Location(lit, "uFlash");
+  l.flashColor = Location(lit, "uFlashColor");
   l.sky = Location(lit, "uSky");
   programs->s.model = Location(programs->shadow, "uModel");
   programs->s.viewProjection = Location(programs->shadow, "uViewProjection");
@@ -563,7 +565,11 @@ void GlRenderer::DrawView(const RenderView& view) {
     glUniform1i(l.fogMode, fogMode);
     glUniform2f(l.fog, fogStart, fogEnd);
     SetVec3(l.fogColor, glm::vec3(settings->GetGlobalVector(shader_globals::kFogColor, view.background)));
+    const glm::vec4 flash = settings->GetGlobalVector(shader_globals::kFlashLight, glm::vec4(0.0f));
+    glUniform4f(l.flash, flash.x, flash.y, flash.z, flash.w);
+    SetVec3(l.flashColor, glm::vec3(settings->GetGlobalVector(shader_globals::kFlashColor, glm::vec4(0.0f))));
   } else {
+    glUniform4f(l.flash, 0.0f, 0.0f, 0.0f, 0.0f);
     SetVec3(l.ambientSky, glm::vec3(0.5f));
     SetVec3(l.ambientEquator, glm::vec3(0.5f));
     SetVec3(l.ambientGround, glm::vec3(0.5f));

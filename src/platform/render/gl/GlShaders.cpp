@@ -110,6 +110,8 @@ uniform int uFogMode;  // 0 none, 1 fog colour, 2 the sky's colour along the vie
 uniform vec2 uFog;     // start, end
 uniform vec3 uFogColor;
 uniform samplerCube uSky;
+uniform vec4 uFlash;  // a blast's flash: position, reach (0: none)
+uniform vec3 uFlashColor;
 out vec4 fragColor;
 
 float Shadow(vec3 p, float bias) {
@@ -138,6 +140,15 @@ void main() {
       lit = Shadow(p, uShadowBias * (1.0 + 2.0 * (1.0 - facing)));
     }
     light += uSunColor * facing * (1.0 - uShadowStrength * (1.0 - lit));
+  }
+  if (uFlash.w > 0.0) {
+    // Falling off with the square of the reach left; faces turned away still catch some of it
+    // from the smoke and dust around the blast.
+    vec3 toFlash = uFlash.xyz - vWorld;
+    float dist = length(toFlash);
+    float reach = clamp(1.0 - dist / uFlash.w, 0.0, 1.0);
+    float facing = dist > 1e-3 ? max(dot(n, toFlash / dist), 0.0) : 1.0;
+    light += uFlashColor * reach * reach * (0.3 + 0.7 * facing);
   }
   vec3 color = mix(albedo.rgb * light, albedo.rgb, clamp(uEmission, 0.0, 1.0));
   if (uFogMode != 0 && uFog.y > uFog.x) {
