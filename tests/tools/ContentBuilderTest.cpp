@@ -122,9 +122,10 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
               static_cast<int>(StaticValues::bombs_unlock[static_cast<size_t>(i)]))
         << "the builder's thresholds must be the game's, kind " << i;
   }
-  // Kinds open one after another: within a country none appears before the kinds below it.
+  // Kinds open one after another: in play order none appears before the kinds below it (a
+  // kind opened in one country comes back in the next from its first levels on).
+  int highestSeen = 0;
   for (int c = 0; c < 4; ++c) {
-    int highestSeen = 0;
     for (int k = 0; k < 35; ++k) {
       const std::string file =
           std::string(TD_FULL_CONTENT) + "/Levels/cntr0" + std::to_string(c) + "/lvl" + std::to_string(k) + ".tdr";
@@ -135,8 +136,8 @@ TEST(ContentBuilder, BombListsFollowTheGamesUnlockThresholds) {
       ASSERT_TRUE(level) << file << ": " << problem;
       int total = 0;
       for (const BombStackData& stack : level->bombs) {
+        if (stack.bombType >= kUnlockableBombKindCount) continue;  // bonus bombs: a gift on top, needing no unlock
         total += stack.bombCount;
-        if (stack.bombType >= kUnlockableBombKindCount) continue;  // the bonus bomb opens with nothing
         EXPECT_LE(stack.bombType, highestSeen + 1) << file << ": kind " << stack.bombType << " before its predecessor";
         highestSeen = std::max(highestSeen, stack.bombType);
       }

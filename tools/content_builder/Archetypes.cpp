@@ -276,7 +276,7 @@ class Kit {
 void House(Kit& k, float s) {
   // Past one wall's length a house grows in storeys, so its walls and floors stay single pieces.
   const int storeys = std::clamp(1 + static_cast<int>(s * 1.3f), 1, 6);
-  const float w = std::min(20.0f + 6.0f * s, kWallSegment), d = std::min(16.0f + 4.0f * s, 26.0f);
+  const float w = std::min(16.0f + 6.0f * s, kWallSegment), d = std::min(13.0f + 4.0f * s, 24.0f);
   k.House(-w * 0.5f, -d * 0.5f, w, d, storeys, true, k.s.wallColor);
 }
 
