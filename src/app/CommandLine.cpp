@@ -151,8 +151,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::string text;
     if (flag == "--windowed") {
       options.windowMode = WindowMode::windowed;
+      options.windowModeGiven = true;
     } else if (flag == "--fullscreen") {
       options.windowMode = WindowMode::fullscreen;
+      options.windowModeGiven = true;
     } else if (flag == "--headless") {
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -199,6 +201,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (flag == "--size") {
       if (!value(text)) return fail("--size needs a value WxH");
       if (!ParseSize(text, options.width, options.height)) return fail("--size: bad value '" + text + "' (want WxH)");
+      options.sizeGiven = true;
     } else if (flag == "--data-dir") {
       if (!value(options.dataDir) || options.dataDir.empty()) return fail("--data-dir needs a directory");
     } else if (flag == "--content") {

@@ -81,7 +81,8 @@ void CameraManager::Update() {
     if (body_ != nullptr) body_->followOffset = cur_offset_pos;
     if (glm::distance(cur_offset_pos, tar_offset_pos) < kOffsetArrive) isNewOffset = false;
   }
-  if (isSlowMo) {
+  // A paused game (no game time this frame) keeps its slow motion where it was.
+  if (isSlowMo && dt > 0.0f) {
     // Per frame, not per second: the recovery takes the same number of frames at any frame time.
     const float scale = Time::timeScale() + kTimeScaleRecovery;
     if (scale >= 1.0f) {

@@ -182,6 +182,33 @@ void GameResults::PayResults() {
   if (grade == Grade::won) NextLevel();
 }
 
+void GameResults::PayAbandoned() {
+  GameData* state = GameData::data;
+  if (state == nullptr) {
+    Log::Warning("GameResults: no game state; the round given up is not counted");
+    return;
+  }
+  const IngameLogic* round = IngameLogic::Instance;
+  p_ = round != nullptr ? round->GetProgress() : 0.0f;
+  lastProgress = p_;
+  lastGrade = Grade::failed;
+  waitForNewLvlID_ = false;
+  state->cur_lvl_number += 1;
+  state->difficulty = DifficultyAfter(Grade::failed, state->difficulty);
+  // Leaving pays nothing: else a pause would cash in a round's breaks and bombs without playing it out.
+  state->GameCoins = 0;
+  state->GameGems = 0;
+  state->GameStars = 0;
+  lastCoinsPaid = lastGemsPaid = lastStarsPaid = 0;
+  bombsLeft_ = lastBombsLeft = 0;
+}
+
+void GameResults::LeaveForMenu() {
+  CancelInvoke();
+  isReadyToNext_ = false;
+  AdsInterstitialCallback();
+}
+
 void GameResults::ShowResults() {
   GameData* state = GameData::data;
   if (state == nullptr) {

@@ -69,6 +69,13 @@ class GameResults : public Component {
   /// its slot's next id asked for. Called the moment the round ends, by the flow, which saves
   /// all of it at once, in one transaction, before the card shows any of it.
   void PayResults();
+  /// The round was given up (the pause menu's Main menu): graded a failure at its progress,
+  /// it counts as a level played and lowers the difficulty as a failure does, and pays
+  /// nothing: no coins, gems or stars, and no bonus for the bombs left. The flow saves it.
+  void PayAbandoned();
+  /// Straight to the menu after a round given up, as the results' last step leads there: the
+  /// loading screen, the bombs cleared, then menuDue.
+  void LeaveForMenu();
   /// Opens the screen and shows the sequence of the round PayResults paid: the bar fills,
   /// then the grade, and the coins, gems and bomb bonus count up (only a show).
   void ShowResults();

@@ -38,6 +38,8 @@ class HelpLogic : public Component {
   void Show();
   /// A bomb was thrown: the hints go.
   void TrackTap();
+  /// The hints go (also when a round is left from the pause).
+  void Hide();
 
   /// The hints are up; which one shows.
   bool isHelp = false;
@@ -57,7 +59,6 @@ class HelpLogic : public Component {
   void Bind();
   void ShowHelp1();
   void ShowHelp2();
-  void Hide();
   void PlayWhoosh();
   bool PointerDown() const;
   glm::vec3 PointerPosition() const;

@@ -6,6 +6,7 @@
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
 #include "ui/MenuSettings.h"
+#include "ui/PauseMenu.h"
 #include "ui/SkinsScreen.h"
 
 namespace td {
@@ -18,6 +19,7 @@ void RegisterScreenActions(ActionRegistry& actions) {
   OfficeManager::RegisterActions(actions);
   SkinsScreen::RegisterActions(actions);
   MenuSettings::RegisterActions(actions);
+  PauseMenu::RegisterActions(actions);
 }
 
 }  // namespace td
