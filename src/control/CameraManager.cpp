@@ -75,6 +75,9 @@ void CameraManager::SetFollowOffset(const glm::vec3& value, bool smoothChange, f
 
 void CameraManager::Update() {
   const float dt = Time::deltaTime();
+  // Any window size: a screen of another shape (a resized window, full screen) gets its own
+  // field of view and scaling rule at once.
+  if (!Cameras.empty() && Cameras[kGameCamera]->aspect() != resolutionAspect_) UpdateCameraResolution();
   if (isNewOffset) {
     lerpSpeed += (tarLerpSpeed - lerpSpeed) * std::clamp(dt, 0.0f, 1.0f);
     cur_offset_pos = glm::mix(cur_offset_pos, tar_offset_pos, std::clamp(lerpSpeed * dt, 0.0f, 1.0f));
@@ -182,6 +185,7 @@ void CameraManager::UpdateCameraResolution() {
   const Camera* game = Cameras.empty() ? nullptr : Cameras[kGameCamera];
   const float aspect = game != nullptr ? game->aspect() : 0.0f;
   if (aspect <= 0.0f) return;
+  resolutionAspect_ = aspect;
   const float fov = FieldOfViewFor(aspect);
   for (int i : {kGameCamera, kSecondGameCamera}) {
     if (i < static_cast<int>(Cameras.size())) Cameras[static_cast<size_t>(i)]->fieldOfView = fov;

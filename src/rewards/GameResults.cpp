@@ -7,6 +7,7 @@
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
+#include "control/KeyBindings.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
@@ -15,6 +16,7 @@
 #include "media/HapticsManager.h"
 #include "media/MusicManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/input/KeyInput.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Localization.h"
@@ -318,6 +320,13 @@ void GameResults::ShowAnimFinish() {
 }
 
 void GameResults::Update() {
+  // The play key (Enter, Space, a controller's A) is the continue button once it acts.
+  if (isReadyToNext_) {
+    if (const KeyInput* keys = scene().GetSystem<KeyInput>();
+        keys != nullptr && ActionPressed(*keys, KeyAction::play)) {
+      SkipOffer();
+    }
+  }
   if (!goProgress) return;
   const float t = std::clamp(Time::deltaTime() * kProgressRate, 0.0f, 1.0f);
   progress_cur += (progress_tar - progress_cur) * t;

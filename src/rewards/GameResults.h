@@ -61,7 +61,7 @@ class GameResults : public Component {
   /// Finds the screen's widgets when the scene has a UI.
   void Awake() override;
   void OnDestroy() override;
-  /// The progress bar, while it moves.
+  /// The progress bar, while it moves; the play key continues once the card is ready.
   void Update() override;
 
   /// Grades the round that just ended and pays it: the level count, the difficulty, the daily
