@@ -58,18 +58,19 @@ TEST(InputScript, KeyLinesBesideTouchesAndTheirMistakes) {
       "142 key down shift\n"  // line 7: no such key
       "143 key down e x\n"    // line 8: too many fields
       "144 key up enter\n"    // line 9: never went down
-      "139 key up pad_start\n"
-      "145 key down pad_start\n",  // sorted after its up at 139 (out of order in the file)
+      "145 key up pad_start\n"
+      "139 key up pad_start\n",  // line 11: sorted before the down at 140, so it lifts nothing
       "keys.txt");
   ASSERT_EQ(script.touches.size(), 2u);
   ASSERT_EQ(script.keys.size(), 4u);
   EXPECT_EQ(script.keys[0].frame, 130);
   EXPECT_EQ(script.keys[0].key, Key::space);
   EXPECT_FALSE(script.keys[1].down);
-  EXPECT_EQ(script.keys[2].frame, 139) << "a pad_start up before its down is dropped";
+  EXPECT_EQ(script.keys[2].frame, 140);
   EXPECT_EQ(script.keys[2].key, Key::padStart);
   EXPECT_EQ(script.keys[3].frame, 145);
-  for (const char* where : {"keys.txt:6:", "keys.txt:7:", "keys.txt:8:", "keys.txt:9:"}) {
+  EXPECT_FALSE(script.keys[3].down);
+  for (const char* where : {"keys.txt:6:", "keys.txt:7:", "keys.txt:8:", "keys.txt:9:", "keys.txt:11:"}) {
     EXPECT_TRUE(log.Contains(where)) << where;
   }
 }
