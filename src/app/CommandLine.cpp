@@ -120,9 +120,10 @@ const char* UsageText() {
          "                        KIND (gen, black, mul, ball, rocket, bonus) from the hands\n"
          "                        toward X,Y,Z once the structure is live (may be repeated)\n"
          "  --detonate            in a round scene, fire the placed generic bombs after the throws\n"
-         "  --input FILE          replay the touches in FILE, one a line: FRAME down|move|up X Y\n"
-         "                        (pixels from the bottom-left; frames counted from the start),\n"
-         "                        in the game or a round scene\n"
+         "  --input FILE          replay the touches and keys in FILE, one a line: FRAME\n"
+         "                        down|move|up X Y (pixels from the bottom-left) or FRAME key\n"
+         "                        down|up NAME (space, enter, e, up, pad_start ...); frames\n"
+         "                        counted from the start, in the game or a round scene\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
          "  --validate-levels     the bot plays every level with its own bombs, TRIES times with\n"
          "                        seeds from --seed, in headless games on every core; the --report\n"
@@ -162,8 +163,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::string text;
     if (flag == "--windowed") {
       options.windowMode = WindowMode::windowed;
+      options.windowModeGiven = true;
     } else if (flag == "--fullscreen") {
       options.windowMode = WindowMode::fullscreen;
+      options.windowModeGiven = true;
     } else if (flag == "--headless") {
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -210,6 +213,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (flag == "--size") {
       if (!value(text)) return fail("--size needs a value WxH");
       if (!ParseSize(text, options.width, options.height)) return fail("--size: bad value '" + text + "' (want WxH)");
+      options.sizeGiven = true;
     } else if (flag == "--data-dir") {
       if (!value(options.dataDir) || options.dataDir.empty()) return fail("--data-dir needs a directory");
     } else if (flag == "--content") {

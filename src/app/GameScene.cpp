@@ -55,6 +55,7 @@
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
 #include "ui/MenuSettings.h"
+#include "ui/PauseMenu.h"
 #include "ui/ScenesManager.h"
 #include "ui/ScreenActions.h"
 #include "ui/SkinsScreen.h"
@@ -200,6 +201,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
       startUp.snapshots = &scene.CreateNode("Snapshots").AddComponent<SkinSnapshots>();
     }
   }
+  // The pause works with or without screens: a headless round scene pauses as the game does.
+  managers.AddComponent<PauseMenu>();
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();

@@ -7,6 +7,7 @@
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
 #include "ui/MenuSettings.h"
+#include "ui/PauseMenu.h"
 #include "ui/SkinsScreen.h"
 
 namespace td {
@@ -20,6 +21,7 @@ void RegisterScreenActions(ActionRegistry& actions) {
   MapManager::RegisterActions(actions);
   SkinsScreen::RegisterActions(actions);
   MenuSettings::RegisterActions(actions);
+  PauseMenu::RegisterActions(actions);
 }
 
 }  // namespace td
