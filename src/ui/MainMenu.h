@@ -62,9 +62,6 @@ class MainMenu : public Component {
   int menuHudShows = 0;   ///< times the menu screens and HUD were shown
 
  private:
-  enum class Feature { shop };
-  /// A feature the game does not have yet: the press is heard and the menu stays as it is.
-  void SelectFeature(Feature feature);
   /// The menu's screens and the HUD make way for a feature's screen, with the stars counter.
   void OpenFeatureScreen();
   void StartRound();
