@@ -2,7 +2,7 @@
 // round (from its start to the end of its results flow), the wall time of every frame and of
 // its physics, the peak of awake bodies and the heap allocations of round frames; at the end,
 // whether the network time was synchronised and the consecutive days counted; and every unlock
-// announced and taken, and every country bought, in order.
+// announced and taken, every country bought and every chest opened, in order.
 //
 // The sample buffers are reserved at creation; once full, further frames are not sampled.
 #pragma once
@@ -13,6 +13,7 @@
 #include "app/Report.h"
 #include "flow/UnlockLogic.h"
 #include "platform/scene/Component.h"
+#include "rewards/ChestManager.h"
 
 namespace td {
 
@@ -66,6 +67,7 @@ class RunRecorder : public Component {
   void OnAnnounced(UnlockLogic::Kind kind, int id);
   void OnTaken(UnlockLogic::Kind kind, int id);
   void OnCountryBought(int country, int price);
+  void OnChestPaid(const ChestManager::Draw& draw);
 
   PlayReport report_;
   PlayedRound current_;
@@ -83,6 +85,7 @@ class RunRecorder : public Component {
   std::vector<double> physicsMs_;
   UnlockLogic* unlocks_ = nullptr;  ///< listened to; not owned
   MapManager* map_ = nullptr;
+  ChestManager* chests_ = nullptr;
 };
 
 }  // namespace td

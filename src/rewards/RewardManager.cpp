@@ -90,11 +90,6 @@ void SetActive(Node* node, bool value) {
   if (node != nullptr) node->SetActive(value);
 }
 
-void SetLayerRecursive(Node& node, int layer) {
-  node.SetLayer(layer);
-  for (int i = 0; i < node.childCount(); ++i) SetLayerRecursive(node.child(i), layer);
-}
-
 GameData& State() {
   TD_ASSERT(GameData::data != nullptr);
   return *GameData::data;
@@ -134,11 +129,12 @@ int RewardManager::RetentionChestType(int days) { return std::clamp(days, 0, kLa
 
 void RewardManager::Awake() {
   Instance = this;
-  BuildStage();
   Bind();
 }
 
-void RewardManager::Start() {
+void RewardManager::EnsureStage() {
+  if (stage_ != nullptr) return;
+  BuildStage();
   // The reward view's camera stands before the stage, lit by the stage's own light.
   CameraManager* rig = CameraManager::Instance;
   if (rig == nullptr || static_cast<int>(rig->Cameras.size()) <= kMenuItemsCamera) return;
@@ -150,22 +146,7 @@ void RewardManager::Start() {
   view.backgroundColor = kViewBackground;
   view.farClipPlane = kViewFar;
   view.lightOverride = stageLight;
-  UseMenuLayer();
-}
-
-void RewardManager::UseMenuLayer() {
-  // Touch input picks the chests on the level's menu-item layer, and the reward view draws
-  // only that layer (the stage is far from the map's and the offices' items on it).
-  const uint32_t mask = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMenuItem : 0u;
-  if (mask == 0u || mask == menuLayerMask_) return;
-  menuLayerMask_ = mask;
-  int layer = 0;
-  while (layer < 31 && ((mask >> layer) & 1u) == 0u) ++layer;
-  SetLayerRecursive(*stage_, layer);
-  CameraManager* rig = CameraManager::Instance;
-  if (rig != nullptr && static_cast<int>(rig->Cameras.size()) > kMenuItemsCamera) {
-    rig->Cameras[kMenuItemsCamera]->cullingMask = mask;
-  }
+  if (menuLayerMask_ != 0u) view.cullingMask = menuLayerMask_;
 }
 
 void RewardManager::OnDestroy() {
@@ -181,8 +162,12 @@ void RewardManager::BuildStage() {
   light.intensity = 1.1f;
   light.SetEnabled(false);  // it lights the stage through the view's override only
   stageLight = &light;
-  // The chests take the menu-item layer when the level's layers are known (UseMenuLayer).
-  const int layer = 0;
+  // Touch input picks the chests on the level's menu-item layer, and the reward view draws
+  // only that layer (the stage is far from the map's and the offices' items on it). The stage
+  // is built when a chest screen first opens: by then the level's layers are known.
+  menuLayerMask_ = LevelManager::Instance != nullptr ? LevelManager::Instance->layerMenuItem : 0u;
+  int layer = 0;
+  while (menuLayerMask_ != 0u && layer < 31 && ((menuLayerMask_ >> layer) & 1u) == 0u) ++layer;
   auto container = [&](const char* name) {
     Node& node = s.CreateNode(name, stage_);
     node.SetLayer(layer);
@@ -265,7 +250,6 @@ void RewardManager::PrepareRetentionChests() {
 }
 
 void RewardManager::RewardView(bool on) {
-  if (on) UseMenuLayer();
   if (CameraManager::Instance != nullptr) CameraManager::Instance->UICameraView(on);
 }
 
@@ -279,6 +263,7 @@ void RewardManager::ReturnToShop() {
 // ---- A. The daily retention chest -------------------------------------------------------------
 
 void RewardManager::ShowRetentionChest() {
+  EnsureStage();
   flow_ = Flow::retention;
   if (ControlManager* input = ControlManager::Instance) {
     input->SetInputID(kRetentionInputMode);
@@ -344,6 +329,7 @@ void RewardManager::CloseRetentionChest() {
 // ---- B. The gift chest ------------------------------------------------------------------------
 
 void RewardManager::ShowGiftChest() {
+  EnsureStage();
   ++giftChestsShown;
   flow_ = Flow::gift;
   UIManager::ShowUI(UIManager::id::RewardGiftChest, false);
@@ -390,6 +376,7 @@ void RewardManager::PrepareRow(std::array<Chest*, kRowChests>& row, void (Reward
 }
 
 void RewardManager::ShowCountryChest() {
+  EnsureStage();
   ++countryChestsShown;
   flow_ = Flow::country;
   UIManager::ShowUI(UIManager::id::RewardCountryChests, false);
@@ -438,6 +425,7 @@ void RewardManager::CloseCountryChest() {
 // ---- D. The bonus chest -----------------------------------------------------------------------
 
 void RewardManager::ShowBonusChest() {
+  EnsureStage();
   ++bonusChestsShown;
   flow_ = Flow::bonus;
   UIManager::ShowUI(UIManager::id::RewardBonusChests, false);
@@ -469,6 +457,7 @@ void RewardManager::CloseBonusChest() {
 // ---- E. A chest bought with gems --------------------------------------------------------------
 
 void RewardManager::ShowBuyChest(int id) {
+  EnsureStage();
   flow_ = Flow::buy;
   UIManager::ShowUI(UIManager::id::RewardBuyChest, false);
   RewardView(true);

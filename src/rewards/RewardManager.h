@@ -57,10 +57,8 @@ class RewardManager : public Component {
 
   static void RegisterActions(ActionRegistry& actions);
 
-  /// Builds the reward stage and its chests, finds the screens' widgets.
+  /// Finds the screens' widgets.
   void Awake() override;
-  /// Puts the reward view's camera before the stage.
-  void Start() override;
   void OnDestroy() override;
 
   /// The retention chests' images: chest snapshot of each day's type (start-up, after the
@@ -102,7 +100,7 @@ class RewardManager : public Component {
   int bonusChestsShown = 0;
   int countryChestOpenedCount = 0;
 
-  // The chests (built with the stage; owned by the scene).
+  // The chests (built with the stage when a chest screen first opens; owned by the scene).
   Chest* chest_retention = nullptr;
   Chest* chest_gift = nullptr;
   Chest* chest_buy = nullptr;
@@ -139,7 +137,8 @@ class RewardManager : public Component {
   void Bind();
   void ReturnToShop();
   void RewardView(bool on);
-  void UseMenuLayer();
+  /// Builds the reward stage and its chests, and puts the reward view's camera before it.
+  void EnsureStage();
   void OnRetentionChestOpen();
   void OnRetentonChestRewardReceived();
   void OnGiftChestRewardReceived();
