@@ -258,7 +258,6 @@ void ChestManager::Bind() {
 void ChestManager::OpenChest(int type, ChestCallBack callback, bool showAdsOffer, std::string_view kind) {
   GameData* state = GameData::data;
   TD_ASSERT(state != nullptr && CurrencyManager::Instance != nullptr);
-  UIManager::ShowUI(UIManager::id::RewardOpenChest, false);
   chestCallBack = std::move(callback);
   draw_ = DrawChest(type, showAdsOffer, *state, SkinsManager::Instance, scene().random());
   draw_.kind = kind;
@@ -282,14 +281,20 @@ void ChestManager::OpenChest(int type, ChestCallBack callback, bool showAdsOffer
   }
   chestPaid.Raise(draw_);
 
+  curCaseID_ = 0;
+  revealing_ = true;
+  waitingForOk_ = false;
+  // The reward comes up once the lid has flown open: the opening is there to be watched.
+  Invoke("ShowReward", &ChestManager::ShowReward, kShowDelay);
+}
+
+void ChestManager::ShowReward() {
+  UIManager::ShowUI(UIManager::id::RewardOpenChest, false);
   if (text_chest != nullptr) text_chest->SetText(Term(std::string("chest_") + TypeName(draw_.type)));
   PlayState(anim_but_ok, "off");
   if (but_ok != nullptr) but_ok->SetInteractable(false);
   LayOutCases();
   for (int i = 0; i < kMaxCases; ++i) PlayState(anim_cases[static_cast<size_t>(i)], "off", 1.0f);
-  curCaseID_ = 0;
-  revealing_ = true;
-  waitingForOk_ = false;
   InvokeRepeating("RevealTick", &ChestManager::RevealTick, 0.0f, kRevealPeriod);
 }
 

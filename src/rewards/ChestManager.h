@@ -44,6 +44,8 @@ class ChestManager : public Component {
   static constexpr int kBombKinds = 5;
   static constexpr int kMaxUpgradeLevel = 99;  ///< a kind at this level takes no more wrenches
   static constexpr float kRevealPeriod = 0.15f;
+  /// Seconds from the tap to the reward screen: the lid flies open first.
+  static constexpr float kShowDelay = 0.6f;
   static constexpr int kSoundReward = 0;
   /// The type's name, as the chest titles' terms are formed ("chest_" + name).
   static const char* TypeName(int type);
@@ -127,6 +129,7 @@ class ChestManager : public Component {
 
  private:
   void Bind();
+  void ShowReward();
   void LayOutCases();
   void RevealTick();
   void ShowCase(int i);

@@ -26,6 +26,9 @@ constexpr float kBandProud = 0.05f;  // how far the metal stands off the wood
 constexpr float kBandAt = 0.62f;     // the bands' distance from the middle, share of half the width
 constexpr int kPlanks = 3;           // planks up the body's front and back
 
+/// SHADE darkened by FACTOR, its alpha kept (the vertex alpha is the surface's opacity).
+glm::vec4 Darker(const glm::vec4& shade, float factor) { return glm::vec4(glm::vec3(shade) * factor, shade.a); }
+
 /// Flat-shaded triangles in two sub-meshes: the wood first, then the metal.
 class ChestMesh {
  public:
@@ -75,15 +78,15 @@ class ChestMesh {
     };
     for (int i = 0; i < kArchSegments; ++i) {
       // Alternate shades, as the lid's boards are.
-      const glm::vec4 s = (i % 2 == 0) ? shade : shade * glm::vec4(0.92f, 0.92f, 0.92f, 1.0f);
+      const glm::vec4 s = (i % 2 == 0) ? shade : Darker(shade, 0.92f);
       Quad(part, at(i, x0), at(i + 1, x0), at(i + 1, x1), at(i, x1), s, inside);
       // The ends.
-      Triangle(part, glm::vec3(x0, 0.0f, -depth * 0.5f), at(i, x0), at(i + 1, x0), shade * 0.85f, inside);
-      Triangle(part, glm::vec3(x1, 0.0f, -depth * 0.5f), at(i, x1), at(i + 1, x1), shade * 0.85f, inside);
+      Triangle(part, glm::vec3(x0, 0.0f, -depth * 0.5f), at(i, x0), at(i + 1, x0), Darker(shade, 0.85f), inside);
+      Triangle(part, glm::vec3(x1, 0.0f, -depth * 0.5f), at(i, x1), at(i + 1, x1), Darker(shade, 0.85f), inside);
     }
     // The underside, seen when the lid is up.
     Quad(part, glm::vec3(x0, 0.0f, -depth - grow), glm::vec3(x1, 0.0f, -depth - grow), glm::vec3(x1, 0.0f, grow),
-         glm::vec3(x0, 0.0f, grow), shade * 0.45f, glm::vec3(inside.x, 1.0f, inside.z));
+         glm::vec3(x0, 0.0f, grow), Darker(shade, 0.45f), glm::vec3(inside.x, 1.0f, inside.z));
   }
 
   std::shared_ptr<Mesh> Build(const char* name) {
@@ -200,7 +203,7 @@ std::shared_ptr<Mesh> Closed() {
 
 std::array<std::shared_ptr<Material>, kChestTypes> WoodMaterials() {
   // Common oak, rare blue-painted, golden honey wood, epic purple, fantastic crimson.
-  constexpr glm::vec4 kColors[kChestTypes] = {{0.62f, 0.40f, 0.22f, 1.0f},
+  constexpr glm::vec4 kColors[kChestTypes] = {{0.52f, 0.31f, 0.16f, 1.0f},
                                               {0.22f, 0.45f, 0.85f, 1.0f},
                                               {0.86f, 0.58f, 0.18f, 1.0f},
                                               {0.52f, 0.26f, 0.78f, 1.0f},

@@ -45,8 +45,8 @@ constexpr glm::vec4 kViewBackground{0.09f, 0.13f, 0.27f, 1.0f};
 constexpr float kViewFar = 60.0f;
 // Where the chests stand on the stage: one alone a little low (the screen's title above it),
 // a row of three across the middle, each smaller.
-constexpr glm::vec3 kSingleAt{0.0f, -0.6f, 0.0f};
-constexpr float kSingleScale = 1.0f;
+constexpr glm::vec3 kSingleAt{0.0f, -0.35f, 0.0f};
+constexpr float kSingleScale = 0.85f;
 constexpr float kRowSpacing = 1.95f;
 constexpr float kRowScale = 0.62f;
 constexpr glm::vec3 kRowAt{0.0f, 0.2f, 0.0f};
