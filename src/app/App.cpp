@@ -14,6 +14,7 @@
 #include "app/DataDir.h"
 #include "app/GameRun.h"
 #include "app/LevelScene.h"
+#include "app/LevelValidator.h"
 #include "app/MenuScene.h"
 #include "app/RoundScene.h"
 #include "levels/LevelManager.h"
@@ -259,6 +260,16 @@ int RunApp(const std::vector<std::string>& args) {
   }
 
   if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
+  if (options.validateLevels) {
+    // The tries are games of this program: it starts itself again, once a try.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+      std::fprintf(stderr, "tumbledown: --validate-levels: cannot find this program's own file\n");
+      return 1;
+    }
+    return RunLevelValidation(options, self.string(), DefaultContentDir(options.contentDir), stderr);
+  }
   if (auto error = CheckSceneLevel(options.scene)) {
     std::fprintf(stderr, "tumbledown: --scene %s: %s\n%s", options.scene.c_str(), error->c_str(), UsageText());
     return 2;

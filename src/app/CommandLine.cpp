@@ -1,9 +1,12 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
 
+#include "core/GameData.h"
+#include "core/GameTypes.h"
 #include "meta/TimeServers.h"
 
 namespace td {
@@ -11,6 +14,8 @@ namespace {
 
 // More rounds than a bot could play in a year of frames is a typing mistake.
 constexpr int kMaxAutoplayRounds = 1'000'000;
+// Country numbers the save has room for.
+constexpr int kMaxCountryNumber = GameData::maxCountries;
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -63,8 +68,6 @@ bool ParseExplode(const std::string& text, ExplodeOption& out) {
          ParseFloat(text.substr(second + 1), out.damage) && out.radius > 0.0f && out.damage >= 0.0f;
 }
 
-constexpr const char* kBombKindNames[] = {"gen", "black", "mul", "ball", "rocket", "bonus"};
-
 // KIND:X,Y,Z
 bool ParseThrow(const std::string& text, ThrowOption& out) {
   const size_t colon = text.find(':');
@@ -82,8 +85,8 @@ bool ParseThrow(const std::string& text, ThrowOption& out) {
 }  // namespace
 
 int BombKindByName(const std::string& name) {
-  for (int kind = 0; kind < static_cast<int>(std::size(kBombKindNames)); ++kind) {
-    if (name == kBombKindNames[kind]) return kind;
+  for (int kind = 0; kind < static_cast<int>(std::size(kBombTypeNames)); ++kind) {
+    if (name == kBombTypeNames[kind]) return kind;
   }
   return -1;
 }
@@ -114,6 +117,13 @@ const char* UsageText() {
          "                        (pixels from the bottom-left; frames counted from the start),\n"
          "                        in the game or a round scene\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
+         "  --validate-levels     the bot plays every level with its own bombs, TRIES times with\n"
+         "                        seeds from --seed, in headless games on every core; the --report\n"
+         "                        gives each level's wins and figures; exit 1 if a level fails\n"
+         "  --countries LIST      with --validate-levels: the countries, as 0,1,3 (default all)\n"
+         "  --difficulty D        with --validate-levels: the difficulty played, 0 to 9 (default 0)\n"
+         "  --tries N             with --validate-levels: rounds a level (default 3)\n"
+         "  --jobs N              with --validate-levels: games at once (default one a core)\n"
          "  --audio-wave FILE.wav record the game's mixed sound to a WAV file (headless runs\n"
          "                        too; they then run in real time so the sound keeps pace)\n"
          "  --ntp HOST[:PORT]     ask this time server alone for the date (port 123 unless\n"
@@ -126,6 +136,7 @@ const char* UsageText() {
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   Options options;
   ParseResult result;
+  bool validationFlag = false;  ///< a flag that only --validate-levels reads
   auto fail = [&](const std::string& message) {
     result.error = message;
     result.options.reset();
@@ -150,6 +161,41 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.showHelp = true;
     } else if (flag == "--check-content") {
       options.checkContent = true;
+    } else if (flag == "--validate-levels") {
+      options.validateLevels = true;
+    } else if (flag == "--countries") {
+      validationFlag = true;
+      if (!value(text) || text.empty()) return fail("--countries needs a list such as 0,1,3");
+      options.validateCountries.clear();
+      for (size_t start = 0; start <= text.size();) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        int country = -1;
+        if (!ParseNumber(text.substr(start, comma - start), country) || country < 0 || country >= kMaxCountryNumber) {
+          return fail("--countries: bad value '" + text + "' (want country numbers 0 to " +
+                      std::to_string(kMaxCountryNumber - 1) + " separated by commas)");
+        }
+        options.validateCountries.push_back(country);
+        start = comma + 1;
+      }
+    } else if (flag == "--difficulty") {
+      validationFlag = true;
+      if (!value(text)) return fail("--difficulty needs a number");
+      if (!ParseNumber(text, options.validateDifficulty) || options.validateDifficulty < 0 ||
+          options.validateDifficulty > 9) {
+        return fail("--difficulty: bad value '" + text + "' (want 0 to 9)");
+      }
+    } else if (flag == "--tries") {
+      validationFlag = true;
+      if (!value(text)) return fail("--tries needs a number");
+      if (!ParseNumber(text, options.validateTries) || options.validateTries < 1 || options.validateTries > 1000) {
+        return fail("--tries: bad value '" + text + "' (want 1 to 1000)");
+      }
+    } else if (flag == "--jobs") {
+      validationFlag = true;
+      if (!value(text)) return fail("--jobs needs a number");
+      if (!ParseNumber(text, options.validateJobs) || options.validateJobs < 1 || options.validateJobs > 256) {
+        return fail("--jobs: bad value '" + text + "' (want 1 to 256)");
+      }
     } else if (flag == "--version") {
       options.showVersion = true;
     } else if (flag == "--size") {
@@ -217,6 +263,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (options.offline && !options.ntpServer.empty()) return fail("--offline and --ntp exclude each other");
+  if (options.validateLevels && options.report.empty()) return fail("--validate-levels needs --report FILE.json");
+  if (validationFlag && !options.validateLevels) {
+    return fail("--countries, --difficulty, --tries and --jobs go with --validate-levels");
+  }
   result.options = options;
   return result;
 }

@@ -96,7 +96,8 @@ void GameStartUp::Start() {
 }
 
 void GameStartUp::OnDestroy() {
-  if (snapshots != nullptr) snapshots->picturesTaken.Disconnect(this);
+  // The snapshots may have gone first (a scene torn down during the start-up).
+  if (snapshots != nullptr && snapshots == SkinSnapshots::Instance) snapshots->picturesTaken.Disconnect(this);
 }
 
 void GameStartUp::PicturesTaken() {

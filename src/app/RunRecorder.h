@@ -1,8 +1,10 @@
 // RunRecorder: watches the game as it is played and keeps what --report writes: one entry per
-// round (from its start to the end of its results flow), the wall time of every frame and of
-// its physics, the peak of awake bodies and the heap allocations of round frames; at the end,
-// whether the network time was synchronised and the consecutive days counted; and every unlock
-// announced and taken, every country bought and every chest opened, in order.
+// round (from its start to the end of its results flow: the kinds thrown, the dust raised,
+// whether the structure was framed when it went live, its frames' 99th percentile), the wall
+// time of every frame and of its physics, the peak of awake bodies and the heap allocations of
+// round frames; at the end, whether the network time was synchronised and the consecutive days
+// counted; and every unlock announced and taken, every country bought and every chest opened,
+// in order.
 //
 // The sample buffers are reserved at creation; once full, further frames are not sampled.
 #pragma once
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/Report.h"
+#include "core/GameTypes.h"
 #include "flow/UnlockLogic.h"
 #include "platform/scene/Component.h"
 #include "rewards/ChestManager.h"
@@ -18,6 +21,8 @@
 namespace td {
 
 class MapManager;
+class BombManager;
+class IngameLogic;
 
 class RunRecorder : public Component {
  public:
@@ -27,10 +32,9 @@ class RunRecorder : public Component {
 
   explicit RunRecorder(size_t frameCapacity);
 
-  /// Listens to the unlocks and the map of the scene.
+  /// Listens to the bombs thrown, the round going live, the unlocks and the map.
   void Start() override;
   void OnDestroy() override;
-
   /// Notices a round starting, its results opening and its results flow ending.
   void Update() override;
 
@@ -68,6 +72,11 @@ class RunRecorder : public Component {
   void OnTaken(UnlockLogic::Kind kind, int id);
   void OnCountryBought(int country, int price);
   void OnChestPaid(const ChestManager::Draw& draw);
+  void OnBombThrown(BombType kind);
+  void OnRoundWentLive(float height);
+  /// Whether the whole structure of the level shown is on the screen of the main camera.
+  bool StructureOnScreen() const;
+  int DustRaised() const;
 
   PlayReport report_;
   PlayedRound current_;
@@ -83,6 +92,12 @@ class RunRecorder : public Component {
   FrameFigures settled_;
   std::vector<double> frameMs_;
   std::vector<double> physicsMs_;
+  std::vector<double> roundFrameMs_;  ///< scratch for a round's frame percentile
+  size_t roundFirstSample_ = 0;       ///< the round's first frame among frameMs_
+  int dustAtStart_ = 0;
+  bool framingDue_ = false;  ///< the round went live: the frame that ends now is its first live one
+  BombManager* bombs_ = nullptr;
+  IngameLogic* ingame_ = nullptr;
   UnlockLogic* unlocks_ = nullptr;  ///< listened to; not owned
   MapManager* map_ = nullptr;
   ChestManager* chests_ = nullptr;

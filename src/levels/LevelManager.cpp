@@ -135,35 +135,41 @@ void LevelManager::RequestLayers() {
 
 void LevelManager::OnLayers(std::shared_ptr<const Resource> resource, const std::string& path) {
   layersPending_ = false;
-  layersRead_ = true;
   if (resource != nullptr && resource->layers() != nullptr) {
-    layers_ = *resource->layers();
-    layerMaskPutBomb = layers_.layerMaskPutBomb;
-    layerMaskObject = layers_.layerMaskObject;
-    layerMaskTerrain = layers_.layerMaskTerrain;
-    layerMaskDamage = layers_.layerMaskDamage;
-    layerMenuItem = layers_.layerMenuItem;
-    layerDetonator = layers_.layerDetonator;
-    // Touch input picks the detonator and the menu items with them; the hands' detonator goes
-    // on the content's detonator layer, which those picks cast against.
-    if (ControlManager::Instance != nullptr) {
-      ControlManager::Instance->SetLayerMasks(LayerMasks{layerMaskPutBomb, layerMaskObject, layerMaskTerrain,
-                                                         layerMaskDamage, layerMenuItem, layerDetonator});
-    }
-    if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
-      for (int layer = 0; layer < kLayerCount; ++layer) {
-        if ((layerDetonator >> layer) & 1u) {
-          hands->rend_detonator->node().SetLayer(layer);
-          break;
-        }
+    UseLayers(*resource->layers());
+  } else {
+    layersRead_ = true;
+    Log::Warning("LevelManager: no layer table at %s; the masks stay as the scene set them", path.c_str());
+    builder_ = std::make_unique<LevelBuilder>(layers_);
+  }
+  LoadCountry();
+}
+
+void LevelManager::UseLayers(const LayerTable& table) {
+  layersRead_ = true;
+  layers_ = table;
+  layerMaskPutBomb = layers_.layerMaskPutBomb;
+  layerMaskObject = layers_.layerMaskObject;
+  layerMaskTerrain = layers_.layerMaskTerrain;
+  layerMaskDamage = layers_.layerMaskDamage;
+  layerMenuItem = layers_.layerMenuItem;
+  layerDetonator = layers_.layerDetonator;
+  // Touch input picks the detonator and the menu items with them; the hands' detonator goes
+  // on the content's detonator layer, which those picks cast against.
+  if (ControlManager::Instance != nullptr) {
+    ControlManager::Instance->SetLayerMasks(LayerMasks{layerMaskPutBomb, layerMaskObject, layerMaskTerrain,
+                                                       layerMaskDamage, layerMenuItem, layerDetonator});
+  }
+  if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+      if ((layerDetonator >> layer) & 1u) {
+        hands->rend_detonator->node().SetLayer(layer);
+        break;
       }
     }
-    if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(layers_, *physics);
-  } else {
-    Log::Warning("LevelManager: no layer table at %s; the masks stay as the scene set them", path.c_str());
   }
+  if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(layers_, *physics);
   builder_ = std::make_unique<LevelBuilder>(layers_);
-  LoadCountry();
 }
 
 void LevelManager::LoadCountry() {
@@ -210,6 +216,11 @@ void LevelManager::OnCountry(std::shared_ptr<const Resource> resource, const std
     }
     // Not even the fallback scenery: the levels still stand on their own meshes.
   }
+  UseCountry(data->cur_country, world);
+  LoadLevel();
+}
+
+void LevelManager::UseCountry(int country, const WorldData* world) {
   if (obj_cur_country != nullptr) {
     scene().DestroyImmediate(*obj_cur_country);
     obj_cur_country = nullptr;
@@ -221,8 +232,7 @@ void LevelManager::OnCountry(std::shared_ptr<const Resource> resource, const std
     countryLook_ = ContentScene::MakeWorldLook(*world);
     ApplyCountryLook();
   }
-  loaded_country = data->cur_country;
-  LoadLevel();
+  loaded_country = country;
 }
 
 void LevelManager::ApplyCountryLook() {

@@ -87,6 +87,12 @@ class LevelManager : public Component {
   /// once the level is shown.
   void PrepareGame(bool saveDataOnLoad);
   void LoadCountry();
+  /// What a load of the layer table does with it: the masks handed to touch input, the hands
+  /// and the physics world, and the level builder made on them.
+  void UseLayers(const LayerTable& table);
+  /// What a country's load does with its world before it shows a level (the layers first): the
+  /// ground built, the country's look applied, its levels' bombs kept. WORLD may be nullptr.
+  void UseCountry(int country, const WorldData* world);
   /// Loads the current slot's level of the loaded country (also called by a level whose hide
   /// animation has ended).
   void LoadLevel();

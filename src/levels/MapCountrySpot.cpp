@@ -56,13 +56,13 @@ void MapCountrySpot::PrepareCountrySpot() {
   const size_t c = static_cast<size_t>(id_);
   if (c < state->unlock_countries.size() && state->unlock_countries[c] != 0) {
     const int done = c < state->daily_tasks.size() ? std::min(state->daily_tasks[c], MapManager::kDailyTasks) : 0;
-    label += "\n" + std::to_string(done) + "/" + std::to_string(MapManager::kDailyTasks);
+    label.append("\n").append(std::to_string(done)).append("/").append(std::to_string(MapManager::kDailyTasks));
     const bool current = state->cur_country == id_;
     stat = current ? MapManager::CountryStat::active : MapManager::CountryStat::non_active;
     material = current ? 3 : 2;
   } else {
     stat = MapManager::CountryStat::locked;
-    label += "\n" + NumberFormat::UpdateNumber(price) + "<sprite=0>";
+    label.append("\n").append(NumberFormat::UpdateNumber(price)).append("<sprite=0>");
     material = state->coins < price ? 0 : 1;
   }
   if (rend != nullptr && map->mat_spots[static_cast<size_t>(material)] != nullptr) {

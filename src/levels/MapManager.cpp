@@ -17,7 +17,10 @@
 #include "meta/DaysManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Sprite.h"
 #include "platform/resources/ContentScene.h"
 #include "platform/resources/Resource.h"
@@ -39,6 +42,12 @@ namespace {
 
 /// The current country's pin glows a little.
 constexpr float kCurrentGlow = 0.35f;
+/// The map's own light: a clear sun from behind the viewer's left shoulder, and a sky-blue fill.
+constexpr glm::vec3 kSunDirection{0.35f, -1.0f, 0.55f};
+constexpr glm::vec4 kSunColor{0.92f, 0.88f, 0.8f, 1.0f};
+constexpr glm::vec4 kAmbientSky{0.4f, 0.46f, 0.56f, 1.0f};
+constexpr glm::vec4 kAmbientEquator{0.34f, 0.36f, 0.4f, 1.0f};
+constexpr glm::vec4 kAmbientGround{0.22f, 0.22f, 0.24f, 1.0f};
 
 std::string Term(std::string_view term) {
   Localization* table = Localization::Current();
@@ -78,12 +87,22 @@ void MapManager::RegisterActions(ActionRegistry& actions) {
 void MapManager::Awake() {
   Instance = this;
   life_ = std::make_shared<int>(0);
+  Node& light = scene().CreateNode("MapSun", &node());
+  light.SetActive(false);
+  light.SetRotation(LookRotation(glm::normalize(kSunDirection)));
+  sun_ = &light.AddComponent<Light>();
+  sun_->color = kSunColor;
+  look_ = std::make_unique<RenderSettings>();
+  look_->ambientSkyColor = kAmbientSky;
+  look_->ambientEquatorColor = kAmbientEquator;
+  look_->ambientGroundColor = kAmbientGround;
   Bind();
   Gather();  // a scene may stand spots under the manager itself; the board's join them when it loads
   RequestBoard();
 }
 
 void MapManager::OnDestroy() {
+  LightBoard(false);
   life_.reset();
   if (Instance == this) Instance = nullptr;
 }
@@ -227,6 +246,7 @@ void MapManager::ShowMap() {
     camera->RestoreGameSceneSmooth();
   }
   CameraFollow::SetSlidingMode(true, SpotPosition());
+  LightBoard(true);
   if (ControlManager* input = ControlManager::Instance) {
     input->SetInputID(kMapInputMode);
     input->PauseInput(kInputPause);
@@ -255,9 +275,29 @@ void MapManager::BackToMenu() {
     spot->prt->Clear(true);
   }
   if (board_ != nullptr) board_->SetActive(false);
+  LightBoard(false);
   // The chosen country's level, behind the loading screen; its completion brings the menu.
   TD_ASSERT(LevelManager::Instance != nullptr);
   LevelManager::Instance->PrepareGame(false);
+}
+
+void MapManager::LightBoard(bool own) {
+  for (Camera* camera : litCameras_) {
+    camera->lightOverride = nullptr;
+    camera->settingsOverride = nullptr;
+  }
+  litCameras_.clear();
+  if (!own) return;
+  // The game's own view cameras (not the one of the menu's 3D items).
+  if (CameraManager* rig = CameraManager::Instance) {
+    for (size_t i = 0; i < rig->Cameras.size() && i < 2; ++i) litCameras_.push_back(rig->Cameras[i]);
+  } else if (Camera* main = Camera::Main(scene())) {
+    litCameras_.push_back(main);
+  }
+  for (Camera* camera : litCameras_) {
+    camera->lightOverride = sun_;
+    camera->settingsOverride = look_.get();
+  }
 }
 
 // ---- The board and the screen --------------------------------------------------------------

@@ -6,7 +6,8 @@
 //
 // The board is content ("Map/board"), loaded when the manager wakes and put together under its
 // node; the continents and spots are found among the manager's children once it stands (a
-// spot's index is its country id), and the board is shown only while the map is open.
+// spot's index is its country id), and the board is shown only while the map is open, in a
+// light of its own (a clear midday sun), whatever the weather the menu shows.
 //
 // Choices where the game's rules leave room or would go wrong:
 // - A spot whose country has no levels (no level count) is never shown, bought or made current.
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/RenderSettings.h"
 #include "platform/resources/ResourceData.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -33,6 +35,8 @@ namespace td {
 
 class ActionRegistry;
 class Animator;
+class Camera;
+class Light;
 class Label;
 class MapContinent;
 class MapCountrySpot;
@@ -160,10 +164,14 @@ class MapManager : public Component {
   void SetAction(const char* state);
   /// The selection moved to ID: the camera glides there and everything is redrawn.
   void Browse(int id);
-  /// Keeps a saved current country the board cannot show from being played (a warning).
-  void ClampCurrentCountry();
+
+  /// The game's cameras light the board with the map's own sun and ambient while it is open.
+  void LightBoard(bool own);
 
   Node* board_ = nullptr;  ///< under the manager's node; owned by the scene
+  Light* sun_ = nullptr;   ///< on an inactive node: never the scene's sun
+  std::unique_ptr<RenderSettings> look_;
+  std::vector<Camera*> litCameras_;  ///< the cameras lit with them now; not owned
   bool effectsBuilt_ = false;
   bool purchasing_ = false;
   int purchasedCountry_ = -1;

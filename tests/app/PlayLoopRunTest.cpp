@@ -1,16 +1,19 @@
 // The real game binary played by its bot, headless, on the test content: three rounds from
 // the menu and back, a report of each, and a restart on the same data directory that carries
 // on from the saved level number, coins and slots; wrenches in the save buy bomb levels on the
-// upgrades screen, which the next round's bombs carry.
+// upgrades screen, which the next round's bombs carry; stars in the save bring the black bomb,
+// whose level the next slot gets.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/StaticValues.h"
 #include "platform/storage/PreferenceStore.h"
@@ -143,6 +146,57 @@ TEST(PlayLoopRun, WrenchesInTheSaveBuyBombLevelsThatTheNextRoundsBombsCarry) {
   saved.LoadArray("wrenches", left);
   EXPECT_EQ(levels[0], 2);
   EXPECT_EQ(left[0], 3);
+  fs::remove_all(dir);
+}
+
+TEST(PlayLoopRun, StarsInTheSaveBringTheBlackBombAndItsLevelIsPlayedNext) {
+  const fs::path dir = fs::temp_directory_path() / ("td_unlock_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    // Past the first levels with 130 stars (black opens at 120): levels 0 to 2 won, so the next
+    // level for a slot is the test country's fourth, which opens with black bombs.
+    SaveStore store((dir / "save.db").string());
+    store.SaveInt("cur_lvl_number", 3);
+    store.SaveInt("stars", 130);
+    std::vector<int32_t> done(30 * 256, 0);
+    for (int level = 0; level < 3; ++level) done[static_cast<size_t>(level)] = 1;
+    store.SaveGrid("lvls_done", 30, 256, done);
+  }
+  ASSERT_EQ(RunGame("--autoplay 1 --seed 7 --data-dir " + dir.string() + " --report " + (dir / "r1.json").string()), 0);
+  const nlohmann::json first = ReadJson(dir / "r1.json");
+  ASSERT_TRUE(first.is_object());
+  // The bomb is announced and taken at the menu, before the round; the offices follow.
+  const nlohmann::json& unlocks = first["unlocks"];
+  ASSERT_GE(unlocks.size(), 2u);
+  EXPECT_EQ(unlocks[0], (nlohmann::json{{"event", "announced"}, {"feature", "bomb"}, {"id", 1}, {"after_rounds", 0}}));
+  EXPECT_EQ(unlocks[1], (nlohmann::json{{"event", "taken"}, {"feature", "bomb"}, {"id", 1}, {"after_rounds", 0}}));
+  ASSERT_EQ(first["rounds"].size(), 1u);
+  const nlohmann::json& round = first["rounds"][0];
+  ASSERT_EQ(round["grade"], "won") << round.dump();
+  int32_t bombs[5] = {};
+  SaveStore((dir / "save.db").string()).LoadArray("unlock_bombs", bombs);
+  EXPECT_EQ(bombs[1], 1);
+  const int slot = round["slot"];
+  EXPECT_EQ(ReadSave(dir).slot, (slot + 1) % 3) << "a win moves on to the next slot";
+  {
+    // The won slot's next level is the black one; the player steps back to that slot.
+    SaveStore store((dir / "save.db").string());
+    int32_t ids[30 * 3] = {};
+    store.LoadGrid("cur_lvl_ids", 30, 3, ids);
+    EXPECT_EQ(ids[slot], 3);
+    int32_t slots[30] = {};
+    store.LoadArray("cur_stack_id", slots);
+    slots[0] = slot;
+    store.SaveArray("cur_stack_id", slots);
+  }
+  ASSERT_EQ(RunGame("--autoplay 1 --seed 7 --data-dir " + dir.string() + " --report " + (dir / "r2.json").string()), 0);
+  const nlohmann::json second = ReadJson(dir / "r2.json");
+  ASSERT_EQ(second["rounds"].size(), 1u);
+  EXPECT_EQ(second["rounds"][0]["level"], 3);
+  EXPECT_EQ(second["rounds"][0]["country"], 0);
+  const nlohmann::json& kinds = second["rounds"][0]["bomb_kinds_thrown"];
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "black"), kinds.end()) << kinds.dump();
   fs::remove_all(dir);
 }
 

@@ -40,8 +40,9 @@ TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
   ContentBuilder::Build({TD_RECIPES, a.path(), true});
   ContentBuilder::Build({TD_RECIPES, b.path(), true});
   const auto first = ReadTree(a.path());
-  // Layers, three worlds, three levels and meshes each, the office, the skins, the map.
-  EXPECT_EQ(first.size(), 1u + 3u + 3u * 3u * 2u + 1u + 1u + 1u);
+  // Layers, three worlds, their levels and meshes (four in the first, three in the others), the
+  // office, the skins, the map.
+  EXPECT_EQ(first.size(), 1u + 3u + (4u + 3u + 3u) * 2u + 1u + 1u + 1u);
   EXPECT_EQ(first, ReadTree(b.path()));
   EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
   // A second build into the same tree rewrites nothing.

@@ -14,6 +14,7 @@
 #include "content_builder/RecipeDocument.h"
 #include "content_builder/SkinBuilder.h"
 #include "content_builder/WorldBuilder.h"
+#include "core/GameTypes.h"
 #include "core/ResourcePaths.h"
 #include "platform/resources/ContentChecker.h"
 #include "platform/resources/ResourceCodec.h"
@@ -180,6 +181,26 @@ struct CountryOutput {
   std::vector<int> coins;  ///< the coins of those wins
 };
 
+/// A level's own bomb list, in place of the one the planner counts: stacks in widget order,
+/// each a kind the levels hold and a count.
+void ReadBombs(const RecipeValue& list, LevelData& level) {
+  constexpr int kMostStacks = 3;  // the round's stack widgets
+  if (!list.isArray() || list.size() == 0 || list.size() > kMostStacks) {
+    list.Fail("a level names 1 to " + std::to_string(kMostStacks) + " bomb stacks");
+  }
+  level.bombs.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const RecipeValue stack = list[i];
+    const std::string kind = stack["kind"].String();
+    int type = -1;
+    for (int k = 0; k < kLevelBombKindCount; ++k) {
+      if (kind == kBombTypeNames[k]) type = k;
+    }
+    if (type < 0) stack["kind"].Fail("unknown bomb kind '" + kind + "' (gen, black, mul, ball or rocket)");
+    level.bombs.push_back({type, stack["count"].Int(1, 99)});
+  }
+}
+
 CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& materials, const BombRules& rules,
                            int terrainLayer, bool testSet, int entryStars) {
   const RecipeValue root = doc.root();
@@ -259,6 +280,7 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
     int starsBefore = entryStars;
     for (size_t j = 0; j + 2 < k; ++j) starsBefore += out.stars[j];
     LevelPlanner::AssignBombs(level.level, starsBefore, rules, recipe.seed);
+    if (entry.Has("bombs")) ReadBombs(entry["bombs"], level.level);
     out.stars.push_back(LevelPlanner::StarsFor(level.level, rules));
     out.coins.push_back(LevelPlanner::CoinsFor(level.level, rules));
     if (!testSet && (level.level.pieces.size() < 60 || level.level.pieces.size() > 600)) {

@@ -20,18 +20,20 @@ using Poly = ConvexPolyhedron;
 // The board's measures (world units). The map view's camera hangs 80 above the spot it centres
 // and 32 toward the viewer, looking down at about 70 degrees: a portrait screen sees some 60 by
 // 110 units of board, the sliding view's bounds add 215 by 150.
-constexpr int kOutlinePoints = 40;                                // corners of an island's shore
-constexpr std::array<float, 4> kRings{0.26f, 0.5f, 0.76f, 1.0f};  // the land's rings, shore last
-constexpr float kShoreHeight = 0.7f;                              // the land's edge above the sea
-constexpr float kBeachOut = 1.07f;                                // the beach reaches this far out
+constexpr std::array<float, 4> kRings{0.3f, 0.56f, 0.8f, 1.0f};  // the land's rings, shore last
+constexpr std::array<int, 4> kRingPoints{7, 14, 24, 36};         // and their corners
+constexpr float kShoreHeight = 0.7f;                             // the land's edge above the sea
+constexpr float kBeachOut = 1.07f;                               // the beach reaches this far out
 constexpr float kBeachHeight = 0.25f;
 constexpr float kCliffFoot = -1.4f;  // the shore's walls reach under the waves
 constexpr float kSeaSwell = 0.15f;   // the sea's facets rise and fall this much
 constexpr float kSeaTile = 24.0f;
-constexpr float kPlazaRadius = 12.0f;  // a spot's town stands on a round plaza
-constexpr float kPinClear = 8.0f;      // no scenery this near a pin
-constexpr float kLabelRise = 12.5f;    // a spot's label floats this high over its pin's foot
-constexpr float kPickHalf = 6.5f;      // a tap within this of the pin picks it
+constexpr float kPlazaRadius = 8.0f;  // a spot's town stands on a round plaza
+constexpr float kPinClear = 8.0f;     // no scenery this near a pin
+// A spot's label stands on the side toward the camera, where the town leaves room, so that it
+// reads under the pin and never over it.
+constexpr glm::vec3 kLabelOffset{0.0f, 1.5f, -9.5f};
+constexpr float kPickHalf = 6.5f;  // a tap within this of the pin picks it
 constexpr float kPickRise = 5.0f;
 constexpr float kContinentLabelRise = 7.0f;
 constexpr float kMaxSpotReach = 0.72f;  // spots stand at most this share of the way to the shore
@@ -278,37 +280,61 @@ float NearestSpot(glm::vec2 p, const std::vector<SpotRecipe>& spots) {
   return best;
 }
 
+/// One ring of the land: its corners by rising angle in [0, 2 pi), and those angles.
+struct Ring {
+  std::vector<glm::vec3> points;
+  std::vector<float> angles;
+};
+
+/// The facets between an inner and an outer ring of different corner counts, walked round by
+/// angle so that no facet is a sliver.
+template <class Facet>
+void Zip(const Ring& inner, const Ring& outer, Facet&& facet) {
+  const size_t a = inner.points.size(), b = outer.points.size();
+  auto angle = [](const Ring& ring, size_t k) {
+    const size_t n = ring.points.size();
+    return ring.angles[k % n] + (k >= n ? static_cast<float>(2.0 * M_PI) : 0.0f);
+  };
+  size_t i = 0, j = 0;
+  while (i < a || j < b) {
+    if (j >= b || (i < a && angle(inner, i + 1) <= angle(outer, j + 1))) {
+      facet(inner.points[i % a], outer.points[j % b], inner.points[(i + 1) % a]);
+      ++i;
+    } else {
+      facet(inner.points[i % a], outer.points[j % b], outer.points[(j + 1) % b]);
+      ++j;
+    }
+  }
+}
+
 /// The island's land, shore and beach into M (board coordinates, sea level 0); its land facets
-/// into FACETS; the shore outline (the beach's outer edge last) into RIM and BEACH.
+/// into FACETS; the shore outline and the beach's outer edge into RIM and BEACH.
 void BuildLand(MeshBuilder& m, const Island& island, const std::vector<SpotRecipe>& spots, int fallbackLook,
                const std::vector<Look>& looks, Random& random, std::vector<LandFacet>& facets,
                std::vector<glm::vec2>& rim, std::vector<glm::vec2>& beach) {
-  // Rings of points from the middle out; the angles waver a little so the facets are uneven.
-  const int n = kOutlinePoints;
-  std::vector<float> angles(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    angles[static_cast<size_t>(i)] = static_cast<float>(2.0 * M_PI * (i + random.Range(-0.3f, 0.3f)) / n);
-  }
-  std::vector<std::vector<glm::vec3>> rings;
+  // Rings of corners from the middle out, more of them farther out; the corners waver a little
+  // so the facets are uneven.
+  std::vector<Ring> rings;
   for (size_t k = 0; k < kRings.size(); ++k) {
-    std::vector<glm::vec3> ring;
+    const bool shore = k + 1 == kRings.size();
+    const int n = kRingPoints[k];
+    Ring ring;
     for (int i = 0; i < n; ++i) {
-      const bool shore = k + 1 == kRings.size();
-      const float share = kRings[k] + (shore ? 0.0f : random.Range(-0.04f, 0.04f));
-      const float theta = angles[static_cast<size_t>(i)] + (shore ? 0.0f : random.Range(-0.06f, 0.06f));
+      const float theta = static_cast<float>(2.0 * M_PI * (i + random.Range(0.0f, shore ? 0.3f : 0.6f)) / n);
+      const float share = kRings[k] + (shore ? 0.0f : random.Range(-0.05f, 0.05f));
       const glm::vec2 p = island.Point(theta, share);
-      // Hills rise toward the middle; the shore is level.
-      float y = shore ? kShoreHeight : kShoreHeight + (1.0f - kRings[k]) * 2.4f + random.Range(-0.5f, 0.6f);
-      // The ground round a spot is kept below its plaza.
+      // Hills rise toward the middle; the shore is level; the ground round a spot is kept below
+      // its plaza.
+      float y = shore ? kShoreHeight : kShoreHeight + (1.0f - kRings[k]) * 2.6f + random.Range(-0.5f, 0.7f);
       for (const SpotRecipe& spot : spots) {
-        const float d = glm::length(p - spot.at);
-        if (d < kPlazaRadius + 16.0f) y = std::min(y, kShoreHeight + 1.0f);
+        if (glm::length(p - spot.at) < kPlazaRadius + 12.0f) y = std::min(y, kShoreHeight + 0.8f);
       }
-      ring.push_back(At(p, y));
+      ring.points.push_back(At(p, y));
+      ring.angles.push_back(theta);
     }
     rings.push_back(std::move(ring));
   }
-  const glm::vec3 middle = At(island.centre, kShoreHeight + 2.6f);
+  const glm::vec3 middle = At(island.centre, kShoreHeight + 2.9f);
   const float wobble = random.Range(0.0f, 6.0f);
   auto facet = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
     const glm::vec3 centroid = (a + b + c) / 3.0f;
@@ -318,29 +344,27 @@ void BuildLand(MeshBuilder& m, const Island& island, const std::vector<SpotRecip
     Up(m, a, b, c, StructureBuilder::Vary(color, 0.04f, random));
     facets.push_back({a, b, c, look});
   };
-  for (int i = 0; i < n; ++i) {
-    const size_t j = static_cast<size_t>((i + 1) % n), ii = static_cast<size_t>(i);
-    facet(middle, rings[0][ii], rings[0][j]);
-    for (size_t k = 0; k + 1 < rings.size(); ++k) {
-      facet(rings[k][ii], rings[k + 1][ii], rings[k + 1][j]);
-      facet(rings[k][ii], rings[k + 1][j], rings[k][j]);
-    }
+  const Ring& first = rings.front();
+  for (size_t i = 0; i < first.points.size(); ++i) {
+    facet(middle, first.points[i], first.points[(i + 1) % first.points.size()]);
   }
+  for (size_t k = 0; k + 1 < rings.size(); ++k) Zip(rings[k], rings[k + 1], facet);
   // The beach: a strip of sand from the shore down to the waves, then a wall under them.
-  const std::vector<glm::vec3>& shore = rings.back();
+  const Ring& shore = rings.back();
+  const size_t n = shore.points.size();
   std::vector<glm::vec3> sand;
-  for (int i = 0; i < n; ++i) sand.push_back(At(island.Point(angles[static_cast<size_t>(i)], kBeachOut), kBeachHeight));
-  for (int i = 0; i < n; ++i) {
-    const size_t ii = static_cast<size_t>(i), j = static_cast<size_t>((i + 1) % n);
-    const glm::vec3 mid = 0.5f * (shore[ii] + shore[j]);
+  for (size_t i = 0; i < n; ++i) sand.push_back(At(island.Point(shore.angles[i], kBeachOut), kBeachHeight));
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    const glm::vec3 mid = 0.5f * (shore.points[i] + shore.points[j]);
     const int look = LookAt({mid.x, mid.z}, spots, fallbackLook, wobble);
     const Look& l = looks[static_cast<size_t>(look)];
     const uint32_t color = StructureBuilder::Vary(l.shore, 0.04f, random);
-    Up(m, shore[ii], sand[ii], sand[j], color);
-    Up(m, shore[ii], sand[j], shore[j], color);
-    Wall(m, sand[ii], sand[j], kCliffFoot, island.centre, StructureBuilder::Vary(l.cliff, 0.05f, random));
-    rim.emplace_back(shore[ii].x, shore[ii].z);
-    beach.emplace_back(sand[ii].x, sand[ii].z);
+    Up(m, shore.points[i], sand[i], sand[j], color);
+    Up(m, shore.points[i], sand[j], shore.points[j], color);
+    Wall(m, sand[i], sand[j], kCliffFoot, island.centre, StructureBuilder::Vary(l.cliff, 0.05f, random));
+    rim.emplace_back(shore.points[i].x, shore.points[i].z);
+    beach.emplace_back(sand[i].x, sand[i].z);
   }
 }
 
@@ -605,11 +629,11 @@ MapData MapBuilder::Build(const RecipeDocument& doc, int menuLayer, const FirstP
       land.Solid(Cylinder(spot.at.x, spot.at.y, kPlazaRadius, bottom - 0.4f, top, 12),
                  StructureBuilder::Vary(look.plaza, 0.03f, random));
       const std::vector<Decoration>& town = Scenery(spot.look).town;
-      const int houses = 6;
+      const int houses = 4;
       for (int i = 0; i < houses; ++i) {
         // The town leaves the side toward the camera (-z) open, where the pin's label hangs.
-        const float theta = static_cast<float>(M_PI * (0.05 + 0.9 * (i + random.Range(0.1f, 0.9f)) / houses));
-        const float d = random.Range(7.0f, 10.0f);
+        const float theta = static_cast<float>(M_PI * (0.05 + 0.9 * (i + random.Range(0.2f, 0.8f)) / houses));
+        const float d = random.Range(5.0f, 6.2f);
         town[static_cast<size_t>(random.Range(0, static_cast<int>(town.size())))](
             land, spot.at.x + d * std::cos(theta), spot.at.y + d * std::sin(theta), top, random);
       }
@@ -617,7 +641,7 @@ MapData MapBuilder::Build(const RecipeDocument& doc, int menuLayer, const FirstP
       data.country = spot.country;
       data.price = spot.price;
       data.position = {spot.at.x, top, spot.at.y};
-      data.labelPosition = data.position + glm::vec3(0.0f, kLabelRise, 0.0f);
+      data.labelPosition = data.position + kLabelOffset;
       data.pickHalfExtents = glm::vec3(kPickHalf);
       data.pickRise = kPickRise;
       continent.spots.push_back(data);
