@@ -33,7 +33,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 bool ValidScene(const std::string& name) {
-  if (name == "test" || name == "ui" || name == "skins" || name == "upgrades" || name == "office" || name == "map")
+  if (name == "test" || name == "ui" || name == "skins" || name == "upgrades" || name == "office" || name == "map" ||
+      name == "shop")
     return true;
   for (const char* prefix : {"level:", "round:"}) {
     const std::string p(prefix);
@@ -113,7 +114,7 @@ const char* UsageText() {
          "  --autoplay ROUNDS     let the bot play this many rounds\n"
          "  --report FILE.json    write what happened in the run\n"
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L, or\n"
-         "                        skins, upgrades, office or map (the menu's screen on the save, unsaved)\n"
+         "                        skins, upgrades, office, map or shop (the menu's screen on the save, unsaved)\n"
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
          "  --throw KIND:X,Y,Z    in a round scene, throw the next bomb of the first stack of\n"
@@ -242,7 +243,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(options.scene)) return fail("--scene needs a name");
       if (!ValidScene(options.scene)) {
         return fail("--scene: bad value '" + options.scene +
-                    "' (want test, ui, skins, upgrades, office, map, level:C:L or round:C:L)");
+                    "' (want test, ui, skins, upgrades, office, map, shop, level:C:L or round:C:L)");
       }
     } else if (flag == "--audio-wave") {
       if (!value(options.audioWave) || options.audioWave.empty()) return fail("--audio-wave needs a file name");

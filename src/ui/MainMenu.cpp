@@ -22,6 +22,7 @@
 #include "platform/system/Assert.h"
 #include "platform/system/Log.h"
 #include "platform/ui/ActionRegistry.h"
+#include "rewards/ShopLogic.h"
 #include "round/IngameLogic.h"
 #include "round/bombs/BombManager.h"
 #include "screens/GameHUD.h"
@@ -181,21 +182,20 @@ void MainMenu::SelectPlay() {
   StartRound();
 }
 
-void MainMenu::SelectFeature(Feature feature) {
-  PlaySound(kSelectSound);
-  // None of the feature screens has its manager in the game yet: the press is heard and the
-  // menu stays, rather than hiding the menu with nothing to come back from.
-  static constexpr const char* kNames[] = {"shop"};
-  Log::Info("MainMenu: the %s screen is not in the game yet", kNames[static_cast<int>(feature)]);
-}
-
 void MainMenu::OpenFeatureScreen() {
   menuShown_ = false;
   HideMenuScreens();
   if (GameHUD::Instance != nullptr) GameHUD::Instance->ShowStars(true);
 }
 
-void MainMenu::SelectShop() { SelectFeature(Feature::shop); }
+void MainMenu::SelectShop() {
+  PlaySound(kSelectSound);
+  // While the menu is coming back its screens would show over the shop's.
+  if (blockStart) return;
+  TD_ASSERT(ShopLogic::Instance != nullptr);
+  HideMenuScreens();
+  ShopLogic::Instance->ShowShop(false);
+}
 
 void MainMenu::SelectSkins() {
   PlaySound(kSelectSound);

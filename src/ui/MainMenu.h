@@ -68,9 +68,6 @@ class MainMenu : public Component {
 
  private:
   bool menuShown_ = false;
-  enum class Feature { shop };
-  /// A feature the game does not have yet: the press is heard and the menu stays as it is.
-  void SelectFeature(Feature feature);
   /// The menu's screens and the HUD make way for a feature's screen, with the stars counter.
   void OpenFeatureScreen();
   void StartRound();

@@ -3,7 +3,10 @@
 #include "levels/MapManager.h"
 #include "meta/OfficeManager.h"
 #include "meta/UpgradeManager.h"
+#include "rewards/ChestManager.h"
 #include "rewards/GameResults.h"
+#include "rewards/RewardManager.h"
+#include "rewards/ShopLogic.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
 #include "ui/MenuSettings.h"
@@ -22,6 +25,9 @@ void RegisterScreenActions(ActionRegistry& actions) {
   SkinsScreen::RegisterActions(actions);
   MenuSettings::RegisterActions(actions);
   PauseMenu::RegisterActions(actions);
+  ChestManager::RegisterActions(actions);
+  RewardManager::RegisterActions(actions);
+  ShopLogic::RegisterActions(actions);
 }
 
 }  // namespace td

@@ -78,6 +78,13 @@ TEST(PlayLoopRun, TheBotPlaysThreeRoundsAndARestartCarriesOn) {
   EXPECT_GT(first["peak_awake_bodies"].get<int>(), 0);
   EXPECT_TRUE(first.contains("round_frame_allocations"));
 
+  // Three wins in a day fill the country's task: its chest, opened by the bot, pays too.
+  auto chestCoins = [](const nlohmann::json& report) {
+    int sum = 0;
+    for (const nlohmann::json& chest : report["chests"]) sum += chest["rewards"]["coins"].get<int>();
+    return sum;
+  };
+  coins += chestCoins(first);
   const Saved saved = ReadSave(dir);
   EXPECT_EQ(saved.levelNumber, 3);
   EXPECT_EQ(saved.coins, coins) << "a fresh game starts with none";
@@ -94,7 +101,7 @@ TEST(PlayLoopRun, TheBotPlaysThreeRoundsAndARestartCarriesOn) {
     EXPECT_EQ(next["level"], last["level"]) << "a level not won is played again";
   }
   EXPECT_EQ(ReadSave(dir).levelNumber, 4);
-  EXPECT_EQ(ReadSave(dir).coins, coins + next["coins"].get<int>());
+  EXPECT_EQ(ReadSave(dir).coins, coins + next["coins"].get<int>() + chestCoins(second));
   fs::remove_all(dir);
 }
 
