@@ -17,9 +17,11 @@
 #include "app/LevelValidator.h"
 #include "app/MenuScene.h"
 #include "app/RoundScene.h"
+#include "app/WindowPrefs.h"
 #include "levels/LevelManager.h"
 #include "media/WeatherManager.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/KeyInput.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -74,6 +76,7 @@ RenderSystem& AddSystems(Scene& scene, const Options& options, std::unique_ptr<R
   scene.AddSystem(std::make_unique<AudioSystem>(
       AudioSystem::CreateDevice(AudioOptions{.headless = options.headless, .waveFile = options.audioWave})));
   scene.AddSystem(std::make_unique<TouchInput>());
+  scene.AddSystem(std::make_unique<KeyInput>());
   // Vibration on a pad's motors in a window; a headless run neither rumbles nor opens a browser.
   scene.AddSystem(std::make_unique<HapticsSystem>(HapticsSystem::CreateDevice(!options.headless)));
   if (!options.headless) scene.AddSystem(UrlOpener::CreateSystemOpener());
@@ -187,10 +190,7 @@ int RunHeadless(const Options& options) {
 }
 
 int RunWindowed(const Options& options) {
-  WindowConfig windowConfig;
-  windowConfig.width = options.width;
-  windowConfig.height = options.height;
-  windowConfig.fullscreen = options.windowMode == WindowMode::fullscreen;
+  const WindowConfig windowConfig = WindowFor(options, DefaultDataDir(options.dataDir));
   std::string error;
   // The window (and its GL context) outlives the scene, whose meshes hold GL buffers.
   std::unique_ptr<GlWindow> window = GlWindow::Open(windowConfig, error);
@@ -212,17 +212,29 @@ int RunWindowed(const Options& options) {
   const RoundDirector* round = BuildStartScene(options, scene, render);
   std::unique_ptr<GameRun> game = StartGame(options, scene);
   FixWeather(options);
+  // Keys and controllers play the game; elsewhere (a check scene) Escape closes the window.
+  KeyInput* keys = game != nullptr ? scene.GetSystem<KeyInput>() : nullptr;
   // The UI draws over the cameras; it and its pointer go before the scene does.
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
+  UISystem* ui = scene.GetSystem<UISystem>();
   std::unique_ptr<UIRendererGL> uiRenderer;
-  if (UISystem* ui = scene.GetSystem<UISystem>()) uiRenderer = UIRendererGL::Create(*ui, render);
+  if (ui != nullptr) uiRenderer = UIRendererGL::Create(*ui, render);
+  // A person's game pauses when its window goes to the back; a scripted one plays on, and repeats.
+  const bool pauseOnFocusLoss = IsInteractiveRun(options);
 
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
   int shotIndex = 0;
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
-    if (!window->PumpEvents(&touches)) break;
+    if (!window->PumpEvents(&touches, keys)) break;
     if (window->TakeFocusGained() && game != nullptr) game->FocusGained();
+    if (window->TakeFocusLost() && game != nullptr && pauseOnFocusLoss) game->FocusLost();
+    // Any window size: the screens lay themselves out again for a new one (the cameras follow
+    // their own aspect).
+    if (ui != nullptr && (ui->screenSize().x != static_cast<float>(window->width()) ||
+                          ui->screenSize().y != static_cast<float>(window->height()))) {
+      ui->SetScreenSize({static_cast<float>(window->width()), static_cast<float>(window->height())});
+    }
     render.SetScreenSize(window->width(), window->height());
     const bool lastFrame = FrameLimitReached(options, frame + 1);
     // A frame that is saved is drawn at full quality, even where that is too slow to play at.
@@ -246,7 +258,8 @@ int RunWindowed(const Options& options) {
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
     if (game != nullptr && game->Finished()) break;
   }
-  // However the loop ended (window closed, Escape, SIGTERM, --frames, the bot done): save.
+  // However the loop ended (window closed, Quit, SIGTERM, --frames, the bot done): save.
+  RememberWindow(options, *window);
   if (game != nullptr) return game->End() ? 0 : 1;
   return WriteRunReport(options, round) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "analytics/ServiceManager.h"
+#include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "core/GameData.h"
 #include "flow/UnlockLogic.h"
@@ -20,7 +21,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "rewards/Chest.h"
+#include "rewards/ChestManager.h"
 #include "rewards/GameResults.h"
+#include "rewards/RewardManager.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/bombs/BombManager.h"
@@ -76,6 +80,9 @@ void Autoplay::Start() {
 Autoplay::Phase Autoplay::Look() const {
   const GameResults* results = GameResults::Instance;
   if (results != nullptr && results->isReadyToNext()) return Phase::results;
+  if (RewardManager::Instance != nullptr && RewardManager::Instance->flow() != RewardManager::Flow::none) {
+    return Phase::chest;
+  }
   const IngameLogic* round = IngameLogic::Instance;
   const ControlManager* control = ControlManager::Instance;
   const LevelManager* levels = LevelManager::Instance;
@@ -175,6 +182,78 @@ void Autoplay::Update() {
       return;
     }
     case Phase::round: PlayRound(); return;
+    case Phase::chest:
+      OpenChests();
+      nextAction_ = Time::time() + kThinkTime;
+      return;
+  }
+}
+
+bool Autoplay::TapChest(const Node& chest) {
+  const CameraManager* rig = CameraManager::Instance;
+  const ControlManager* control = ControlManager::Instance;
+  const Camera* view = control != nullptr ? control->cameraUI : nullptr;
+  if (rig == nullptr || view == nullptr || !view->enabled() || !chest.activeInHierarchy()) return false;
+  // The middle of the chest's front, as it shows in the reward view.
+  const glm::vec3 screen =
+      view->WorldToScreenPoint(chest.position() + glm::vec3(0.0f, 0.8f, 0.0f) * chest.lossyScale().y);
+  if (screen.z <= 0.0f) return false;
+  Tap({screen.x, screen.y});
+  ++chestsTapped_;
+  return true;
+}
+
+void Autoplay::OpenChests() {
+  const ChestManager* chests = ChestManager::Instance;
+  const RewardManager* rewards = RewardManager::Instance;
+  if (chests == nullptr || rewards == nullptr) return;
+  if (chests->isRevealing()) return;
+  if (chests->isWaitingForOk()) {
+    // The OK shows once the last case has.
+    if (Shown(UIManager::id::RewardOpenChest)) {
+      const Node* screen = ScreenNode(UIManager::id::RewardOpenChest);
+      TapWidget(screen != nullptr ? screen->Find("Panel/Ok") : nullptr);
+    }
+    return;
+  }
+  auto ready = [](const Chest* chest) { return chest != nullptr && chest->isReadyToOpen; };
+  switch (rewards->flow()) {
+    case RewardManager::Flow::gift:
+      if (Shown(UIManager::id::RewardGiftChest) && ready(rewards->chest_gift)) TapChest(rewards->chest_gift->node());
+      return;
+    case RewardManager::Flow::country:
+    case RewardManager::Flow::bonus: {
+      const bool country = rewards->flow() == RewardManager::Flow::country;
+      const UIManager::id id = country ? UIManager::id::RewardCountryChests : UIManager::id::RewardBonusChests;
+      if (!Shown(id)) return;
+      const auto& row = country ? rewards->chests_country : rewards->chests_bonus;
+      // The first closed chest of the row; once one is opened the row is locked: go on.
+      for (const Chest* chest : row) {
+        if (ready(chest)) {
+          TapChest(chest->node());
+          return;
+        }
+      }
+      const Node* screen = ScreenNode(id);
+      TapWidget(screen != nullptr ? screen->Find("Panel/Continue") : nullptr);
+      return;
+    }
+    case RewardManager::Flow::retention: {
+      if (!Shown(UIManager::id::RewardRetentionChest)) return;
+      if (ready(rewards->chest_retention)) {
+        TapChest(rewards->chest_retention->node());
+        return;
+      }
+      const Node* screen = ScreenNode(UIManager::id::RewardRetentionChest);
+      TapWidget(screen != nullptr ? screen->Find("Panel/Done") : nullptr);
+      return;
+    }
+    case RewardManager::Flow::buy: {
+      const Node* screen = ScreenNode(UIManager::id::RewardBuyChest);
+      if (Shown(UIManager::id::RewardBuyChest)) TapWidget(screen != nullptr ? screen->Find("Panel/Close") : nullptr);
+      return;
+    }
+    case RewardManager::Flow::none: return;
   }
 }
 

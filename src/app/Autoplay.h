@@ -6,7 +6,8 @@
 // country played; then it presses play. In a round it drags to look around while the aim hint
 // asks it to, aims at the structure and throws every bomb, fires the detonator for the bombs
 // that wait for it, waits for the results, presses continue, and repeats until it has played
-// its rounds.
+// its rounds. A chest that follows the results it opens with a tap on it (the first of a row),
+// confirms its reward with OK and goes on.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -59,7 +60,7 @@ class Autoplay : public Component {
   int countriesBought() const { return countriesBought_; }
 
  private:
-  enum class Phase { waiting, menu, upgrades, unlock, map, round, results };
+  enum class Phase { waiting, menu, upgrades, unlock, map, round, results, chest };
   Phase Look() const;
   void Tap(glm::vec2 pixel);
   bool TapWidget(const Node* widget);
@@ -80,6 +81,10 @@ class Autoplay : public Component {
   int AffordableCountry() const;
   /// On the map: browses to an affordable country and buys it, else goes back.
   void VisitMap();
+  /// On a chest screen: OK once the reward shows, else a tap on a closed chest, else go on.
+  void OpenChests();
+  /// Taps CHEST where the reward view shows it; false when it is not to be seen.
+  bool TapChest(const Node& chest);
   glm::vec2 AimPoint();
   const Node* FindDetonator() const;
   const Camera* RoundCamera() const;
@@ -109,6 +114,7 @@ class Autoplay : public Component {
   int boughtCountry_ = -1;   ///< the country whose buy button was tapped, until the tap is seen through
   int announcementsTaken_ = 0;
   int countriesBought_ = 0;
+  int chestsTapped_ = 0;
 };
 
 }  // namespace td

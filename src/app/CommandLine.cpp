@@ -33,7 +33,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 bool ValidScene(const std::string& name) {
-  if (name == "test" || name == "ui" || name == "skins" || name == "upgrades" || name == "office" || name == "map")
+  if (name == "test" || name == "ui" || name == "skins" || name == "upgrades" || name == "office" || name == "map" ||
+      name == "shop")
     return true;
   for (const char* prefix : {"level:", "round:"}) {
     const std::string p(prefix);
@@ -113,16 +114,17 @@ const char* UsageText() {
          "  --autoplay ROUNDS     let the bot play this many rounds\n"
          "  --report FILE.json    write what happened in the run\n"
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L, or\n"
-         "                        skins, upgrades, office or map (the menu's screen on the save, unsaved)\n"
+         "                        skins, upgrades, office, map or shop (the menu's screen on the save, unsaved)\n"
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
          "  --throw KIND:X,Y,Z    in a round scene, throw the next bomb of the first stack of\n"
          "                        KIND (gen, black, mul, ball, rocket, bonus) from the hands\n"
          "                        toward X,Y,Z once the structure is live (may be repeated)\n"
          "  --detonate            in a round scene, fire the placed generic bombs after the throws\n"
-         "  --input FILE          replay the touches in FILE, one a line: FRAME down|move|up X Y\n"
-         "                        (pixels from the bottom-left; frames counted from the start),\n"
-         "                        in the game or a round scene\n"
+         "  --input FILE          replay the touches and keys in FILE, one a line: FRAME\n"
+         "                        down|move|up X Y (pixels from the bottom-left) or FRAME key\n"
+         "                        down|up NAME (space, enter, e, up, pad_start ...); frames\n"
+         "                        counted from the start, in the game or a round scene\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
          "  --validate-levels     the bot plays every level with its own bombs, TRIES times with\n"
          "                        seeds from --seed, in headless games on every core; the --report\n"
@@ -162,8 +164,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::string text;
     if (flag == "--windowed") {
       options.windowMode = WindowMode::windowed;
+      options.windowModeGiven = true;
     } else if (flag == "--fullscreen") {
       options.windowMode = WindowMode::fullscreen;
+      options.windowModeGiven = true;
     } else if (flag == "--headless") {
       options.headless = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -210,6 +214,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (flag == "--size") {
       if (!value(text)) return fail("--size needs a value WxH");
       if (!ParseSize(text, options.width, options.height)) return fail("--size: bad value '" + text + "' (want WxH)");
+      options.sizeGiven = true;
     } else if (flag == "--data-dir") {
       if (!value(options.dataDir) || options.dataDir.empty()) return fail("--data-dir needs a directory");
     } else if (flag == "--content") {
@@ -238,7 +243,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(options.scene)) return fail("--scene needs a name");
       if (!ValidScene(options.scene)) {
         return fail("--scene: bad value '" + options.scene +
-                    "' (want test, ui, skins, upgrades, office, map, level:C:L or round:C:L)");
+                    "' (want test, ui, skins, upgrades, office, map, shop, level:C:L or round:C:L)");
       }
     } else if (flag == "--audio-wave") {
       if (!value(options.audioWave) || options.audioWave.empty()) return fail("--audio-wave needs a file name");

@@ -30,8 +30,10 @@ int WeatherByName(const std::string& name);
 
 struct Options {
   WindowMode windowMode = WindowMode::windowed;
-  int width = 540;  ///< portrait phone shape by default
+  bool windowModeGiven = false;  ///< --windowed or --fullscreen (else the preferences choose)
+  int width = 540;               ///< portrait phone shape by default
   int height = 960;
+  bool sizeGiven = false;  ///< --size (else the preferences' last window size)
   std::string dataDir;     ///< empty: the default data directory
   std::string contentDir;  ///< empty: the content next to the executable
   bool headless = false;

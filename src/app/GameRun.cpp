@@ -9,6 +9,7 @@
 #include "meta/NTPDate.h"
 #include "meta/TimeServers.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/KeyInput.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
@@ -17,6 +18,7 @@
 #include "platform/system/Localization.h"
 #include "platform/system/Log.h"
 #include "ui/MainMenu.h"
+#include "ui/PauseMenu.h"
 
 namespace td {
 namespace {
@@ -98,27 +100,11 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
       !options.headless && options.autoplayRounds == 0 && options.inputScript.empty() && options.frames < 0;
   config.networkTime = NetworkTimeFor(options, dataDir);
   Node& managers = BuildGameScene(scene, config);
-  if (!options.inputScript.empty()) {
-    // Replayed touches play the game from its start: the menu's buttons, the settings, a round.
-    TouchInput* input = scene.GetSystem<TouchInput>();
-    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
-      ScheduleInputScript(*input, *script);
-      Log::Info("game: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
-    } else {
-      Log::Warning("--input: no scripted touches from '%s'; the game plays without them", options.inputScript.c_str());
-    }
-  }
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
   if (const char* button = MenuSceneOpener::ButtonFor(options.scene)) managers.AddComponent<MenuSceneOpener>(button);
-  // Scripted touches play the game as a finger would: the menu, the skins, a round.
+  // Scripted touches and keys play the game as a player would: the menu, the skins, a round.
   if (!options.inputScript.empty()) {
-    TouchInput* input = scene.GetSystem<TouchInput>();
-    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
-      ScheduleInputScript(*input, *script);
-      Log::Info("game: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
-    } else {
-      Log::Warning("--input: no scripted touches from '%s'; the game plays without them", options.inputScript.c_str());
-    }
+    ScheduleInputScriptFile(options.inputScript, scene.GetSystem<TouchInput>(), scene.GetSystem<KeyInput>(), "game");
   }
   if (options.autoplayRounds > 0) {
     if (TouchInput* input = scene.GetSystem<TouchInput>()) {
@@ -151,7 +137,12 @@ void GameRun::FocusGained() {
   if (DaysManager::Instance != nullptr) DaysManager::Instance->ntpDate->OnApplicationFocus(true);
 }
 
+void GameRun::FocusLost() {
+  if (PauseMenu::Instance != nullptr) PauseMenu::Instance->PauseGame();
+}
+
 bool GameRun::Finished() const {
+  if (PauseMenu::Instance != nullptr && PauseMenu::Instance->quitChosen()) return true;
   if (bot_ == nullptr) return false;
   if (bot_->done()) return true;
   const int64_t limit = kRoundFrameLimit * (static_cast<int64_t>(options_.autoplayRounds) + 1);

@@ -41,7 +41,9 @@ class GameRun {
   void Frame(float seconds);
   /// The window has regained focus: the network time is asked again.
   void FocusGained();
-  /// The bot has played its rounds (or is stuck); the run should end.
+  /// The window went to the back: a live round pauses.
+  void FocusLost();
+  /// The bot has played its rounds (or is stuck), or the player chose Quit; the run should end.
   bool Finished() const;
   /// The forced save and the report; returns false when either failed.
   bool End();

@@ -15,6 +15,7 @@
 #include "core/SkinsManager.h"
 #include "core/SpriteManager.h"
 #include "flow/MetaFlow.h"
+#include "flow/RewardsFlow.h"
 #include "flow/RoundFlow.h"
 #include "flow/SkinsFlow.h"
 #include "flow/UnlockLogic.h"
@@ -37,8 +38,12 @@
 #include "platform/system/Log.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
+#include "rewards/ChestManager.h"
+#include "rewards/ChestModel.h"
 #include "rewards/GameResults.h"
+#include "rewards/PrizeManager.h"
 #include "rewards/RewardManager.h"
+#include "rewards/ShopLogic.h"
 #include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
 #include "round/LevelTransform.h"
@@ -55,6 +60,7 @@
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
 #include "ui/MenuSettings.h"
+#include "ui/PauseMenu.h"
 #include "ui/ScenesManager.h"
 #include "ui/ScreenActions.h"
 #include "ui/SkinsScreen.h"
@@ -96,8 +102,9 @@ void GameStartUp::OnDestroy() {
 }
 
 void GameStartUp::PicturesTaken() {
-  // The tiles have their icons (PrepareSkinCases); the retention chests take theirs with the
-  // chests. Then the menu, or the very first level.
+  // The tiles have their icons (PrepareSkinCases), the retention chests take theirs. Then the
+  // menu, or the very first level.
+  if (RewardManager::Instance != nullptr) RewardManager::Instance->PrepareRetentionChests();
   if (ScenesManager::Instance != nullptr) ScenesManager::Instance->LoadDelayFinished();
 }
 
@@ -131,6 +138,9 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
         BombFactory::DisplayMesh(BombTemplate::Defaults()[static_cast<size_t>(kind)]);
   }
   skins.mesh_hand = hand_models::DisplayGlove();
+  skins.mat_chests = chest_model::WoodMaterials();
+  skins.mat_chest_trims = chest_model::TrimMaterials();
+  skins.mesh_chest = chest_model::Closed();
   managers.AddComponent<SpriteManager>();
   // Days by network time, on a node of their own (the days manager finds its NTPDate there).
   Node& days = scene.CreateNode("Days");
@@ -161,7 +171,6 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   if (config.media) AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{ears, &light});
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
-  managers.AddComponent<RewardManager>();
 
   Node& screens = scene.CreateNode("ScreenManagers");
   if (config.screens) {
@@ -182,6 +191,12 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
+  // The chests, their flows and the shop; the rules hold without the screens.
+  Node& rewards = scene.CreateNode("Rewards");
+  rewards.AddComponent<ChestManager>();
+  rewards.AddComponent<RewardManager>();
+  rewards.AddComponent<ShopLogic>();
+  rewards.AddComponent<PrizeManager>();
   // The bomb upgrades, and the offices, whose building loads by path; their rules hold
   // without a screen too.
   screens.AddComponent<UpgradeManager>();
@@ -200,9 +215,12 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
       startUp.snapshots = &scene.CreateNode("Snapshots").AddComponent<SkinSnapshots>();
     }
   }
+  // The pause works with or without screens: a headless round scene pauses as the game does.
+  managers.AddComponent<PauseMenu>();
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();
+  managers.AddComponent<RewardsFlow>();
   managers.AddComponent<SkinsFlow>();
   managers.AddComponent<UnlockLogic>();
   return managers;

@@ -21,6 +21,7 @@ const char* MenuSceneOpener::ButtonFor(const std::string& name) {
   if (name == "upgrades") return "Upgrades";
   if (name == "office") return "Office";
   if (name == "map") return "Map";
+  if (name == "shop") return "Shop";
   return nullptr;
 }
 

@@ -1,4 +1,4 @@
-// MenuScene: the "skins", "upgrades", "office" and "map" check scenes: the game on the player's
+// MenuScene: the "skins", "upgrades", "office", "map" and "shop" check scenes: the game on the player's
 // progress, never saved, starting at the menu (a save with no level played yet gets one played,
 // in memory) and opening that screen through the action of the menu's own button once the menu
 // is up, whether or not the progress has unlocked it, with no announcement over it.
@@ -10,12 +10,13 @@
 
 namespace td {
 
-/// NAME is one of the menu's screens a check scene opens ("skins", "upgrades", "office", "map").
+/// NAME is one of the menu's screens a check scene opens ("skins", "upgrades", "office", "map",
+/// "shop").
 bool IsMenuScene(const std::string& name);
 
 class MenuSceneOpener : public Component {
  public:
-  /// BUTTON: the menu button's node under MenuMain's panel ("Skins", "Upgrades", "Office", "Map").
+  /// BUTTON: the menu button's node under MenuMain's panel ("Skins", "Upgrades", "Office", "Map", "Shop").
   explicit MenuSceneOpener(std::string button) : button_(std::move(button)) {}
   /// For the scene named NAME (IsMenuScene), or nullptr.
   static const char* ButtonFor(const std::string& name);

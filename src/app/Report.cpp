@@ -80,6 +80,18 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
   for (const UnlockReport& u : report.unlocks) {
     unlocks.push_back({{"event", u.event}, {"feature", u.feature}, {"id", u.id}, {"after_rounds", u.after_rounds}});
   }
+  nlohmann::json chests = nlohmann::json::array();
+  for (const ChestReport& c : report.chests) {
+    chests.push_back({{"kind", c.kind},
+                      {"type", c.type},
+                      {"rewards",
+                       {{"coins", c.coins},
+                        {"gems", c.gems},
+                        {"wrenches", c.wrenches},
+                        {"skin_category", c.skin_category},
+                        {"skin", c.skin}}},
+                      {"after_rounds", c.after_rounds}});
+  }
   const nlohmann::json document = {{"rounds", rounds},
                                    {"frame_ms", ToJson(report.frame_ms)},
                                    {"physics_ms", ToJson(report.physics_ms)},
@@ -90,7 +102,8 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                                    {"upgrades_bought", report.upgrades_bought},
                                    {"upgrade_bombs", report.upgrade_bombs},
                                    {"unlocks", unlocks},
-                                   {"countries_bought", report.countries_bought}};
+                                   {"countries_bought", report.countries_bought},
+                                   {"chests", chests}};
   return WriteJson(path, document);
 }
 

@@ -92,6 +92,15 @@ struct TimingSummary {
 /// Summarizes SAMPLES (reordered in place); all zero when there are none.
 TimingSummary Summarize(std::vector<double>& samples);
 
+/// A chest opened during the run: who opened it, its type and what it gave.
+struct ChestReport {
+  std::string kind;  ///< "country", "gift", "bonus", "retention", "bought"
+  std::string type;  ///< "common" .. "fantastic"
+  int coins = 0, gems = 0, wrenches = 0;
+  int skin_category = -1, skin = -1;
+  int after_rounds = 0;  ///< rounds whose results flow had ended when it opened
+};
+
 /// What a run of the game did: its rounds and how the frames went.
 struct PlayReport {
   std::vector<PlayedRound> rounds;
@@ -105,6 +114,7 @@ struct PlayReport {
   std::array<int, 5> upgrade_bombs{};   ///< each kind's upgrade level at the run's end
   std::vector<UnlockReport> unlocks;    ///< what was announced and taken, in order
   int countries_bought = 0;             ///< countries bought on the world map
+  std::vector<ChestReport> chests;      ///< every chest opened, in order
 };
 
 /// Writes REPORT to PATH. False, with a warning naming PATH, when the file cannot be written.

@@ -15,6 +15,7 @@
 #include "media/MusicManager.h"
 #include "media/ParticleManager.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/KeyInput.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -190,14 +191,8 @@ RoundDirector& SetUpRoundScene(Scene& scene, int country, int level, const Optio
   Node& managers = BuildGameScene(scene, config);
   bool scriptedTouches = false;
   if (!options.inputScript.empty()) {
-    TouchInput* input = scene.GetSystem<TouchInput>();
-    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
-      ScheduleInputScript(*input, *script);
-      scriptedTouches = true;
-      Log::Info("round scene: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
-    } else {
-      Log::Warning("--input: no scripted touches from '%s'; the round plays without them", options.inputScript.c_str());
-    }
+    scriptedTouches = ScheduleInputScriptFile(options.inputScript, scene.GetSystem<TouchInput>(),
+                                              scene.GetSystem<KeyInput>(), "round scene");
   }
   // The scripted throws (--throw, --detonate) go from the hands' throw points like a tap's.
   BombScript* script = nullptr;

@@ -100,6 +100,8 @@ void RunRecorder::Start() {
   }
   map_ = MapManager::Instance;
   if (map_ != nullptr) map_->countryBought.Connect<&RunRecorder::OnCountryBought>(this);
+  chests_ = ChestManager::Instance;
+  if (chests_ != nullptr) chests_->chestPaid.Connect<&RunRecorder::OnChestPaid>(this);
 }
 
 void RunRecorder::OnDestroy() {
@@ -110,8 +112,10 @@ void RunRecorder::OnDestroy() {
     unlocks_->taken.Disconnect(this);
   }
   if (map_ != nullptr && MapManager::Instance == map_) map_->countryBought.Disconnect(this);
+  if (chests_ != nullptr && ChestManager::Instance == chests_) chests_->chestPaid.Disconnect(this);
   unlocks_ = nullptr;
   map_ = nullptr;
+  chests_ = nullptr;
 }
 
 void RunRecorder::OnAnnounced(UnlockLogic::Kind kind, int id) {
@@ -123,6 +127,13 @@ void RunRecorder::OnTaken(UnlockLogic::Kind kind, int id) {
 }
 
 void RunRecorder::OnCountryBought(int, int) { ++report_.countries_bought; }
+
+void RunRecorder::OnChestPaid(const ChestManager::Draw& draw) {
+  const ChestManager::Case* skin = draw.skin();
+  report_.chests.push_back({std::string(draw.kind), ChestManager::TypeName(draw.type), draw.coins(), draw.gems(),
+                            draw.wrenches(), skin != nullptr ? skin->rewardTypeID : -1,
+                            skin != nullptr ? skin->rewardValue : -1, roundsReported()});
+}
 
 void RunRecorder::OnBombThrown(BombType kind) {
   const auto k = static_cast<size_t>(kind);

@@ -3,7 +3,8 @@
 // whether the structure was framed when it went live, its frames' 99th percentile), the wall
 // time of every frame and of its physics, the peak of awake bodies and the heap allocations of
 // round frames; at the end, whether the network time was synchronised and the consecutive days
-// counted; and every unlock announced and taken, and every country bought, in order.
+// counted; and every unlock announced and taken, every country bought and every chest opened,
+// in order.
 //
 // The sample buffers are reserved at creation; once full, further frames are not sampled.
 #pragma once
@@ -15,6 +16,7 @@
 #include "core/GameTypes.h"
 #include "flow/UnlockLogic.h"
 #include "platform/scene/Component.h"
+#include "rewards/ChestManager.h"
 
 namespace td {
 
@@ -69,6 +71,7 @@ class RunRecorder : public Component {
   void OnAnnounced(UnlockLogic::Kind kind, int id);
   void OnTaken(UnlockLogic::Kind kind, int id);
   void OnCountryBought(int country, int price);
+  void OnChestPaid(const ChestManager::Draw& draw);
   void OnBombThrown(BombType kind);
   void OnRoundWentLive(float height);
   /// Whether the whole structure of the level shown is on the screen of the main camera.
@@ -98,6 +101,7 @@ class RunRecorder : public Component {
   IngameLogic* ingame_ = nullptr;
   UnlockLogic* unlocks_ = nullptr;  ///< listened to; not owned
   MapManager* map_ = nullptr;
+  ChestManager* chests_ = nullptr;
 };
 
 }  // namespace td

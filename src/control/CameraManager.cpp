@@ -76,13 +76,17 @@ void CameraManager::SetFollowOffset(const glm::vec3& value, bool smoothChange, f
 
 void CameraManager::Update() {
   const float dt = Time::deltaTime();
+  // Any window size: a screen of another shape (a resized window, full screen) gets its own
+  // field of view and scaling rule at once.
+  if (!Cameras.empty() && Cameras[kGameCamera]->aspect() != resolutionAspect_) UpdateCameraResolution();
   if (isNewOffset) {
     lerpSpeed += (tarLerpSpeed - lerpSpeed) * std::clamp(dt, 0.0f, 1.0f);
     cur_offset_pos = glm::mix(cur_offset_pos, tar_offset_pos, std::clamp(lerpSpeed * dt, 0.0f, 1.0f));
     if (body_ != nullptr) body_->followOffset = cur_offset_pos;
     if (glm::distance(cur_offset_pos, tar_offset_pos) < kOffsetArrive) isNewOffset = false;
   }
-  if (isSlowMo) {
+  // A paused game (no game time this frame) keeps its slow motion where it was.
+  if (isSlowMo && dt > 0.0f) {
     // Per frame, not per second: the recovery takes the same number of frames at any frame time.
     const float scale = Time::timeScale() + kTimeScaleRecovery;
     if (scale >= 1.0f) {
@@ -182,6 +186,7 @@ void CameraManager::UpdateCameraResolution() {
   const Camera* game = Cameras.empty() ? nullptr : Cameras[kGameCamera];
   const float aspect = game != nullptr ? game->aspect() : 0.0f;
   if (aspect <= 0.0f) return;
+  resolutionAspect_ = aspect;
   const float fov = FieldOfViewFor(aspect);
   for (int i : {kGameCamera, kSecondGameCamera}) {
     if (i < static_cast<int>(Cameras.size())) Cameras[static_cast<size_t>(i)]->fieldOfView = fov;

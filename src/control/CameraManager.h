@@ -102,6 +102,7 @@ class CameraManager : public Component {
   FollowCamera* body_ = nullptr;
   bool shakeEnabled_ = true;
   bool slowMotionEnabled_ = true;
+  float resolutionAspect_ = 0.0f;  ///< the aspect UpdateCameraResolution last read
 };
 
 }  // namespace td

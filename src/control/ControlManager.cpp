@@ -7,10 +7,12 @@
 #include "control/BombControls.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
+#include "control/KeyBindings.h"
 #include "control/StateAnimator.h"
 #include "control/TapTarget.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
+#include "platform/input/KeyInput.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -43,6 +45,7 @@ ControlManager* ControlManager::Instance = nullptr;
 void ControlManager::Awake() {
   Instance = this;
   input_ = scene().GetSystem<TouchInput>();
+  keys_ = scene().GetSystem<KeyInput>();
   ui_ = scene().GetSystem<UISystem>();
   cameraMain = node().GetComponentInChildren<Camera>(true);
 }
@@ -100,6 +103,8 @@ void ControlManager::PrepareControls() {
 void ControlManager::StopInput() {
   CancelInvoke();
   SetEnabled(false);
+  keyLook_ = glm::vec2(0.0f);
+  if (crosshair_ != nullptr) crosshair_->SetActive(false);
   if (ui_ != nullptr) ui_->eventSystem().SetEnabled(false);
   isTap = false;  // a press cut short by a stop is no tap either
   if (isPressed) {
@@ -192,6 +197,49 @@ void ControlManager::Update() {
     tapped_ = true;
     TapAction();
   }
+  UpdateKeys();
+}
+
+void ControlManager::UpdateKeys() {
+  if (keys_ == nullptr) return;
+  if (keys_->ChangedThisFrame()) keysInUse_ = true;
+  if (IsDown(input_) && curTouch.phase == TouchPhase::began) keysInUse_ = false;  // the finger is back
+  const KeyInput& keys = *keys_;
+  auto held = [&](KeyAction action) { return ActionHeld(keys, action) ? 1.0f : 0.0f; };
+  glm::vec2 look(held(KeyAction::lookRight) - held(KeyAction::lookLeft),
+                 held(KeyAction::lookUp) - held(KeyAction::lookDown));
+  look += glm::vec2(keys.Axis(PadAxis::leftX), keys.Axis(PadAxis::leftY));
+  look += glm::vec2(keys.Axis(PadAxis::rightX), keys.Axis(PadAxis::rightY));
+  look = glm::clamp(look, glm::vec2(-1.0f), glm::vec2(1.0f));
+  keyLook_ = glm::mix(keyLook_, look, std::clamp(Time::deltaTime() / kKeyLookEase, 0.0f, 1.0f));
+  if (glm::length(look) == 0.0f && glm::length(keyLook_) < 0.01f) keyLook_ = glm::vec2(0.0f);
+  const bool looks = input_id == kRound || input_id == kMap || input_id == kOffices;
+  // A key held toward a side is a drag to that side of the ring held there; the finger wins.
+  if (looks && !isPressed && keyLook_ != glm::vec2(0.0f)) {
+    const glm::vec2 s = offset_size[static_cast<size_t>(input_id)];
+    CameraFollow::SetInput(-keyLook_ * s);
+  }
+  if (input_id == kRound && cameraMain != nullptr && bombs != nullptr) {
+    if (ActionPressed(keys, KeyAction::detonate)) {
+      bombs->ExplodeBombs();
+    } else if (ActionPressed(keys, KeyAction::throwBomb)) {
+      const glm::vec2 middle(static_cast<float>(cameraMain->pixelWidth()) * 0.5f,
+                             static_cast<float>(cameraMain->pixelHeight()) * 0.5f);
+      RoundTap(cameraMain->ScreenPointToRay(middle), false);
+    }
+  }
+  PlaceCrosshair();
+}
+
+void ControlManager::PlaceCrosshair() {
+  if (crosshair_ == nullptr && UIManager::Instance != nullptr) {
+    if (const UIAnimation* screen = UIManager::Screen(UIManager::id::IngameHUD)) {
+      crosshair_ = screen->node().Find("Panel/Crosshair");
+    }
+  }
+  if (crosshair_ == nullptr) return;
+  const bool shown = keysInUse_ && input_id == kRound;
+  if (crosshair_->activeSelf() != shown) crosshair_->SetActive(shown);
 }
 
 void ControlManager::UpdateInput() {
@@ -291,21 +339,7 @@ void ControlManager::TapAction() {
   if (view == nullptr) return;
   ray = view->ScreenPointToRay(cursorPosition);
   switch (input_id) {
-    case kRound: {
-      const int count = Cast(ray, masks.layerDetonator);
-      if (bombs == nullptr) return;
-      if (count > 0) {
-        bombs->ExplodeBombs();
-        return;
-      }
-      // An aim point along the finger's ray: a tap on empty sky still throws toward the finger.
-      const glm::vec3 aim = ray.origin + ray.direction * kAimDistance;
-      directionThrow = aim - bombs->BombThrowStartPos();
-      bombs->SetBomb(directionThrow);
-      ++bombsThrown;
-      bombTapped.Raise();
-      return;
-    }
+    case kRound: RoundTap(ray, true); return;
     case kMap:
     case kOffices:
     case kMenu:
@@ -314,6 +348,22 @@ void ControlManager::TapAction() {
       return;
     default: return;
   }
+}
+
+void ControlManager::RoundTap(const Ray& castRay, bool detonatorFirst) {
+  ray = castRay;
+  const int count = detonatorFirst ? Cast(ray, masks.layerDetonator) : 0;
+  if (bombs == nullptr) return;
+  if (count > 0) {
+    bombs->ExplodeBombs();
+    return;
+  }
+  // An aim point along the finger's ray: a tap on empty sky still throws toward the finger.
+  const glm::vec3 aim = ray.origin + ray.direction * kAimDistance;
+  directionThrow = aim - bombs->BombThrowStartPos();
+  bombs->SetBomb(directionThrow);
+  ++bombsThrown;
+  bombTapped.Raise();
 }
 
 }  // namespace td

@@ -2,6 +2,8 @@
 // camera like a floating joystick, and a tap that acts on what lies under the finger, in four
 // input modes (0 round, 1 world map, 2 offices, 3 menu and chest screens). Pausing input
 // disables the manager for a while; a finger still held when it comes back is a new press.
+// Keys and a controller play beside the finger (KeyBindings): they look around, throw at the
+// middle of the screen and detonate; a small crosshair shows there while they are in use.
 //
 // Instance is set when the manager wakes and cleared when it goes. Main thread only.
 #pragma once
@@ -24,6 +26,7 @@ class Camera;
 class StateAnimator;
 class TapTarget;
 class UIManager;
+class KeyInput;
 class TouchInput;
 class UISystem;
 class Canvas;
@@ -99,6 +102,11 @@ class ControlManager : public Component {
   /// A tap in a round asked for a throw.
   Event<> bombTapped;
 
+  /// Seconds the look keys take to reach their full turn (they ease in, as a drag does).
+  static constexpr float kKeyLookEase = 0.15f;
+  /// Keys or a controller were used last (not the finger or the mouse): the crosshair shows.
+  bool keysInUse() const { return keysInUse_; }
+
   void Awake() override;
   /// Stops while the screens' overlay is up.
   void Start() override;
@@ -131,6 +139,13 @@ class ControlManager : public Component {
   void SlideAction();
   void ReleaseAction();
   void TapAction();
+  /// The round's answer to a tap or a throw key along CASTRAY: the detonator when it is hit
+  /// (DETONATORFIRST), else a throw toward the ray.
+  void RoundTap(const Ray& castRay, bool detonatorFirst);
+  /// The keys' and the controller's look, throw and detonate, after the finger's.
+  void UpdateKeys();
+  /// Shows the crosshair of the in-game screen while keys play a round.
+  void PlaceCrosshair();
   void TapBeginAction();
   void SetLookOffset();
   /// Casts RAY against MASK into hits; how many were written.
@@ -147,8 +162,12 @@ class ControlManager : public Component {
   void PlaceControlScreen();
 
   TouchInput* input_ = nullptr;
-  bool tapped_ = false;     ///< the press in progress (or just released) ended as a tap
-  UISystem* ui_ = nullptr;  ///< the scene's UI (nullptr: no screens, nothing is over UI)
+  KeyInput* keys_ = nullptr;  ///< nullptr: a scene without keys
+  bool keysInUse_ = false;
+  glm::vec2 keyLook_{0.0f};    ///< the eased look of the keys, -1..1 each
+  Node* crosshair_ = nullptr;  ///< the in-game screen's crosshair (not owned; nullptr without it)
+  bool tapped_ = false;        ///< the press in progress (or just released) ended as a tap
+  UISystem* ui_ = nullptr;     ///< the scene's UI (nullptr: no screens, nothing is over UI)
   // The Control screen's ring and marker and its canvas (not owned; nullptr without screens).
   RectTransform* ringRect_ = nullptr;
   RectTransform* fingerRect_ = nullptr;

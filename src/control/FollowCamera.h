@@ -1,7 +1,7 @@
 // FollowCamera: the game camera's controller. Its body follows a target (the rig) at a
-// follow offset in the target's heading frame (its turn about world up), damped per axis of that frame; its aim copies the
-// target's rotation, with angular damping. Running shakes are added on top, and the lens
-// roll is written to the camera on its node.
+// follow offset in the target's heading frame (its turn about world up), damped per axis of that frame; its aim copies
+// the target's rotation, with angular damping. Running shakes are added on top, and the lens roll is written to the
+// camera on its node.
 #pragma once
 
 #include <array>

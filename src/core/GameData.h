@@ -136,7 +136,9 @@ class GameData : public Component {
   static constexpr int kMaxUpgradeLevel = 99;
   static constexpr int kFreeCoinOffers = 3;
   static constexpr int kFreeGemOffers = 1;
-  static constexpr int kDailyTaskLimit = 3;
+  /// Levels won today in a country count up to 3 (the country chest is due); 4 marks today's
+  /// chest taken, and must survive a restart or the chest would be offered again.
+  static constexpr int kDailyTaskLimit = 4;
   static constexpr float kMinSensitivity = 0.25f;
   static constexpr float kMaxSensitivity = 4.0f;
 

@@ -139,6 +139,8 @@ class SkinsManager : public Component {
   std::shared_ptr<Material> mat_inactive;
   /// Chest materials by chest type (the chests give them their look).
   std::array<std::shared_ptr<Material>, kChestTypes> mat_chests{};
+  /// The chests' metal by chest type (drawn on the model's second sub-mesh).
+  std::array<std::shared_ptr<Material>, kChestTypes> mat_chest_trims{};
   /// Icon of each bomb kind in its worn skin (shared with the sprite manager); nullptr until
   /// the snapshots are taken.
   std::array<std::shared_ptr<Sprite>, kBombTypeCount> spr_bombs{};
@@ -146,6 +148,8 @@ class SkinsManager : public Component {
   /// scene; the preview and the snapshots draw them.
   std::array<std::shared_ptr<Mesh>, kBombTypeCount> mesh_bombs{};
   std::shared_ptr<Mesh> mesh_hand;
+  /// The chest closed, as the snapshots show the chest types (set in the scene).
+  std::shared_ptr<Mesh> mesh_chest;
 
  private:
   void LoadFallback();

@@ -1,5 +1,5 @@
 // SpriteManager: the icons photographed at start-up: every skin of every skin type, the bonus
-// bomb (which has no skins) and, once the chests are modelled, every chest type. The skins
+// bomb (which has no skins) and every chest type. The skins
 // screen, the HUD, the upgrades and the chest screens show them. The snapshot routine fills it;
 // until it has, the entries are nullptr.
 #pragma once

@@ -9,12 +9,14 @@
 #include "core/GameData.h"
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
+#include "platform/system/Assert.h"
 #include "rewards/GameResults.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/PerfectLogic.h"
 #include "round/bombs/BombManager.h"
 #include "screens/RewardAnimationHUD.h"
+#include "screens/UIManager.h"
 #include "ui/HelpLogic.h"
 #include "ui/MainMenu.h"
 
@@ -54,6 +56,7 @@ void RoundFlow::Connect() {
     round_->roundFinished.Connect<&RoundFlow::OnRoundFinished>(this);
     round_->resultsDue.Connect<&RoundFlow::OnResultsDue>(this);
     round_->bigDetonation.Connect<&RoundFlow::OnBigDetonation>(this);
+    round_->roundAbandoned.Connect<&RoundFlow::OnRoundAbandoned>(this);
   }
   if (bombs_ == nullptr && BombManager::Instance != nullptr) {
     bombs_ = BombManager::Instance;
@@ -85,6 +88,7 @@ void RoundFlow::Disconnect() {
     round_->roundFinished.Disconnect(this);
     round_->resultsDue.Disconnect(this);
     round_->bigDetonation.Disconnect(this);
+    round_->roundAbandoned.Disconnect(this);
   }
   if (bombs_ != nullptr && BombManager::Instance == bombs_) {
     bombs_->bombThrown.Disconnect(this);
@@ -136,12 +140,7 @@ void RoundFlow::OnRoundFinished(float progress, bool won) {
   if (GameResults::Instance != nullptr) {
     // The level played, before a win moves its slot on.
     int country = -1, level = -1;
-    if (const GameData* state = GameData::data) {
-      country = state->cur_country;
-      const int slot =
-          country >= 0 && country < GameData::maxCountries ? state->cur_stack_id[static_cast<size_t>(country)] : -1;
-      if (slot >= 0 && slot < GameData::kLevelSlots) level = state->cur_lvl_ids(country, slot);
-    }
+    PlayedLevel(country, level);
     GameResults::Instance->PayResults();
     if (GameData::data != nullptr) {
       GameData::data->Save(false);
@@ -160,6 +159,37 @@ void RoundFlow::OnRoundFinished(float progress, bool won) {
   }
   if (ControlManager* input = Input()) input->PauseInput(IngameLogic::kSuccessInputPause);
   if (HandsLogic* hands = Hands()) hands->FinishSuccess();
+}
+
+void RoundFlow::PlayedLevel(int& country, int& level) {
+  country = level = -1;
+  if (const GameData* state = GameData::data) {
+    country = state->cur_country;
+    const int slot =
+        country >= 0 && country < GameData::maxCountries ? state->cur_stack_id[static_cast<size_t>(country)] : -1;
+    if (slot >= 0 && slot < GameData::kLevelSlots) level = state->cur_lvl_ids(country, slot);
+  }
+}
+
+void RoundFlow::OnRoundAbandoned(float) {
+  TD_ASSERT(GameResults::Instance != nullptr);
+  int country = -1, level = -1;
+  PlayedLevel(country, level);
+  // The same save point as a finished round's: counted and on disk before the menu comes.
+  GameResults::Instance->PayAbandoned();
+  if (GameData::data != nullptr) {
+    GameData::data->Save(false);
+    ++roundSaves;
+  }
+  RecordPayment(country, level);
+  if (HandsLogic* hands = Hands()) hands->HideHands(false);
+  if (ControlManager* input = Input()) input->SetInputID(MainMenu::kMenuInputMode);
+  if (UIManager::Instance != nullptr) {
+    UIManager::HideUI(UIManager::id::IngamePerfect, false);
+    UIManager::HideUI(UIManager::id::IngameHUD, false);
+  }
+  if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Hide();
+  GameResults::Instance->LeaveForMenu();
 }
 
 void RoundFlow::RecordPayment(int country, int level) {

@@ -43,11 +43,16 @@ class RoundFlow : public Component {
   void OnStackSelected(BombType type);
   void OnRoundWentLive(float levelHeight);
   void OnRoundFinished(float progress, bool won);
+  /// The player gave the round up from the pause menu: it is paid as a failure (nothing) and
+  /// saved, and the game goes back to the menu without the results.
+  void OnRoundAbandoned(float progress);
   void OnResultsDue();
   /// One detonation broke a large share of the target or finished it: a word of praise.
   void OnBigDetonation();
   /// What the round on level LEVEL of COUNTRY paid, for the economy's record (analytics).
   void RecordPayment(int country, int level);
+  /// The country and level id of the round being played (-1 each without them).
+  static void PlayedLevel(int& country, int& level);
   // The bombs.
   void OnBombThrown(BombType type);
   void OnDetonatorDue();

@@ -69,6 +69,7 @@ void SkinSnapshots::Awake() {
     meshes[static_cast<size_t>(kind)] = skins->mesh_bombs[static_cast<size_t>(kind)];
   meshes[SkinStage::kHandsModel] = skins->mesh_hand;
   meshes[SkinStage::kBonusModel] = skins->mesh_bombs[static_cast<size_t>(BombType::bonus)];
+  meshes[SkinStage::kChestModel] = skins->mesh_chest;
   stage_ = std::make_unique<SkinStage>(scene(), node(), "SnapshotStage", kStageAt, kIconSize * kSupersample, meshes);
   CameraRenderTexture = &stage_->camera();
   mainRendTexture = stage_->target();
@@ -90,6 +91,8 @@ Routine SkinSnapshots::TakePictures() {
 
   std::array<int, SpriteManager::kSkinCategories> counts{};
   int total = 1;  // the bonus bomb
+  const bool chests = stage_->body(SkinStage::kChestModel) != nullptr;
+  if (chests) total += SpriteManager::kChestTypes;
   for (int c = 0; c < SpriteManager::kSkinCategories; ++c) {
     counts[static_cast<size_t>(c)] = skins->SkinCount(c);
     total += counts[static_cast<size_t>(c)];
@@ -119,6 +122,16 @@ Routine SkinSnapshots::TakePictures() {
   }
   stage_->Show(SkinStage::kBonusModel);
   sprites->spr_bonus = Capture();
+  if (chests) {
+    // Each chest type in its wood and metal.
+    stage_->Show(SkinStage::kChestModel);
+    MeshRenderer& chest = *stage_->body(SkinStage::kChestModel);
+    for (int t = 0; t < SpriteManager::kChestTypes; ++t) {
+      chest.SetSharedMaterials(
+          {skins->mat_chests[static_cast<size_t>(t)], skins->mat_chest_trims[static_cast<size_t>(t)]});
+      sprites->spr_chests[static_cast<size_t>(t)] = Capture();
+    }
+  }
   stage_->Show(-1);
   passSeconds_ = Time::realtimeSinceStartup() - begin;
   Log::Info("skin snapshots: %d icons on %zu atlas pages in %d frames, %.0f ms", iconsTaken_, pages_.size(),

@@ -5,9 +5,8 @@
 // few pictures a frame, each rendered at twice the icon's size, read back, smoothed down into
 // one of a few atlas pages and cut out as a sprite. Then the tiles take their icons and
 // picturesTaken lets the start-up go on to the menu. A headless run reads back blank pictures
-// of the right size and goes on the same way.
-//
-// The chests join the pass when they have a model: spr_chests stays empty until then.
+// of the right size and goes on the same way. The chest types are photographed last, each in
+// its wood and metal.
 #pragma once
 
 #include <array>

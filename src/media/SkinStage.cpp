@@ -26,10 +26,10 @@ constexpr float kMargin = 1.04f;       // room around the model's bounding spher
 /// right, the glove with its back and fingers to the camera.
 /// How much closer than its bounding sphere a model is framed: long thin ones (the rocket) fill
 /// the picture better with less room at their ends.
-constexpr float kZoom[SkinStage::kModels] = {1.12f, 1.05f, 1.05f, 1.0f, 1.5f, 1.12f, 1.0f};
+constexpr float kZoom[SkinStage::kModels] = {1.12f, 1.05f, 1.05f, 1.0f, 1.5f, 1.12f, 1.0f, 1.1f};
 constexpr glm::vec3 kPoses[SkinStage::kModels] = {
-    {0.0f, 215.0f, 0.0f},  {0.0f, 200.0f, 0.0f},   {0.0f, 205.0f, 0.0f}, {0.0f, 200.0f, 0.0f},
-    {-30.0f, 70.0f, 0.0f}, {-62.0f, 200.0f, 0.0f}, {0.0f, 200.0f, 0.0f},
+    {0.0f, 215.0f, 0.0f},   {0.0f, 200.0f, 0.0f}, {0.0f, 205.0f, 0.0f}, {0.0f, 200.0f, 0.0f}, {-30.0f, 70.0f, 0.0f},
+    {-62.0f, 200.0f, 0.0f}, {0.0f, 200.0f, 0.0f}, {12.0f, 24.0f, 0.0f},  // the chest, whose front is its -z
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SkinStage: a small photo studio far below the world, on a layer of its own: a camera that
 // renders into a texture, and one display model a skin category (the five bomb kinds, the
-// hands, the bonus bomb), each with the renderer of a skin's model change under it. One model
+// hands, the bonus bomb, the chest), each with the renderer of a skin's model change under it. One model
 // stands at a time, turned to show itself off and framed to fit the picture. The studio has
 // its own light and ambient: a skin looks the same in its icon and its preview whatever the
 // weather outside. The snapshots and the skins screen's preview each have one.
@@ -27,10 +27,11 @@ class SkinStage {
   /// The stage's layer: only its camera draws it, and it draws nothing else.
   static constexpr int kLayer = 19;
   static constexpr uint32_t kLayerMask = 1u << kLayer;
-  /// The models: bomb kinds 0 to 4, the hands (5) and the bonus bomb (6).
+  /// The models: bomb kinds 0 to 4, the hands (5), the bonus bomb (6) and the chest (7).
   static constexpr int kHandsModel = 5;
   static constexpr int kBonusModel = 6;
-  static constexpr int kModels = 7;
+  static constexpr int kChestModel = 7;
+  static constexpr int kModels = 8;
 
   /// Builds the stage as a child of PARENT at AT (far from everything else), rendering into a
   /// PIXELS x PIXELS texture. MESHES are the display models by model index (nullptr: none);

@@ -7,6 +7,7 @@
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
+#include "control/KeyBindings.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/StaticValues.h"
@@ -15,6 +16,7 @@
 #include "media/HapticsManager.h"
 #include "media/MusicManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/input/KeyInput.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Localization.h"
@@ -182,6 +184,33 @@ void GameResults::PayResults() {
   if (grade == Grade::won) NextLevel();
 }
 
+void GameResults::PayAbandoned() {
+  GameData* state = GameData::data;
+  if (state == nullptr) {
+    Log::Warning("GameResults: no game state; the round given up is not counted");
+    return;
+  }
+  const IngameLogic* round = IngameLogic::Instance;
+  p_ = round != nullptr ? round->GetProgress() : 0.0f;
+  lastProgress = p_;
+  lastGrade = Grade::failed;
+  waitForNewLvlID_ = false;
+  state->cur_lvl_number += 1;
+  state->difficulty = DifficultyAfter(Grade::failed, state->difficulty);
+  // Leaving pays nothing: else a pause would cash in a round's breaks and bombs without playing it out.
+  state->GameCoins = 0;
+  state->GameGems = 0;
+  state->GameStars = 0;
+  lastCoinsPaid = lastGemsPaid = lastStarsPaid = 0;
+  bombsLeft_ = lastBombsLeft = 0;
+}
+
+void GameResults::LeaveForMenu() {
+  CancelInvoke();
+  isReadyToNext_ = false;
+  AdsInterstitialCallback();
+}
+
 void GameResults::ShowResults() {
   GameData* state = GameData::data;
   if (state == nullptr) {
@@ -291,6 +320,13 @@ void GameResults::ShowAnimFinish() {
 }
 
 void GameResults::Update() {
+  // The play key (Enter, Space, a controller's A) is the continue button once it acts.
+  if (isReadyToNext_) {
+    if (const KeyInput* keys = scene().GetSystem<KeyInput>();
+        keys != nullptr && ActionPressed(*keys, KeyAction::play)) {
+      SkipOffer();
+    }
+  }
   if (!goProgress) return;
   const float t = std::clamp(Time::deltaTime() * kProgressRate, 0.0f, 1.0f);
   progress_cur += (progress_tar - progress_cur) * t;

@@ -61,7 +61,7 @@ class GameResults : public Component {
   /// Finds the screen's widgets when the scene has a UI.
   void Awake() override;
   void OnDestroy() override;
-  /// The progress bar, while it moves.
+  /// The progress bar, while it moves; the play key continues once the card is ready.
   void Update() override;
 
   /// Grades the round that just ended and pays it: the level count, the difficulty, the daily
@@ -69,6 +69,13 @@ class GameResults : public Component {
   /// its slot's next id asked for. Called the moment the round ends, by the flow, which saves
   /// all of it at once, in one transaction, before the card shows any of it.
   void PayResults();
+  /// The round was given up (the pause menu's Main menu): graded a failure at its progress,
+  /// it counts as a level played and lowers the difficulty as a failure does, and pays
+  /// nothing: no coins, gems or stars, and no bonus for the bombs left. The flow saves it.
+  void PayAbandoned();
+  /// Straight to the menu after a round given up, as the results' last step leads there: the
+  /// loading screen, the bombs cleared, then menuDue.
+  void LeaveForMenu();
   /// Opens the screen and shows the sequence of the round PayResults paid: the bar fills,
   /// then the grade, and the coins, gems and bomb bonus count up (only a show).
   void ShowResults();

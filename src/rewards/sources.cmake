@@ -1,1 +1,2 @@
-td_add_sources(td_rewards Chest.cpp GameResults.cpp RewardManager.cpp)
+td_add_sources(td_rewards Chest.cpp ChestManager.cpp ChestModel.cpp GameResults.cpp PrizeManager.cpp
+  RewardManager.cpp ShopLogic.cpp)

@@ -86,6 +86,7 @@ void IngameLogic::BeginIngame() {
   }
   level->Begin();
   PrepareIngame();
+  live_ = true;
 }
 
 void IngameLogic::PrepareIngame() {
@@ -190,6 +191,7 @@ float IngameLogic::GetProgress() const {
 void IngameLogic::LevelFinish() {
   if (isFinished) return;
   isFinished = true;
+  live_ = false;
   RefreshProgress();
   int country = -1, level = -1;
   if (const GameData* state = GameData::data) {
@@ -213,6 +215,17 @@ void IngameLogic::LevelFinish() {
   } else {
     LevelFinishGo();
   }
+}
+
+void IngameLogic::LevelAbandon() {
+  if (!live_ || isFinished) return;
+  isFinished = true;
+  live_ = false;
+  CancelInvoke("LevelFinishGo");
+  RefreshProgress();
+  const float progress = GetProgress();
+  roundAbandoned.Raise(progress);
+  Log::Info("round given up at %.1f%%", static_cast<double>(progress));
 }
 
 void IngameLogic::LevelFinishGo() {

@@ -58,6 +58,9 @@ class IngameLogic : public Component {
   /// One detonation broke a large share of the target or finished the round (the feedback
   /// message's praise rule, PerfectLogic::IsPraise); once a detonation, before roundFinished.
   Event<> bigDetonation;
+  /// LevelAbandon: the player left the round (the pause menu's Main menu) at this progress
+  /// (percent). It is paid as a failure and saved from here; no results follow.
+  Event<float> roundAbandoned;
 
   void Awake() override;
   void OnDestroy() override;
@@ -90,6 +93,11 @@ class IngameLogic : public Component {
   void RefreshProgress();
   void LevelFinish();
   void LevelFinishGo();
+  /// The player gives the live round up: it ends where it is, as not won, without results.
+  /// Nothing when no round is live.
+  void LevelAbandon();
+  /// A round has begun and has not finished or been given up.
+  bool IsLive() const { return live_; }
   /// The bar's fill in percent, 0..100 (0 when the bar's maximum is 0).
   float GetProgress() const;
   float GetBreaksDone() const { return breaksDone; }
@@ -144,6 +152,7 @@ class IngameLogic : public Component {
   double lastBlast_ = 0.0;
 
   HudView hud_;
+  bool live_ = false;
   int currentStackWithoutState_ = 0;
   LevelInfo* currentLevel_ = nullptr;
 };

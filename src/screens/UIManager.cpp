@@ -57,7 +57,9 @@ constexpr std::array<const char*, UIManager::kScreenCount> kNames{"MenuMain",
                                                                   "Shop",
                                                                   "ShopOffer",
                                                                   "Overlay",
-                                                                  "Control"};
+                                                                  "Control",
+                                                                  "Pause",
+                                                                  "QuitAsk"};
 
 UIAnimation* LoadedScreen(UIManager::id uiID) {
   UIAnimation* screen = UIManager::Screen(uiID);

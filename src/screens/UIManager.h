@@ -59,8 +59,10 @@ class UIManager : public Component {
     ShopOffer,
     Overlay,
     Control,
+    Pause,
+    QuitAsk,
   };
-  static constexpr int kScreenCount = 35;
+  static constexpr int kScreenCount = 37;
   static constexpr float kOverlayInputPause = 0.15f;  ///< seconds of blocked input after the overlay goes
   /// Width over height above which a screen counts as a tablet (scaled by its height).
   static constexpr float kTabletAspect = 0.7f;

@@ -41,6 +41,8 @@ class HelpLogic : public Component {
   /// The round is over (a round may end with no throw): the hints go, so they never show over
   /// the results.
   void RoundEnded();
+  /// The hints go (also when a round is left from the pause).
+  void Hide();
 
   /// The hints are up; which one shows.
   bool isHelp = false;
@@ -60,7 +62,6 @@ class HelpLogic : public Component {
   void Bind();
   void ShowHelp1();
   void ShowHelp2();
-  void Hide();
   void PlayWhoosh();
   bool PointerDown() const;
   glm::vec3 PointerPosition() const;

@@ -4,6 +4,7 @@
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
+#include "control/KeyBindings.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
 #include "core/StaticValues.h"
@@ -16,14 +17,18 @@
 #include "meta/DaysManager.h"
 #include "meta/OfficeManager.h"
 #include "meta/UpgradeManager.h"
+#include "platform/input/KeyInput.h"
+#include "platform/scene/Scene.h"
 #include "platform/system/Assert.h"
 #include "platform/system/Log.h"
 #include "platform/ui/ActionRegistry.h"
+#include "rewards/ShopLogic.h"
 #include "round/IngameLogic.h"
 #include "round/bombs/BombManager.h"
 #include "screens/GameHUD.h"
 #include "screens/UIManager.h"
 #include "ui/MenuSettings.h"
+#include "ui/PauseMenu.h"
 
 namespace td {
 namespace {
@@ -69,11 +74,27 @@ void MainMenu::RegisterActions(ActionRegistry& actions) {
 
 void MainMenu::Awake() { Instance = this; }
 
+void MainMenu::Update() {
+  const KeyInput* keys = scene().GetSystem<KeyInput>();
+  if (keys == nullptr || !menuShown_ || blockStart) return;
+  if (PauseMenu::Instance != nullptr && PauseMenu::Instance->asking()) return;
+  // The overlay (and its short pause after) holds the keys back as it does the finger.
+  if (ControlManager::Instance != nullptr && ControlManager::Instance->IsPaused()) return;
+  if (ActionPressed(*keys, KeyAction::slotPrev)) {
+    PrevStack();
+  } else if (ActionPressed(*keys, KeyAction::slotNext)) {
+    NextStack();
+  } else if (ActionPressed(*keys, KeyAction::play)) {
+    SelectPlay();
+  }
+}
+
 void MainMenu::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
 void MainMenu::ShowMenu() {
+  menuShown_ = false;
   if (ShaderManager::Instance != nullptr) ShaderManager::Instance->SetFog(static_cast<int>(kFogDistance));
   blockStart = true;
   if (ControlManager::Instance != nullptr) ControlManager::Instance->SetInputID(kMenuInputMode);
@@ -122,6 +143,7 @@ void MainMenu::ShowMenuHud() {
   }
   UIManager::ShowUI(UIManager::id::MenuMain, false);
   UIManager::ShowUI(UIManager::id::MenuPlay, false);
+  menuShown_ = true;
   // The frame-rate check that may lower the quality, once the menu has settled.
   if (MenuSettings::Instance != nullptr) MenuSettings::Instance->ScheduleCheckFPS(MenuSettings::kMenuCheckDelay);
   blockStart = false;
@@ -153,26 +175,27 @@ void MainMenu::SelectPlay() {
   if (blockStart) return;
   // One press starts one round: a second press before the screens have gone does nothing.
   blockStart = true;
+  menuShown_ = false;
   if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
   HideMenuScreens();
   if (GameHUD::Instance != nullptr) GameHUD::Instance->HideCurrency();
   StartRound();
 }
 
-void MainMenu::SelectFeature(Feature feature) {
-  PlaySound(kSelectSound);
-  // None of the feature screens has its manager in the game yet: the press is heard and the
-  // menu stays, rather than hiding the menu with nothing to come back from.
-  static constexpr const char* kNames[] = {"shop"};
-  Log::Info("MainMenu: the %s screen is not in the game yet", kNames[static_cast<int>(feature)]);
-}
-
 void MainMenu::OpenFeatureScreen() {
+  menuShown_ = false;
   HideMenuScreens();
   if (GameHUD::Instance != nullptr) GameHUD::Instance->ShowStars(true);
 }
 
-void MainMenu::SelectShop() { SelectFeature(Feature::shop); }
+void MainMenu::SelectShop() {
+  PlaySound(kSelectSound);
+  // While the menu is coming back its screens would show over the shop's.
+  if (blockStart) return;
+  TD_ASSERT(ShopLogic::Instance != nullptr);
+  HideMenuScreens();
+  ShopLogic::Instance->ShowShop(false);
+}
 
 void MainMenu::SelectSkins() {
   PlaySound(kSelectSound);
@@ -217,6 +240,7 @@ void MainMenu::SelectSettings() {
   PlaySound(kSelectSound);
   if (blockStart) return;  // as for the other screens: the menu coming back would show over it
   TD_ASSERT(MenuSettings::Instance != nullptr);
+  menuShown_ = false;
   MenuSettings::Instance->Show();
   if (GameHUD* hud = GameHUD::Instance) {
     hud->HideGameHUD();

@@ -28,6 +28,8 @@ class MainMenu : public Component {
 
   void Awake() override;
   void OnDestroy() override;
+  /// The keys and the controller on the menu: switch slots, play (KeyBindings).
+  void Update() override;
 
   /// Back to the menu: the world view, then the country's level slots load; the menu shows
   /// when loading reports back through ShowDone.
@@ -53,6 +55,9 @@ class MainMenu : public Component {
   void NextStack();
   void PrevStack();
 
+  /// The menu's screens are up (shown, not left for a round, a feature or the settings).
+  bool IsMenuShown() const { return menuShown_; }
+
   /// The program quits: a forced save of every value. False when the save failed.
   bool OnApplicationQuit();
 
@@ -62,9 +67,7 @@ class MainMenu : public Component {
   int menuHudShows = 0;   ///< times the menu screens and HUD were shown
 
  private:
-  enum class Feature { shop };
-  /// A feature the game does not have yet: the press is heard and the menu stays as it is.
-  void SelectFeature(Feature feature);
+  bool menuShown_ = false;
   /// The menu's screens and the HUD make way for a feature's screen, with the stars counter.
   void OpenFeatureScreen();
   void StartRound();

@@ -1,6 +1,7 @@
 #include "ui/MenuSettings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
+#include "control/KeyBindings.h"
 #include "core/GameData.h"
 #include "media/AudioManager.h"
 #include "media/HapticsManager.h"
@@ -29,6 +31,7 @@
 #include "screens/UIAnimation.h"
 #include "screens/UIManager.h"
 #include "ui/MainMenu.h"
+#include "ui/PauseMenu.h"
 
 namespace td {
 namespace {
@@ -120,6 +123,8 @@ void MenuSettings::RegisterActions(ActionRegistry& actions) {
   RegisterAction<&MenuSettings::SelectLanguage>(actions, "MenuSettings.SelectLanguage");
   RegisterAction<&MenuSettings::SelectGDPR>(actions, "MenuSettings.SelectGDPR");
   RegisterAction<&MenuSettings::SelectClose>(actions, "MenuSettings.SelectClose");
+  RegisterAction<&MenuSettings::SelectControls>(actions, "MenuSettings.SelectControls");
+  RegisterAction<&MenuSettings::SelectControlsBack>(actions, "MenuSettings.SelectControlsBack");
   RegisterValueAction<&MenuSettings::UpdateSnd>(actions, "MenuSettings.UpdateSnd");
   RegisterValueAction<&MenuSettings::UpdateMsc>(actions, "MenuSettings.UpdateMsc");
   RegisterValueAction<&MenuSettings::UpdateSens>(actions, "MenuSettings.UpdateSens");
@@ -157,6 +162,8 @@ void MenuSettings::Bind() {
   text_shake = Widget<Label>(card, "Shake/Button/Text");
   text_slowmo = Widget<Label>(card, "SlowMotion/Button/Text");
   text_language = Widget<Label>(card, "Language/Button/Text");
+  panel_controls = card->Find("ControlsPanel");
+  text_controls = Widget<Label>(card, "ControlsPanel/List");
   // The sensitivity slider spans what the touch input makes of it (the ring's size stops
   // changing outside this range).
   if (slider_sens != nullptr) slider_sens->SetRange(ControlManager::kSensitivityLow, ControlManager::kSensitivityHigh);
@@ -347,13 +354,59 @@ void MenuSettings::SelectGDPR() {
 
 void MenuSettings::SelectClose() {
   PlaySound(kCloseSound);
+  if (panel_controls != nullptr) panel_controls->SetActive(false);
   UIManager::HideUI(UIManager::id::Settings, false);
   Save();
+  if (overPause_) {
+    overPause_ = false;
+    TD_ASSERT(PauseMenu::Instance != nullptr);
+    PauseMenu::Instance->SettingsClosed();
+    return;
+  }
   TD_ASSERT(MainMenu::Instance != nullptr);
   MainMenu::Instance->ShowMenuHud();
 }
 
-void MenuSettings::Show() {
+std::string MenuSettings::ControlsText() {
+  std::string text;
+  for (const KeyBinding& binding : kKeyBindings) {
+    text += Term(binding.term);
+    text += ":  ";
+    for (int i = 0; i < binding.keyCount; ++i) {
+      const Key key = binding.keys[static_cast<size_t>(i)];
+      if (i > 0) text += ", ";
+      // Letters are their own names; the other keys have words in the tables.
+      const std::string_view name = KeyName(key);
+      if (name.size() == 1) {
+        text += static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+      } else {
+        text += Term("key_" + std::string(name));
+      }
+    }
+    if (binding.stickTerm != nullptr) {
+      text += ", ";
+      text += Term(binding.stickTerm);
+    }
+    text += "\n";
+  }
+  text += Term("ctl_touch");
+  return text;
+}
+
+void MenuSettings::SelectControls() {
+  PlaySound(kSelectSound);
+  if (panel_controls == nullptr) return;
+  if (text_controls != nullptr) text_controls->SetText(ControlsText());
+  panel_controls->SetActive(true);
+}
+
+void MenuSettings::SelectControlsBack() {
+  PlaySound(kCloseSound);
+  if (panel_controls != nullptr) panel_controls->SetActive(false);
+}
+
+void MenuSettings::Show(bool overPause) {
+  overPause_ = overPause;
   UpdateSettings();
   UIManager::ShowUI(UIManager::id::Settings, false);
 }

@@ -20,6 +20,7 @@ namespace td {
 
 class ActionRegistry;
 class Label;
+class Node;
 class Slider;
 
 class MenuSettings : public Component {
@@ -89,8 +90,13 @@ class MenuSettings : public Component {
   /// Opens the privacy policy page in the browser (a warning where none can open it).
   void SelectGDPR();
   void SelectClose();
-  /// Shows the screen Settings.
-  void Show();
+  /// The Controls panel over the card: every key and controller binding, and the finger's.
+  void SelectControls();
+  void SelectControlsBack();
+  /// The Controls panel's text, one binding a line, in the language in use.
+  static std::string ControlsText();
+  /// Shows the screen Settings; OVERPAUSE: opened from the pause menu, to which closing returns.
+  void Show(bool overPause = false);
   /// The automatic quality step: keeps the level when the frames since it was set ran at 50
   /// a second or more, else lowers it one step and checks again a second later.
   void CheckFPS();
@@ -119,6 +125,8 @@ class MenuSettings : public Component {
   Slider* slider_snd = nullptr;
   Slider* slider_msc = nullptr;
   Slider* slider_sens = nullptr;
+  Node* panel_controls = nullptr;
+  Label* text_controls = nullptr;
   /// 0 "QualityHigh" and "On", 1 "QualityNormal" and "Off", 2 "QualityLow".
   std::array<glm::vec4, kQualityLevels> colors{glm::vec4(0.48f, 0.85f, 0.56f, 1.0f), glm::vec4(1.0f, 0.82f, 0.4f, 1.0f),
                                                glm::vec4(0.94f, 0.28f, 0.44f, 1.0f)};
@@ -137,6 +145,7 @@ class MenuSettings : public Component {
   void Save();
   void PlaySound(int id);
 
+  bool overPause_ = false;
   bool frameRateCheck_;
   std::string privacyPage_;
   GraphicsApi api_;

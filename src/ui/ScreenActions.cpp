@@ -3,10 +3,14 @@
 #include "levels/MapManager.h"
 #include "meta/OfficeManager.h"
 #include "meta/UpgradeManager.h"
+#include "rewards/ChestManager.h"
 #include "rewards/GameResults.h"
+#include "rewards/RewardManager.h"
+#include "rewards/ShopLogic.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
 #include "ui/MenuSettings.h"
+#include "ui/PauseMenu.h"
 #include "ui/SkinsScreen.h"
 
 namespace td {
@@ -20,6 +24,10 @@ void RegisterScreenActions(ActionRegistry& actions) {
   MapManager::RegisterActions(actions);
   SkinsScreen::RegisterActions(actions);
   MenuSettings::RegisterActions(actions);
+  PauseMenu::RegisterActions(actions);
+  ChestManager::RegisterActions(actions);
+  RewardManager::RegisterActions(actions);
+  ShopLogic::RegisterActions(actions);
 }
 
 }  // namespace td

@@ -2,7 +2,8 @@
 // the menu and back, a report of each, and a restart on the same data directory that carries
 // on from the saved level number, coins and slots; wrenches in the save buy bomb levels on the
 // upgrades screen, which the next round's bombs carry; stars in the save bring the black bomb,
-// whose level the next slot gets.
+// whose level the next slot gets. Keys alone (--input's key lines) play the first level from the
+// start to the menu.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,13 @@ TEST(PlayLoopRun, TheBotPlaysThreeRoundsAndARestartCarriesOn) {
   EXPECT_GT(first["peak_awake_bodies"].get<int>(), 0);
   EXPECT_TRUE(first.contains("round_frame_allocations"));
 
+  // Three wins in a day fill the country's task: its chest, opened by the bot, pays too.
+  auto chestCoins = [](const nlohmann::json& report) {
+    int sum = 0;
+    for (const nlohmann::json& chest : report["chests"]) sum += chest["rewards"]["coins"].get<int>();
+    return sum;
+  };
+  coins += chestCoins(first);
   const Saved saved = ReadSave(dir);
   EXPECT_EQ(saved.levelNumber, 3);
   EXPECT_EQ(saved.coins, coins) << "a fresh game starts with none";
@@ -93,7 +101,7 @@ TEST(PlayLoopRun, TheBotPlaysThreeRoundsAndARestartCarriesOn) {
     EXPECT_EQ(next["level"], last["level"]) << "a level not won is played again";
   }
   EXPECT_EQ(ReadSave(dir).levelNumber, 4);
-  EXPECT_EQ(ReadSave(dir).coins, coins + next["coins"].get<int>());
+  EXPECT_EQ(ReadSave(dir).coins, coins + next["coins"].get<int>() + chestCoins(second));
   fs::remove_all(dir);
 }
 
@@ -197,6 +205,32 @@ TEST(PlayLoopRun, StarsInTheSaveBringTheBlackBombAndItsLevelIsPlayedNext) {
   EXPECT_EQ(second["rounds"][0]["country"], 0);
   const nlohmann::json& kinds = second["rounds"][0]["bomb_kinds_thrown"];
   EXPECT_NE(std::find(kinds.begin(), kinds.end(), "black"), kinds.end()) << kinds.dump();
+}
+
+TEST(PlayLoopRun, AKeyOnlyScriptedRoundWinsLevelZero) {
+  const fs::path dir = fs::temp_directory_path() / ("td_keys_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    // The first run starts level 0 at once: four throws at the crosshair, the detonator, and
+    // Enter on the results card (the frames leave time for each to land and the card to count).
+    std::ofstream script(dir / "keys.txt");
+    for (int frame : {200, 260, 320, 380}) script << frame << " key down space\n" << frame + 2 << " key up space\n";
+    script << "440 key down e\n442 key up e\n1100 key down enter\n1102 key up enter\n";
+  }
+  ASSERT_EQ(RunGame("--frames 1600 --offline --data-dir " + dir.string() + " --input " + (dir / "keys.txt").string() +
+                    " --report " + (dir / "r.json").string()),
+            0);
+  const nlohmann::json report = ReadJson(dir / "r.json");
+  ASSERT_TRUE(report.is_object());
+  ASSERT_EQ(report["rounds"].size(), 1u) << "the round's results were continued from with Enter";
+  const nlohmann::json& round = report["rounds"][0];
+  EXPECT_EQ(round["level"], 0);
+  EXPECT_EQ(round["grade"], "won");
+  EXPECT_EQ(round["bombs_thrown"], 4);
+  const Saved saved = ReadSave(dir);
+  EXPECT_EQ(saved.levelNumber, 1);
+  EXPECT_GT(saved.coins, 0);
   fs::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 // The real game binary and the player's progress: a kill at any moment after a round ends
-// never loses it, a second game on the same data directory is refused, a full disk at launch
+// never loses it, a kill during or after a chest's reveal neither loses its reward nor pays it
+// twice, a second game on the same data directory is refused, a full disk at launch
 // leaves the save where it is while the game plays on, and a content tree without a playable
 // first level is refused at start-up.
 #include <gtest/gtest.h>
@@ -124,6 +125,70 @@ TEST(ProgressRun, AKillAfterARoundEndsNeverLosesIt) {
   std::printf("kills=%d rounds_finished=%d rounds_lost=%d wins_finished=%d wins_lost=%d\n", runs, finished, lostRounds,
               wins, lostWins);
   EXPECT_GT(wins, 0);
+}
+
+struct OpenedChest {
+  int coins, gems;  ///< the balances once it was paid
+};
+
+/// The chests of KIND the log TEXT says were opened (and saved).
+std::vector<OpenedChest> OpenedChests(const std::string& text, const std::string& kind) {
+  const std::regex line("chest opened: " + kind + " [a-z]+, \\d cases, .*; now (-?\\d+) coins, (-?\\d+) gems");
+  std::vector<OpenedChest> chests;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+    chests.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
+  }
+  return chests;
+}
+
+// A country chest is due after the next round (today's third win is in the save). The bot
+// opens it; the kill lands from the moment the game says it was paid (the line is written once
+// it is saved) to half a second later, during its reveal or after it. The save holds the
+// chest's reward exactly once, and the next game offers no second country chest today.
+TEST(ProgressRun, AKillDuringOrAfterAChestRevealNeverPaysTwiceNorLosesIt) {
+  const char* runsText = std::getenv("TD_KILL_RUNS");
+  const int runs = runsText != nullptr ? std::max(1, std::atoi(runsText) / 2) : 5;
+  Random random(2027);
+  for (int run = 0; run < runs; ++run) {
+    TempDir dir;
+    // A first short run makes the save; then today's country task stands at 3.
+    ASSERT_EQ(RunGame({"--frames", "5", "--data-dir", dir.path()}, dir.File("first.txt")), 0);
+    {
+      SaveStore save(dir.File("save.db"));
+      std::vector<int32_t> tasks(30, 0);
+      tasks[0] = 3;
+      save.SaveArray("daily_tasks", tasks);
+      save.SaveInt("cur_lvl_number", 1);
+    }
+    const std::string log = dir.File("tumbledown.log");
+    const pid_t game = StartGame({"--autoplay", "1", "--seed", std::to_string(run + 1), "--data-dir", dir.path()},
+                                 dir.File("stderr.txt"));
+    ASSERT_TRUE(WaitForText(log, "chest opened: country", 60.0)) << ReadText(dir.File("stderr.txt"));
+    std::this_thread::sleep_for(std::chrono::microseconds(random.Range(0, 500'000)));
+    kill(game, SIGKILL);
+    Wait(game);
+    const std::vector<OpenedChest> chests = OpenedChests(ReadText(log), "country");
+    ASSERT_EQ(chests.size(), 1u) << "run " << run;
+    {
+      SaveStore save(dir.File("save.db"));
+      std::vector<int32_t> tasks(30, 0), opened(5, 0);
+      save.LoadArray("daily_tasks", tasks);
+      save.LoadArray("chests_opened", opened);
+      EXPECT_EQ(tasks[0], 4) << "run " << run << ": today's country chest is taken";
+      EXPECT_EQ(opened[1], 1) << "run " << run;
+      EXPECT_EQ(save.LoadInt("coins", -1), chests[0].coins) << "run " << run;
+      EXPECT_EQ(save.LoadInt("gems", -1), chests[0].gems) << "run " << run;
+    }
+    // The next game plays on from the save and offers no second country chest today.
+    const size_t before = ReadText(log).size();
+    ASSERT_EQ(RunGame({"--autoplay", "1", "--data-dir", dir.path()}, dir.File("second.txt")), 0);
+    const std::string after = ReadText(log).substr(before);
+    EXPECT_NE(after.find("round finished"), std::string::npos) << "run " << run;
+    EXPECT_EQ(OpenedChests(after, "country").size(), 0u) << "run " << run << ": " << after;
+    std::vector<int32_t> opened(5, 0);
+    SaveStore(dir.File("save.db")).LoadArray("chests_opened", opened);
+    EXPECT_EQ(opened[1], 1) << "run " << run;
+  }
 }
 
 TEST(ProgressRun, ASecondGameOnTheSameDataDirectoryIsRefused) {

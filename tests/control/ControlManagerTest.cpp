@@ -7,6 +7,7 @@
 
 #include "control/CameraFollow.h"
 #include "control/ControlFixture.h"
+#include "core/CurrencyManager.h"
 #include "core/StaticValues.h"
 #include "levels/MapContinent.h"
 #include "levels/MapCountrySpot.h"
@@ -20,6 +21,7 @@
 #include "platform/scene/Template.h"
 #include "platform/ui/Graphic.h"
 #include "rewards/Chest.h"
+#include "rewards/ChestManager.h"
 
 namespace td {
 namespace {
@@ -243,6 +245,12 @@ TEST(ControlPick, MenuModesPickTheirObjectsByRay) {
   chestNode.SetPosition(t.rig.menuItemsCamera->node().position() + glm::vec3(0, 0, 30));
   chestNode.AddComponent<BoxCollider>(glm::vec3(8.0f));
   Chest& chest = chestNode.AddComponent<Chest>();
+  // A chest that opens has its reward drawn and paid by the chest manager.
+  Node& rewards = t.scene.CreateNode("Rewards");
+  rewards.AddComponent<CurrencyManager>();
+  rewards.AddComponent<ChestManager>();
+  int opened = 0;
+  chest.callBackOpen = [&opened] { ++opened; };
 
   Node& map = t.scene.CreateNode("Map");
   Node& continent = t.scene.CreateNode("Continent", &map);
@@ -271,10 +279,11 @@ TEST(ControlPick, MenuModesPickTheirObjectsByRay) {
   };
   t.control->SetInputID(3);
   tap(kMiddle);
-  EXPECT_FALSE(chest.isOpening) << "not ready: nothing";
+  EXPECT_EQ(opened, 0) << "not ready: nothing";
   chest.isReadyToOpen = true;
   tap(kMiddle);
-  EXPECT_TRUE(chest.isOpening);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(chest.currentState(), "opening");
 
   const glm::vec2 centre = glm::vec2(t.rig.gameCamera->WorldToScreenPoint(ahead));
   t.control->SetInputID(1);

@@ -12,6 +12,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
+#include "rewards/Chest.h"
+#include "rewards/ChestManager.h"
 #include "ui/LoopFixture.h"
 
 namespace td {
@@ -280,6 +282,16 @@ TEST(GameResultsRewards, TheCountryChestGoesBeforeTheGiftAndNeverBoth) {
     EXPECT_EQ(game.rewards->countryChestsShown, c.country) << c.tasksBefore << "/" << c.giftBefore;
     EXPECT_EQ(game.rewards->giftChestsShown, c.gift) << c.tasksBefore << "/" << c.giftBefore;
     EXPECT_LE(game.data->daily_tasks[0], 3);
+    // The chest offered waits for the player: opened, its reward confirmed, the flow goes on.
+    if (c.country + c.gift > 0) {
+      game.Simulate(0.5f);
+      EXPECT_EQ(game.service->gameFinishes, 0) << "the chest screen waits";
+      Chest& chest = c.country > 0 ? *game.rewards->chests_country[1] : *game.rewards->chest_gift;
+      chest.ChestOpen(false);
+      ASSERT_GE(game.Until([] { return ChestManager::Instance->isWaitingForOk(); }, kSequenceTimeout), 0.0f);
+      ChestManager::Instance->RewardReceived();
+      if (c.country > 0) game.rewards->CloseCountryChest();
+    }
     game.Simulate(1.5f);
     EXPECT_EQ(game.service->gameFinishes, 1);
   }

@@ -13,6 +13,7 @@
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
 #include "media/SkinSnapshots.h"
+#include "platform/input/KeyInput.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderer.h"
@@ -47,7 +48,8 @@ class LoopGame {
       : scene(SceneConfig{}) {
     GameData::SetStorageDirectory(dataDir.empty() ? storage.path() : dataDir);
     scene.AddSystem(std::make_unique<TouchInput>());
-    scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(device), 540, 960));
+    keys = &scene.AddSystem(std::make_unique<KeyInput>());
+    render = &scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(device), 540, 960));
     GameSceneConfig config;
     config.contentDir = TD_TEST_CONTENT;
     config.uiContentDir = TD_CONTENT_DIR;
@@ -134,6 +136,8 @@ class LoopGame {
 
   TempDir storage;
   Scene scene;
+  KeyInput* keys = nullptr;
+  RenderSystem* render = nullptr;
   GameData* data = nullptr;
   GameResults* results = nullptr;
   MainMenu* menu = nullptr;

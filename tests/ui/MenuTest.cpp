@@ -7,6 +7,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/storage/SaveStore.h"
+#include "rewards/ShopLogic.h"
 #include "support/LoopbackTimeServer.h"
 #include "support/ManualClock.h"
 #include "ui/LoopFixture.h"
@@ -69,13 +70,19 @@ TEST(MainMenuFlow, APlayerPastTheFirstLevelGetsTheMenuOnceTheLevelHasLoaded) {
   }
 }
 
-TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChangeSlot) {
+TEST(MainMenuFlow, TheShopButtonOpensTheShopItsCloseReturnsAndTheArrowsChangeSlot) {
   LoopGame game("", true);
   game.data->cur_lvl_number = 3;
   ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart && LoopGame::Alpha(id::MenuMain) > 0.99f; }));
   game.menu->SelectShop();
-  game.Simulate(0.3f);
+  game.Simulate(0.5f);
+  EXPECT_LT(LoopGame::Alpha(id::MenuMain), 0.01f);
+  EXPECT_GT(LoopGame::Alpha(id::Shop), 0.99f);
+  EXPECT_GT(LoopGame::Alpha(id::GameCurrency), 0.99f) << "the currency bar stays";
+  ShopLogic::Instance->SelectClose();
+  game.Simulate(0.5f);
   EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);
+  EXPECT_LT(LoopGame::Alpha(id::Shop), 0.01f);
   const int slot = game.data->cur_stack_id[0];
   game.menu->NextStack();
   EXPECT_EQ(game.data->cur_stack_id[0], (slot + 1) % 3);

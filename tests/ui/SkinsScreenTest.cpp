@@ -80,7 +80,7 @@ TEST(SkinSnapshots, EveryIconIsPhotographedBehindTheLoadingScreenBeforeTheMenu) 
   ASSERT_TRUE(game.snapshots->done());
   // A quarter of a second first, then a few pictures a frame.
   EXPECT_GE(framesBefore, 15);
-  int icons = 1;
+  int icons = 1 + SpriteManager::kChestTypes;  // the bonus bomb and the chest types
   for (int c = 0; c < SpriteManager::kSkinCategories; ++c) icons += game.skins->SkinCount(c);
   EXPECT_EQ(game.snapshots->iconsTaken(), icons);
   EXPECT_EQ(game.snapshots->framesTaken(), (icons + SkinSnapshots::kIconsPerFrame - 1) / SkinSnapshots::kIconsPerFrame);
@@ -104,7 +104,16 @@ TEST(SkinSnapshots, EveryIconIsPhotographedBehindTheLoadingScreenBeforeTheMenu) 
     const Sprite* expected = kind == 5 ? game.sprites->spr_bonus.get() : game.sprites->Skin(kind, 0);
     EXPECT_EQ(game.skins->spr_bombs[static_cast<size_t>(kind)].get(), expected) << "kind " << kind;
   }
-  EXPECT_EQ(game.sprites->spr_chests[0], nullptr) << "the chests join the pass with their model";
+  for (int t = 0; t < SpriteManager::kChestTypes; ++t) {
+    const Sprite* chest = game.sprites->spr_chests[static_cast<size_t>(t)].get();
+    ASSERT_NE(chest, nullptr) << "chest type " << t;
+    EXPECT_EQ(chest->rect().width, SkinSnapshots::kIconSize);
+    if (t > 0) {
+      EXPECT_NE(chest, game.sprites->spr_chests[static_cast<size_t>(t - 1)].get()) << "a picture a type";
+    }
+  }
+  EXPECT_EQ(game.rewards->img_retention_chest[4]->textureSprite(), game.sprites->spr_chests[4])
+      << "the retention screen's days show their chests";
   // Then the menu comes.
   EXPECT_EQ(game.menu->menuHudShows, 0);
   ASSERT_TRUE(game.StepUntil([&] { return LoopGame::Alpha(id::MenuMain) > 0.99f; }));

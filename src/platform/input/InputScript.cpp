@@ -1,6 +1,7 @@
 #include "platform/input/InputScript.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -44,8 +45,9 @@ bool Number(std::string_view text, T& out) {
 
 }  // namespace
 
-std::vector<ScriptedTouch> ParseInputScript(std::string_view text, const std::string& where) {
+InputScript ParseInputScriptLines(std::string_view text, const std::string& where) {
   std::vector<ScriptedTouch> parsed;
+  std::vector<ScriptedKey> keys;
   int lineNumber = 0;
   size_t at = 0;
   while (at <= text.size()) {
@@ -57,9 +59,28 @@ std::vector<ScriptedTouch> ParseInputScript(std::string_view text, const std::st
     std::string_view fields[4];
     const size_t count = Split(line, fields, 4);
     auto bad = [&](const char* why) {
-      Log::Warning("%s:%d: %s in '%.*s' (want FRAME down|move|up X Y); line skipped", where.c_str(), lineNumber, why,
-                   static_cast<int>(line.size()), line.data());
+      Log::Warning("%s:%d: %s in '%.*s' (want FRAME down|move|up X Y or FRAME key down|up NAME); line skipped",
+                   where.c_str(), lineNumber, why, static_cast<int>(line.size()), line.data());
     };
+    if (count >= 2 && fields[1] == "key") {
+      ScriptedKey key;
+      key.line = lineNumber;
+      std::optional<Key> named;
+      if (count != 4) {
+        bad("wrong number of fields");
+      } else if (!Number(fields[0], key.frame) || key.frame < 0) {
+        bad("bad frame");
+      } else if (fields[2] != "down" && fields[2] != "up") {
+        bad("unknown key action");
+      } else if (!(named = KeyByName(fields[3]))) {
+        bad("unknown key");
+      } else {
+        key.key = *named;
+        key.down = fields[2] == "down";
+        keys.push_back(key);
+      }
+      continue;
+    }
     if (count != 4) {
       bad("wrong number of fields");
       continue;
@@ -103,10 +124,30 @@ std::vector<ScriptedTouch> ParseInputScript(std::string_view text, const std::st
     if (touch.kind != TouchEventKind::move) down = isDown;
     result.push_back(touch);
   }
-  return result;
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+  // Each key's actions must alternate down ... up, as a finger's do.
+  std::array<bool, kKeyCount> held{};
+  std::vector<ScriptedKey> keyResult;
+  keyResult.reserve(keys.size());
+  for (const ScriptedKey& key : keys) {
+    bool& isHeld = held[static_cast<size_t>(key.key)];
+    if (key.down == isHeld) {
+      Log::Warning("%s:%d: key %s '%s' while it is %s; line skipped", where.c_str(), key.line,
+                   std::string(KeyName(key.key)).c_str(), key.down ? "down" : "up", isHeld ? "down" : "up");
+      continue;
+    }
+    isHeld = key.down;
+    keyResult.push_back(key);
+  }
+  return InputScript{std::move(result), std::move(keyResult)};
 }
 
-std::optional<std::vector<ScriptedTouch>> LoadInputScript(const std::string& path) {
+std::vector<ScriptedTouch> ParseInputScript(std::string_view text, const std::string& where) {
+  return ParseInputScriptLines(text, where).touches;
+}
+
+std::optional<InputScript> LoadInputScriptFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     Log::Warning("cannot read input script '%s'", path.c_str());
@@ -122,13 +163,38 @@ std::optional<std::vector<ScriptedTouch>> LoadInputScript(const std::string& pat
     }
     text.append(chunk, static_cast<size_t>(file.gcount()));
   }
-  return ParseInputScript(text, path);
+  return ParseInputScriptLines(text, path);
+}
+
+std::optional<std::vector<ScriptedTouch>> LoadInputScript(const std::string& path) {
+  std::optional<InputScript> script = LoadInputScriptFile(path);
+  if (!script) return std::nullopt;
+  return std::move(script->touches);
 }
 
 void ScheduleInputScript(TouchInput& input, const std::vector<ScriptedTouch>& script, int64_t frameOffset) {
   for (const ScriptedTouch& touch : script) {
     input.Schedule(touch.frame + frameOffset, TouchEvent{touch.kind, kScriptTouchSource, touch.position});
   }
+}
+
+void ScheduleKeyScript(KeyInput& input, const std::vector<ScriptedKey>& script, int64_t frameOffset) {
+  for (const ScriptedKey& key : script) {
+    input.Schedule(key.frame + frameOffset, KeyEvent{key.down ? KeyEvent::Kind::down : KeyEvent::Kind::up, key.key});
+  }
+}
+
+bool ScheduleInputScriptFile(const std::string& path, TouchInput* touches, KeyInput* keys, const char* who) {
+  std::optional<InputScript> script = LoadInputScriptFile(path);
+  if (!script) {
+    Log::Warning("--input: nothing scripted from '%s'; %s plays without it", path.c_str(), who);
+    return false;
+  }
+  if (touches != nullptr) ScheduleInputScript(*touches, script->touches);
+  if (keys != nullptr) ScheduleKeyScript(*keys, script->keys);
+  Log::Info("%s: %zu scripted touches and %zu keys from '%s'", who, script->touches.size(), script->keys.size(),
+            path.c_str());
+  return true;
 }
 
 }  // namespace td

@@ -146,8 +146,10 @@ void CapsuleBands(FlatBuilder& out, float radius, float halfSegment, int rings, 
   }
   if (halfSegment <= 0.0f) return;
   for (int side = 0; side < sides; ++side) {
-    const glm::vec3 t0 = RingPoint(radius, halfSegment, side, sides), t1 = RingPoint(radius, halfSegment, side + 1, sides);
-    const glm::vec3 b0 = RingPoint(radius, -halfSegment, side, sides), b1 = RingPoint(radius, -halfSegment, side + 1, sides);
+    const glm::vec3 t0 = RingPoint(radius, halfSegment, side, sides),
+                    t1 = RingPoint(radius, halfSegment, side + 1, sides);
+    const glm::vec3 b0 = RingPoint(radius, -halfSegment, side, sides),
+                    b1 = RingPoint(radius, -halfSegment, side + 1, sides);
     const glm::vec3 outward((t0 + t1).x, 0.0f, (t0 + t1).z);
     out.Triangle(t0, b0, b1, outward);
     out.Triangle(t0, b1, t1, outward);

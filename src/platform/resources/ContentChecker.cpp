@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
+#include <set>
 
 namespace td {
 namespace {
@@ -15,10 +14,10 @@ namespace {
 constexpr float kInsideTolerance = 0.02f;   // units a cell corner may stand out of its piece (float noise)
 constexpr double kVolumeTolerance = 0.01;   // cells must fill their piece to 1 %
 constexpr float kOverlapTolerance = 0.05f;  // units two pieces may share (float noise at shared faces)
-constexpr float kTouchGap = 0.1f;  // pieces this close count as touching (the support rays start 0.1 below a base)
-constexpr float kPathMargin = 4.0f;         // the path passes at least this far outside the building
-constexpr float kFollowDistance = 50.0f;    // the round's follow offset puts the camera this far behind the path
-constexpr float kGroundTop = 0.0f;          // the ground's surface is y = 0 in every country
+constexpr float kTouchGap = 0.1f;    // pieces this close count as touching (the support rays start 0.1 below a base)
+constexpr float kPathMargin = 4.0f;  // the path passes at least this far outside the building
+constexpr float kFollowDistance = 50.0f;  // the round's follow offset puts the camera this far behind the path
+constexpr float kGroundTop = 0.0f;        // the ground's surface is y = 0 in every country
 
 // Layers every level relies on, by name.
 constexpr const char* kRequiredLayers[] = {"terrain", "objects", "fragments", "props", "barrels",
@@ -38,7 +37,8 @@ std::vector<glm::vec3> ShapePoints(const LevelData& level, const ShapeData& shap
     }
   } else {
     const HullData& hull = level.hulls[shape.hull];
-    points.assign(level.hullPoints.begin() + hull.firstPoint, level.hullPoints.begin() + hull.firstPoint + hull.pointCount);
+    points.assign(level.hullPoints.begin() + hull.firstPoint,
+                  level.hullPoints.begin() + hull.firstPoint + hull.pointCount);
   }
   return points;
 }
@@ -272,8 +272,9 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
     double cellVolume = 0.0;
     for (uint32_t c = piece.firstCell; c < piece.firstCell + piece.cellCount; ++c) {
       if (owner[c] >= 0) {
-        Problem(problems, where, "cell " + std::to_string(c) + " belongs to pieces " + std::to_string(owner[c]) +
-                                     " and " + std::to_string(i));
+        Problem(problems, where,
+                "cell " + std::to_string(c) + " belongs to pieces " + std::to_string(owner[c]) + " and " +
+                    std::to_string(i));
         continue;
       }
       owner[c] = i;
@@ -288,8 +289,8 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
     }
     const double pieceVolume = ShapeVolume(level, piece.shape);
     if (!(pieceVolume > 0) || std::abs(cellVolume - pieceVolume) > kVolumeTolerance * pieceVolume) {
-      Problem(problems, where, who + " volume " + std::to_string(pieceVolume) + " but its cells fill " +
-                                   std::to_string(cellVolume));
+      Problem(problems, where,
+              who + " volume " + std::to_string(pieceVolume) + " but its cells fill " + std::to_string(cellVolume));
     }
     if (piece.position.y - piece.shape.halfExtents.y < kGroundTop - kInsideTolerance) {
       Problem(problems, where, who + " reaches below the ground");
@@ -320,8 +321,8 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
           return std::string(text);
         };
         Problem(problems, where,
-                "pieces " + std::to_string(order[m]) + " " + box(a) + " and " + std::to_string(order[n]) + " " + box(b) +
-                    " overlap");
+                "pieces " + std::to_string(order[m]) + " " + box(a) + " and " + std::to_string(order[n]) + " " +
+                    box(b) + " overlap");
         overlapFound = true;
         break;
       }
@@ -389,8 +390,8 @@ bool ContentChecker::CheckLevel(const LevelData& level, const WorldData* world, 
     if (world != nullptr) {
       for (const glm::vec3& p : level.cameraPath) {
         if (std::hypot(p.x, p.z) + kFollowDistance > world->clearRadius) {
-          Problem(problems, where, "camera path runs into the scenery (clear radius " +
-                                       std::to_string(world->clearRadius) + ")");
+          Problem(problems, where,
+                  "camera path runs into the scenery (clear radius " + std::to_string(world->clearRadius) + ")");
           break;
         }
       }

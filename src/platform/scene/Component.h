@@ -93,7 +93,7 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool destroyRequested_ = false;
-  bool registered_ = false;  ///< in the scene's lists, until torn down
+  bool registered_ = false;                           ///< in the scene's lists, until torn down
   int callbackSlots_[kCallbackCount] = {-1, -1, -1};  ///< slots in the scene's callback lists
 };
 

@@ -21,7 +21,7 @@ struct FreeBlock {
 FreeBlock* g_free = nullptr;
 
 void AddSlab() {
-  auto* slab = static_cast<unsigned char*>(::operator new(kBlockSize * kBlocksPerSlab));
+  auto* slab = static_cast<unsigned char*>(::operator new(kBlockSize* kBlocksPerSlab));
   for (std::size_t i = 0; i < kBlocksPerSlab; ++i) {
     auto* block = reinterpret_cast<FreeBlock*>(slab + i * kBlockSize);
     block->next = g_free;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/scene/Node.h"
-#include "platform/scene/Scheduler.h"
 #include "platform/scene/SceneSystem.h"
+#include "platform/scene/Scheduler.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Random.h"
 

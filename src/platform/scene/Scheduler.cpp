@@ -204,8 +204,8 @@ bool Scheduler::IsRunning(RoutineId id) const {
 }
 
 int Scheduler::RunningRoutines() const {
-  return static_cast<int>(std::count_if(routines_.begin(), routines_.end(),
-                                        [](const RunningRoutine& r) { return r.owner != nullptr; }));
+  return static_cast<int>(
+      std::count_if(routines_.begin(), routines_.end(), [](const RunningRoutine& r) { return r.owner != nullptr; }));
 }
 
 void Scheduler::RemoveStoppedRoutines() {

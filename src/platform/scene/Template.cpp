@@ -57,10 +57,9 @@ NodeTemplate NodeTemplate::FromJson(const nlohmann::json& json, std::vector<std:
   if (json.contains("rotation")) {
     const nlohmann::json& r = json["rotation"];
     glm::vec3 euler;
-    if (r.is_array() && r.size() == 4 && r[0].is_number() && r[1].is_number() && r[2].is_number() &&
-        r[3].is_number()) {
-      result.rotation = glm::normalize(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(),
-                                                 r[2].get<float>()));
+    if (r.is_array() && r.size() == 4 && r[0].is_number() && r[1].is_number() && r[2].is_number() && r[3].is_number()) {
+      result.rotation =
+          glm::normalize(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
     } else if (ReadVec3(r, euler)) {
       result.rotation = glm::quat(glm::radians(euler));
     } else {

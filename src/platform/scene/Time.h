@@ -15,7 +15,7 @@ struct TimeState {
   float maximumDeltaTime = 1.0f / 3.0f;  ///< a longer frame counts as this long (no spiral of death)
   double time = 0.0;                     ///< scaled seconds since the scene started
   double unscaledTime = 0.0;
-  double fixedTime = 0.0;   ///< scaled time of the last fixed step
+  double fixedTime = 0.0;  ///< scaled time of the last fixed step
   int64_t frameCount = 0;
   bool inFixedStep = false;
 };

@@ -31,10 +31,10 @@ void Log::Write(LogLevel level, const char* format, va_list args) {
   if (g_listener != nullptr) g_listener->OnLog(level, line);
 }
 
-#define TD_LOG_BODY(level)      \
-  va_list args;                 \
-  va_start(args, format);       \
-  Write(level, format, args);   \
+#define TD_LOG_BODY(level)    \
+  va_list args;               \
+  va_start(args, format);     \
+  Write(level, format, args); \
   va_end(args)
 
 void Log::Info(const char* format, ...) { TD_LOG_BODY(LogLevel::info); }

@@ -1,7 +1,6 @@
 #include "platform/system/Random.h"
 
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "platform/system/Assert.h"

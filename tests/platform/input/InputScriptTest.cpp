@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/input/InputScript.h"
+#include "platform/input/KeyInput.h"
 #include "platform/input/TouchInput.h"
 #include "platform/scene/Scene.h"
 #include "support/LogCapture.h"
@@ -43,6 +44,59 @@ TEST(InputScript, ParsesGoodLinesAndWarnsBadOnesWithTheirLine) {
     EXPECT_TRUE(log.Contains(where)) << where;
   }
   EXPECT_EQ(log.Count(LogLevel::warning), 6);
+}
+
+TEST(InputScript, KeyLinesBesideTouchesAndTheirMistakes) {
+  LogCapture log;
+  const InputScript script = ParseInputScriptLines(
+      "5 down 10 10\n"
+      "130 key down space\n"
+      "131 key up SPACE\n"  // names in any case
+      "6 up 10 10\n"
+      "140 key down pad_start\n"
+      "141 key press e\n"     // line 6: no such action
+      "142 key down shift\n"  // line 7: no such key
+      "143 key down e x\n"    // line 8: too many fields
+      "144 key up enter\n"    // line 9: never went down
+      "145 key up pad_start\n"
+      "139 key up pad_start\n",  // line 11: sorted before the down at 140, so it lifts nothing
+      "keys.txt");
+  ASSERT_EQ(script.touches.size(), 2u);
+  ASSERT_EQ(script.keys.size(), 4u);
+  EXPECT_EQ(script.keys[0].frame, 130);
+  EXPECT_EQ(script.keys[0].key, Key::space);
+  EXPECT_FALSE(script.keys[1].down);
+  EXPECT_EQ(script.keys[2].frame, 140);
+  EXPECT_EQ(script.keys[2].key, Key::padStart);
+  EXPECT_EQ(script.keys[3].frame, 145);
+  EXPECT_FALSE(script.keys[3].down);
+  for (const char* where : {"keys.txt:6:", "keys.txt:7:", "keys.txt:8:", "keys.txt:9:", "keys.txt:11:"}) {
+    EXPECT_TRUE(log.Contains(where)) << where;
+  }
+}
+
+TEST(KeyInput, AQuickPressIsSeenAndHeldKeysGoWhenReleasedAll) {
+  Scene scene;
+  KeyInput& keys = scene.AddSystem(std::make_unique<KeyInput>());
+  keys.Push(KeyEvent{KeyEvent::Kind::down, Key::space});
+  keys.Push(KeyEvent{KeyEvent::Kind::up, Key::space});
+  keys.Push(KeyEvent{KeyEvent::Kind::down, Key::left});
+  scene.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(keys.WasPressed(Key::space));
+  EXPECT_TRUE(keys.IsHeld(Key::space)) << "its frame sees it down";
+  scene.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(keys.WasReleased(Key::space));
+  EXPECT_FALSE(keys.IsHeld(Key::space));
+  EXPECT_TRUE(keys.WasPressed(Key::left)) << "events keep their order: the left waited behind the space's up";
+  keys.Push(KeyEvent{KeyEvent::Kind::axis, Key::space, PadAxis::leftX, 0.5f});
+  scene.Frame(1.0f / 60.0f);
+  EXPECT_EQ(keys.Axis(PadAxis::leftX), 0.5f);
+  EXPECT_TRUE(keys.IsHeld(Key::left));
+  EXPECT_FALSE(keys.WasPressed(Key::left));
+  keys.ReleaseAll();  // the window lost focus
+  scene.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(keys.IsHeld(Key::left));
+  EXPECT_EQ(keys.Axis(PadAxis::leftX), 0.0f);
 }
 
 TEST(InputScript, LoadedScriptReplaysThroughTouchInput) {

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include "platform/input/KeyInput.h"
+#include "platform/input/SdlKeySource.h"
 #include "platform/input/SdlTouchSource.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/RenderTexture.h"
@@ -16,6 +18,9 @@ struct GlWindow::Impl {
   SDL_GLContext context = nullptr;
   std::unique_ptr<SdlTouchSource> touches;
   TouchInput* touchTarget = nullptr;
+  std::unique_ptr<SdlKeySource> keys;
+  KeyInput* keyTarget = nullptr;
+  bool controllers = false;  ///< SDL's game-controller part started
 };
 
 GlWindow::GlWindow() : impl_(std::make_unique<Impl>()) {}
@@ -28,6 +33,11 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowConfig& config, std::string
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
   }
+  std::unique_ptr<GlWindow> result(new GlWindow());
+  Impl& impl = *result->impl_;
+  // Controllers play too; a machine where they cannot start plays with the keyboard alone.
+  impl.controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!impl.controllers) Log::Warning("input: SDL's game controllers cannot start (%s)", SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -36,8 +46,8 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowConfig& config, std::string
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
-  std::unique_ptr<GlWindow> result(new GlWindow());
-  Impl& impl = *result->impl_;
+  result->windowedWidth_ = config.width;
+  result->windowedHeight_ = config.height;
   impl.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                  config.height, flags);
   if (impl.window == nullptr) {
@@ -63,15 +73,21 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowConfig& config, std::string
 }
 
 GlWindow::~GlWindow() {
+  impl_->keys.reset();  // its controllers close before their part of SDL stops
+  if (impl_->controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (impl_->context != nullptr) SDL_GL_DeleteContext(impl_->context);
   if (impl_->window != nullptr) SDL_DestroyWindow(impl_->window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool GlWindow::PumpEvents(TouchInput* input) {
+bool GlWindow::PumpEvents(TouchInput* input, KeyInput* keys) {
   if (input != impl_->touchTarget) {
     impl_->touches = input != nullptr ? std::make_unique<SdlTouchSource>(*input) : nullptr;
     impl_->touchTarget = input;
+  }
+  if (keys != impl_->keyTarget) {
+    impl_->keys = keys != nullptr ? std::make_unique<SdlKeySource>(*keys) : nullptr;
+    impl_->keyTarget = keys;
   }
   if (impl_->touches) {
     int ww = 0, wh = 0;
@@ -82,9 +98,15 @@ bool GlWindow::PumpEvents(TouchInput* input) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (impl_->touches && impl_->touches->Handle(event)) continue;
+    if (impl_->keys && impl_->keys->Handle(event)) continue;
     if (event.type == SDL_QUIT) keepGoing = false;
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && impl_->touches) {
-      impl_->touches->CancelHeld();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      if (impl_->touches) impl_->touches->CancelHeld();
+      if (keys != nullptr) keys->ReleaseAll();
+      focusLost_ = true;
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fullscreen()) {
+      SDL_GetWindowSize(impl_->window, &windowedWidth_, &windowedHeight_);
     }
     // Back in front (a desktop's focus, a phone's return from the background).
     if ((event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ||
@@ -102,6 +124,8 @@ bool GlWindow::PumpEvents(TouchInput* input) {
   }
   return keepGoing;
 }
+
+bool GlWindow::fullscreen() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
 void GlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

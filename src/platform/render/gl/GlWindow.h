@@ -1,7 +1,8 @@
-// GlWindow: the game window: SDL2 with an OpenGL 3.3 core context, portrait by default.
-// It owns the context the GL renderer draws with, feeds SDL touch and mouse events to the
-// touch input, handles the keys the shell needs (Escape quits, F11 toggles full screen, F12
-// asks for a screenshot) and shows the screen target each frame.
+// GlWindow: the game window: SDL2 with an OpenGL 3.3 core context, portrait by default and
+// resizable. It owns the context the GL renderer draws with, feeds SDL touch and mouse events
+// to the touch input and keys and game controllers to the key input, handles the keys the
+// shell needs (F11 toggles full screen, F12 asks for a screenshot; Escape quits a run without
+// key input, else it is the game's) and shows the screen target each frame.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 namespace td {
 
 class GlRenderer;
+class KeyInput;
 class RenderTexture;
 class TouchInput;
 
@@ -30,9 +32,10 @@ class GlWindow {
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;
 
-  /// Handles pending events, feeding touches and the mouse into INPUT (may be nullptr).
-  /// Returns false once the player closed the window or pressed Escape.
-  bool PumpEvents(TouchInput* input);
+  /// Handles pending events, feeding touches and the mouse into INPUT and keys and
+  /// controllers into KEYS (either may be nullptr). Returns false once the player closed the
+  /// window, or pressed Escape in a run without KEYS.
+  bool PumpEvents(TouchInput* input, KeyInput* keys = nullptr);
   /// Shows SCREEN (what the cameras drew) and swaps buffers.
   void Present(GlRenderer& renderer, const RenderTexture& screen);
   void ToggleFullscreen();
@@ -41,6 +44,13 @@ class GlWindow {
   void ClearScreenshotRequest() { screenshotRequested_ = false; }
   /// The window came back to the front since the last call (focus gained, app resumed).
   bool TakeFocusGained() { return std::exchange(focusGained_, false); }
+  /// The window went to the back since the last call.
+  bool TakeFocusLost() { return std::exchange(focusLost_, false); }
+  /// Whether the window fills the screen (F11, or opened so).
+  bool fullscreen() const;
+  /// The window's size in screen points the last time it was not full screen.
+  int windowedWidth() const { return windowedWidth_; }
+  int windowedHeight() const { return windowedHeight_; }
   /// Drawable size in pixels.
   int width() const;
   int height() const;
@@ -51,6 +61,8 @@ class GlWindow {
   std::unique_ptr<Impl> impl_;
   bool screenshotRequested_ = false;
   bool focusGained_ = false;
+  bool focusLost_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;
 };
 
 }  // namespace td

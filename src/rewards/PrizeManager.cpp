@@ -1,0 +1,7 @@
+#include "rewards/PrizeManager.h"
+
+namespace td {
+
+PrizeManager* PrizeManager::Instance = nullptr;
+
+}  // namespace td
