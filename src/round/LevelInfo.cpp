@@ -60,8 +60,14 @@ void LevelInfo::SetupLevelHeight() {
     return;
   }
   float top = breaks.front()->Height();
-  for (const ObjectBreak* piece : breaks) top = std::max(top, piece->Height());
+  Bounds box = breaks.front()->WorldBounds();
+  for (const ObjectBreak* piece : breaks) {
+    top = std::max(top, piece->Height());
+    box.Encapsulate(piece->WorldBounds());
+  }
   lvl_height = top + kHeightMargin;
+  structureMin = box.min();
+  structureMax = box.max();
 }
 
 glm::vec3 LevelInfo::CameraRight() const {
