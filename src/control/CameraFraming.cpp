@@ -12,6 +12,7 @@ namespace {
 constexpr int kRimPoints = 24;      ///< points on each rim of the cylinder
 constexpr int kSearchSteps = 24;    ///< halvings of each search
 constexpr float kNearDepth = 0.5f;  ///< a point this close in front of the lens counts as cut off
+constexpr float kSlack = 0.002f;    ///< share (and world units) added to the distance found
 constexpr float kMaxAngle = 1.55f;  ///< radians off the aim a point may lie (just short of 90 degrees)
 
 /// The cylinder's points as the camera sees them: each one's depth-plane angle off the aim
@@ -130,7 +131,11 @@ Framing CameraFraming::Fit(const glm::vec3& boxMin, const glm::vec3& boxMax, con
       near = mid;
     }
   }
-  return Framing{far, glm::degrees(farPitch), true};
+  // A hair farther than the edge found, so the answer holds when it is worked again in other
+  // units (the pitch in degrees) or by the follow body's arithmetic.
+  const float settled = far * (1.0f + kSlack) + kSlack;
+  if (tryAt(settled, pitch)) farPitch = pitch;
+  return Framing{settled, glm::degrees(farPitch), true};
 }
 
 }  // namespace td

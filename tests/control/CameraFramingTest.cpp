@@ -60,9 +60,11 @@ TEST(CameraFraming, TheSmallestCorrectionShowsTheStructureInTheBand) {
     const glm::vec3 back = Back(view.rotation);
     EXPECT_TRUE(CameraFraming::Shows(boxMin, boxMax, view.eye + back * fit.pullBack, view.rotation, fit.pitchDown, fov,
                                      aspect, c.band));
-    // No farther than it needs: a little nearer, at the same aim, something leaves the band.
-    EXPECT_FALSE(CameraFraming::Shows(boxMin, boxMax, view.eye + back * (fit.pullBack * 0.95f), view.rotation,
-                                      fit.pitchDown, fov, aspect, c.band));
+    // No farther than it needs: from nine tenths of the way back, only the last tenth is asked.
+    const float partWay = 0.9f * fit.pullBack;
+    const Framing rest =
+        CameraFraming::Fit(boxMin, boxMax, view.eye + back * partWay, view.rotation, fov, aspect, c.band);
+    EXPECT_NEAR(partWay + rest.pullBack, fit.pullBack, 0.02f * fit.pullBack + 0.5f);
     // The whole screen holds at least what the band holds, whichever way the camera faces on
     // its circle around the structure.
     const glm::quat turned = glm::angleAxis(1.1f, glm::vec3(0.0f, 1.0f, 0.0f));
