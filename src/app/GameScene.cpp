@@ -39,7 +39,6 @@
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
 #include "rewards/ChestManager.h"
-#include "rewards/ChestModel.h"
 #include "rewards/GameResults.h"
 #include "rewards/PrizeManager.h"
 #include "rewards/RewardManager.h"
@@ -138,9 +137,6 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
         BombFactory::DisplayMesh(BombTemplate::Defaults()[static_cast<size_t>(kind)]);
   }
   skins.mesh_hand = hand_models::DisplayGlove();
-  skins.mat_chests = chest_model::WoodMaterials();
-  skins.mat_chest_trims = chest_model::TrimMaterials();
-  skins.mesh_chest = chest_model::Closed();
   managers.AddComponent<SpriteManager>();
   // Days by network time, on a node of their own (the days manager finds its NTPDate there).
   Node& days = scene.CreateNode("Days");

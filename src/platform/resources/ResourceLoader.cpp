@@ -114,6 +114,10 @@ std::shared_ptr<const Resource> ResourceLoader::LoadFile(const std::string& file
       if (auto v = ResourceCodec::DecodeMap(bytes.data(), bytes.size(), problem))
         resource->data = std::move(*v), ok = true;
       break;
+    case ResourceKind::chest:
+      if (auto v = ResourceCodec::DecodeChest(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
+      break;
   }
   if (!ok) return nullptr;
   return resource;
