@@ -343,10 +343,12 @@ int RunLevelValidation(const Options& options, const std::string& executable, co
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int slots = std::min(static_cast<int>(jobs.size()), options.validateJobs > 0 ? options.validateJobs : cores);
   std::error_code error;
-  char pattern[] = "/tmp/tumbledown-validate-XXXXXX";
-  const char* made = mkdtemp(pattern);
+  const fs::path temp = fs::temp_directory_path(error);  // $TMPDIR, else /tmp
+  std::string pattern = ((error ? fs::path("/tmp") : temp) / "tumbledown-validate-XXXXXX").string();
+  const char* made = mkdtemp(pattern.data());
   if (made == nullptr) {
-    std::fprintf(stderr, "tumbledown: --validate-levels: cannot make a working directory under /tmp\n");
+    std::fprintf(stderr, "tumbledown: --validate-levels: cannot make a working directory in %s\n",
+                 fs::path(pattern).parent_path().c_str());
     return 1;
   }
   const fs::path work = made;
@@ -440,8 +442,12 @@ int RunLevelValidation(const Options& options, const std::string& executable, co
   }
   std::fprintf(progress, "validate: %zu of %zu levels pass; report in %s\n", levels.size() - failing, levels.size(),
                options.report.c_str());
-  // The games' logs are kept when something failed, to be read.
-  if (failing == 0) fs::remove_all(work, error);
+  // The games' logs are kept when something failed, to be read; said so, for they are left behind.
+  if (failing == 0) {
+    fs::remove_all(work, error);
+  } else {
+    std::fprintf(progress, "validate: the games' logs are kept in %s\n", work.c_str());
+  }
   return failing == 0 ? 0 : 1;
 }
 

@@ -58,8 +58,11 @@ struct Validation {
 
 Validation Validate(const std::string& content, const std::string& flags) {
   TempDir dir;
-  const std::string command = std::string(TD_GAME_BINARY) + " --validate-levels --content " + content + " --report " +
-                              dir.File("v.json") + " " + flags + " 2>" + dir.File("stderr.txt");
+  // Its games play in a directory of their own under TMPDIR, kept when a level fails: here it
+  // goes with the test's.
+  const std::string command = "TMPDIR=" + dir.path() + " " + std::string(TD_GAME_BINARY) +
+                              " --validate-levels --content " + content + " --report " + dir.File("v.json") + " " +
+                              flags + " 2>" + dir.File("stderr.txt");
   const int status = std::system(command.c_str());
   Validation result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -101,6 +104,7 @@ TEST(LevelValidation, ALevelWithTooFewBombsFailsTheRunByName) {
   const Validation run = Validate(content.path(), "--countries 1 --tries 2 --seed 11");
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_NE(run.errors.find("level 1:2 fails: won 0 of 2 (needs 2)"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("the games' logs are kept in "), std::string::npos) << run.errors;
   ASSERT_TRUE(run.report.is_object());
   EXPECT_EQ(run.report["summary"]["failing"], nlohmann::json::array({"1:2"}));
   const nlohmann::json& factory = run.report["levels"][2];
