@@ -293,12 +293,14 @@ TEST(ShopGrants, FreeCoinsAreTakenThreeTimesThenRefusedUntilANewDay) {
   EXPECT_EQ(SaveStore(game.storage.File("save.db")).LoadInt("coins", -1), state.coins.Get()) << "each grant is saved";
   EXPECT_FALSE(shop.but_freeCoins->IsInteractable());
   EXPECT_EQ(shop.text_freeCoins->text(), Localization::Current()->Get("OutStock"));
-  EXPECT_EQ(shop.text_freeCoinsDesc->text(), Localization::Current()->Get("iap_todayfreecoins") + " 0/3");
+  EXPECT_EQ(shop.text_freeCoinsDesc->text(),
+            Localization::Current()->Get("iap_todayfreecoins") + " 0/3 " + Localization::Current()->Get("iap_left"));
 
   DaysManager::Instance->NewDay();
   shop.UpdateShop();
   EXPECT_TRUE(shop.but_freeCoins->IsInteractable());
-  EXPECT_EQ(shop.text_freeCoinsDesc->text(), Localization::Current()->Get("iap_todayfreecoins") + " 3/3");
+  EXPECT_EQ(shop.text_freeCoinsDesc->text(),
+            Localization::Current()->Get("iap_todayfreecoins") + " 3/3 " + Localization::Current()->Get("iap_left"));
   EXPECT_TRUE(shop.GetCoins());
 }
 
