@@ -15,7 +15,9 @@
 #include "app/GameRun.h"
 #include "app/LevelScene.h"
 #include "app/MenuScene.h"
+#include "app/Replay.h"
 #include "app/RoundScene.h"
+#include "app/RunRecorder.h"
 #include "levels/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/TouchInput.h"
@@ -25,8 +27,11 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlWindow.h"
 #include "platform/render/null/NullRenderer.h"
+#include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Log.h"
+#include "platform/system/RunTape.h"
+#include "platform/system/TapeClock.h"
 #include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/gl/UIRendererGL.h"
@@ -61,6 +66,65 @@ volatile std::sig_atomic_t g_quitSignal = 0;
 void OnQuitSignal(int) { g_quitSignal = 1; }
 
 bool FrameLimitReached(const Options& options, int64_t frame) { return options.frames >= 0 && frame >= options.frames; }
+
+/// The tape of a recorded or replayed run and the device clock that reads through it (both
+/// outlive the scene).
+struct RunTapes {
+  std::unique_ptr<RunTape> tape;
+  std::unique_ptr<TapeClock> clock;
+  uint64_t contentHash = 0;
+
+  bool recording() const { return tape != nullptr && tape->recording(); }
+  bool playing() const { return tape != nullptr && tape->playing(); }
+};
+
+/// --record: opens the record, once the run's screen is known (a window's is its drawable).
+/// False, with the reason on stderr, when it cannot be written.
+bool OpenRecord(const Options& options, RunTapes& tapes, int width, int height) {
+  if (options.record.empty()) return true;
+  const std::string dataDir = DefaultDataDir(options.dataDir);
+  std::vector<TimeServer> servers;
+  if (options.scene.empty() || IsMenuScene(options.scene)) servers = TimeServersFor(options, dataDir);
+  std::string error;
+  tapes.tape =
+      RunTape::Record(options.record, RecordStart(options, dataDir, tapes.contentHash, width, height, servers), error);
+  if (!tapes.tape) {
+    std::fprintf(stderr, "tumbledown: --record: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+/// The frame's step: recorded, or read back from the replay's tape (false past its end).
+bool TapeFrame(RunTapes& tapes, int64_t frame, float& seconds) {
+  if (tapes.playing()) {
+    if (!tapes.tape->PlayFrame(frame)) return false;
+    seconds = tapes.tape->FrameStep(frame);
+  } else if (tapes.recording()) {
+    tapes.tape->RecordFrame(seconds);
+  }
+  return true;
+}
+
+/// The round-state hashes of the run's rounds so far.
+std::vector<uint64_t> RoundHashes(GameRun* game, const RoundDirector* round) {
+  std::vector<uint64_t> hashes;
+  if (game != nullptr) {
+    for (const PlayedRound& played : game->recorder().rounds()) hashes.push_back(played.state_hash);
+  } else if (round != nullptr && round->started()) {
+    hashes.push_back(round->Report().state_hash);
+  }
+  return hashes;
+}
+
+/// The run is over: a record is closed with its round hashes, a replay compared with them.
+/// Returns the exit code, given CODE so far.
+int EndTape(RunTapes& tapes, GameRun* game, const RoundDirector* round, int code) {
+  if (tapes.tape == nullptr) return code;
+  const std::vector<uint64_t> hashes = RoundHashes(game, round);
+  if (tapes.recording()) return tapes.tape->Finish(hashes) ? code : 1;
+  return CheckReplay(*tapes.tape, hashes) ? code : 1;
+}
 
 /// The systems every run has, in the order the frame calls them: input first, rendering last.
 /// The sound output is made first of all: OpenAL Soft's wave writer must be the first device
@@ -98,10 +162,18 @@ std::unique_ptr<TouchPointerSource> ConnectUI(Scene& scene, int width, int heigh
 }
 
 /// The game itself when no --scene is named, or one of the menu's screens is.
-std::unique_ptr<GameRun> StartGame(const Options& options, Scene& scene) {
+std::unique_ptr<GameRun> StartGame(const Options& options, Scene& scene, RunTapes& tapes) {
   if (!options.scene.empty() && !IsMenuScene(options.scene)) return nullptr;
   return std::make_unique<GameRun>(scene, options, DefaultDataDir(options.dataDir),
-                                   DefaultContentDir(options.contentDir), UIContentDir(options));
+                                   DefaultContentDir(options.contentDir), UIContentDir(options), tapes.tape.get(),
+                                   tapes.clock.get());
+}
+
+/// Hands the tape to the input and the loader of the scene just built.
+void ConnectTape(Scene& scene, RunTapes& tapes) {
+  if (tapes.tape == nullptr) return;
+  if (TouchInput* input = scene.GetSystem<TouchInput>()) input->SetTape(tapes.tape.get());
+  if (ResourceLoader* loader = scene.GetSystem<ResourceLoader>()) loader->SetTape(tapes.tape.get());
 }
 
 /// The scene named by --scene; returns the round director of a round scene.
@@ -136,27 +208,51 @@ bool SaveScreen(RenderSystem& render, const std::string& path) {
   return true;
 }
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& options, RunTapes& tapes) {
+  if (!OpenRecord(options, tapes, options.width, options.height)) return 1;
+  if (tapes.tape != nullptr) tapes.clock = std::make_unique<TapeClock>(*tapes.tape);
   SceneConfig config;
   config.seed = options.seed;
   Scene scene(config);
   RenderSystem& render = AddSystems(scene, options, std::make_unique<NullRenderer>(), options.width, options.height);
+  if (TouchInput* input = scene.GetSystem<TouchInput>(); input != nullptr && tapes.tape != nullptr) {
+    input->SetTape(tapes.tape.get());  // before the scene is built: a script scheduled then is the tape's
+  }
   const RoundDirector* round = BuildStartScene(options, scene, render);
-  std::unique_ptr<GameRun> game = StartGame(options, scene);
+  std::unique_ptr<GameRun> game = StartGame(options, scene, tapes);
+  ConnectTape(scene, tapes);
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
+  UISystem* ui = scene.GetSystem<UISystem>();
   // The wave writer mixes in real time: a recorded run keeps to the clock, so its sound lines
   // up with its frames (an unpaced run would end before most of its sound was mixed).
   const AudioSystem* audio = scene.GetSystem<AudioSystem>();
   const bool paced = audio != nullptr && audio->recordsToFile();
   const double begin = Time::realtimeSinceStartup();
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
+    float step = kHeadlessFrame;
+    if (!TapeFrame(tapes, frame, step)) break;
+    // A replayed window's events: its size the frame it changed (the screens take it, as a
+    // window's do, when they are drawn at the frame's end), its return to the front.
+    bool resized = false;
+    if (tapes.playing()) {
+      for (const TapeEvent& event : tapes.tape->ShellEventsOfFrame()) {
+        if (event.kind == TapeEventKind::windowResize) {
+          render.SetScreenSize(static_cast<int>(event.x), static_cast<int>(event.y));
+          resized = true;
+        }
+        if (event.kind == TapeEventKind::windowFocusGained && game != nullptr) game->FocusGained();
+      }
+    }
     if (game != nullptr) {
-      game->Frame(kHeadlessFrame);
+      game->Frame(step);
       if (game->Finished()) break;
     } else {
-      scene.Frame(kHeadlessFrame);
+      scene.Frame(step);
       // A round check is over once its round has finished and the results are in.
       if (round != nullptr && round->done()) break;
+    }
+    if (resized && ui != nullptr) {
+      ui->SetScreenSize({static_cast<float>(render.screenWidth()), static_cast<float>(render.screenHeight())});
     }
     if (paced) {
       const double due = begin + static_cast<double>(frame + 1) * kHeadlessFrame;
@@ -167,11 +263,19 @@ int RunHeadless(const Options& options) {
   if (!options.screenshot.empty()) {
     Log::Warning("--screenshot needs a window; none written in a headless run");
   }
-  if (game != nullptr) return game->End() ? 0 : 1;
-  return WriteRunReport(options, round) ? 0 : 1;
+  if (!options.exportClip.empty()) {
+    Log::Warning("--export-clip needs a window (Xvfb or SDL_VIDEODRIVER=offscreen will do); no clip written");
+  }
+  int code = 0;
+  if (game != nullptr) {
+    code = game->End() ? 0 : 1;
+  } else {
+    code = WriteRunReport(options, round) ? 0 : 1;
+  }
+  return EndTape(tapes, game.get(), round, code);
 }
 
-int RunWindowed(const Options& options) {
+int RunWindowed(const Options& options, RunTapes& tapes) {
   WindowConfig windowConfig;
   windowConfig.width = options.width;
   windowConfig.height = options.height;
@@ -189,15 +293,22 @@ int RunWindowed(const Options& options) {
     return 1;
   }
   GlRenderer& gl = *backend;
+  if (!OpenRecord(options, tapes, window->width(), window->height())) return 1;
+  if (tapes.tape != nullptr) tapes.clock = std::make_unique<TapeClock>(*tapes.tape);
+  // A replay draws the screen the recorded run had, whatever this window's size.
+  int screenWidth = window->width(), screenHeight = window->height();
+  if (tapes.playing()) screenWidth = options.width, screenHeight = options.height;
   SceneConfig config;
   config.seed = options.seed;
   Scene scene(config);
-  RenderSystem& render = AddSystems(scene, options, std::move(backend), window->width(), window->height());
+  RenderSystem& render = AddSystems(scene, options, std::move(backend), screenWidth, screenHeight);
   TouchInput& touches = *scene.GetSystem<TouchInput>();
+  touches.SetTape(tapes.tape.get());
   const RoundDirector* round = BuildStartScene(options, scene, render);
-  std::unique_ptr<GameRun> game = StartGame(options, scene);
+  std::unique_ptr<GameRun> game = StartGame(options, scene, tapes);
+  ConnectTape(scene, tapes);
   // The UI draws over the cameras; it and its pointer go before the scene does.
-  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, window->width(), window->height());
+  const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, screenWidth, screenHeight);
   std::unique_ptr<UIRendererGL> uiRenderer;
   if (UISystem* ui = scene.GetSystem<UISystem>()) uiRenderer = UIRendererGL::Create(*ui, render);
 
@@ -206,16 +317,48 @@ int RunWindowed(const Options& options) {
   int shotIndex = 0;
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     if (!window->PumpEvents(&touches)) break;
-    if (window->TakeFocusGained() && game != nullptr) game->FocusGained();
-    render.SetScreenSize(window->width(), window->height());
+    const double now = Time::realtimeSinceStartup();
+    float step = static_cast<float>(now - last);
+    if (!TapeFrame(tapes, frame, step)) break;
+    const bool focusGained = window->TakeFocusGained();
+    const bool focusLost = window->TakeFocusLost();
+    GlWindow::KeyChange keys[GlWindow::kKeyChangeCapacity];
+    const int keyCount = window->TakeKeyChanges(keys, GlWindow::kKeyChangeCapacity);
+    if (tapes.playing()) {
+      // The recorded window: its size and its returns to the front; this window's own are not the run's.
+      for (const TapeEvent& event : tapes.tape->ShellEventsOfFrame()) {
+        if (event.kind == TapeEventKind::windowResize) {
+          screenWidth = static_cast<int>(event.x);
+          screenHeight = static_cast<int>(event.y);
+        }
+        if (event.kind == TapeEventKind::windowFocusGained && game != nullptr) game->FocusGained();
+      }
+    } else {
+      if (tapes.recording()) {
+        RunTape& tape = *tapes.tape;
+        if (window->width() != screenWidth || window->height() != screenHeight) {
+          tape.RecordEvent(TapeEvent{TapeEventKind::windowResize, 0, static_cast<float>(window->width()),
+                                     static_cast<float>(window->height())});
+        }
+        if (focusGained) tape.RecordEvent(TapeEvent{TapeEventKind::windowFocusGained, 0, 0.0f, 0.0f});
+        if (focusLost) tape.RecordEvent(TapeEvent{TapeEventKind::windowFocusLost, 0, 0.0f, 0.0f});
+        for (int k = 0; k < keyCount; ++k) {
+          tape.RecordEvent(
+              TapeEvent{keys[k].down ? TapeEventKind::keyDown : TapeEventKind::keyUp, keys[k].key, 0.0f, 0.0f});
+        }
+      }
+      screenWidth = window->width();
+      screenHeight = window->height();
+      if (focusGained && game != nullptr) game->FocusGained();
+    }
+    render.SetScreenSize(screenWidth, screenHeight);
     const bool lastFrame = FrameLimitReached(options, frame + 1);
     // A frame that is saved is drawn at full quality, even where that is too slow to play at.
     gl.SetFullQuality((lastFrame && !options.screenshot.empty()) || window->screenshotRequested());
-    const double now = Time::realtimeSinceStartup();
     if (game != nullptr) {
-      game->Frame(static_cast<float>(now - last));
+      game->Frame(step);
     } else {
-      scene.Frame(static_cast<float>(now - last));
+      scene.Frame(step);
     }
     last = now;
     if (lastFrame && !options.screenshot.empty()) SaveScreen(render, options.screenshot);
@@ -229,10 +372,16 @@ int RunWindowed(const Options& options) {
     const double spent = Time::realtimeSinceStartup() - now;
     if (rate > 0 && spent < 1.0 / rate) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / rate - spent));
     if (game != nullptr && game->Finished()) break;
+    if (round != nullptr && tapes.tape != nullptr && round->done()) break;
   }
   // However the loop ended (window closed, Escape, SIGTERM, --frames, the bot done): save.
-  if (game != nullptr) return game->End() ? 0 : 1;
-  return WriteRunReport(options, round) ? 0 : 1;
+  int code = 0;
+  if (game != nullptr) {
+    code = game->End() ? 0 : 1;
+  } else {
+    code = WriteRunReport(options, round) ? 0 : 1;
+  }
+  return EndTape(tapes, game.get(), round, code);
 }
 
 }  // namespace
@@ -242,6 +391,25 @@ int RunApp(const std::vector<std::string>& args) {
   if (!parsed.options) {
     std::fprintf(stderr, "tumbledown: %s\n%s", parsed.error.c_str(), UsageText());
     return 2;
+  }
+  // A replay runs with the recorded run's settings, on a copy of its save: the record is read and
+  // checked first, and a damaged one, or one of other content, is refused as a usage error.
+  RunTapes tapes;
+  std::optional<ReplayPlan> replayPlan;
+  if (!parsed.options->replay.empty() || !parsed.options->record.empty()) {
+    const Options& given = *parsed.options;
+    tapes.contentHash = ContentHash(DefaultContentDir(given.contentDir), UIContentDir(given));
+  }
+  if (!parsed.options->replay.empty()) {
+    std::string error;
+    tapes.tape = RunTape::Play(parsed.options->replay, error);
+    if (tapes.tape != nullptr) replayPlan = PrepareReplay(*tapes.tape, *parsed.options, tapes.contentHash, error);
+    if (!replayPlan) {
+      std::fprintf(stderr, "tumbledown: --replay: %s\n", error.c_str());
+      return 2;
+    }
+    parsed.options = replayPlan->options;
+    Log::Info("replay of %s, on a copy of its save in %s", parsed.options->replay.c_str(), replayPlan->dataDir.c_str());
   }
   const Options& options = *parsed.options;
   if (options.showHelp) {
@@ -287,8 +455,12 @@ int RunApp(const std::vector<std::string>& args) {
   std::signal(SIGTERM, OnQuitSignal);
   std::signal(SIGINT, OnQuitSignal);
 
-  const int code = options.headless ? RunHeadless(options) : RunWindowed(options);
+  const int code = options.headless ? RunHeadless(options, tapes) : RunWindowed(options, tapes);
   Log::CloseFile();
+  if (replayPlan && replayPlan->removeDataDir) {
+    std::error_code error;
+    std::filesystem::remove_all(replayPlan->dataDir, error);
+  }
   return code;
 }
 

@@ -48,6 +48,9 @@ struct Options {
   bool checkContent = false;              ///< check every resource of the content tree and quit
   std::string ntpServer;                  ///< --ntp HOST[:PORT]: the one time server asked (headless runs too)
   bool offline = false;                   ///< --offline: no network time at all
+  std::string record;                     ///< --record FILE: write what makes this run repeat
+  std::string replay;                     ///< --replay FILE: play a recorded run back, on a copy of its save
+  std::string exportClip;  ///< --export-clip FILE: with --replay, the last round's instant replay as a clip
   bool showHelp = false;
   bool showVersion = false;
 };

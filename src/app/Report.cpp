@@ -1,6 +1,7 @@
 #include "app/Report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,13 @@ bool WriteJson(const std::string& path, const nlohmann::json& document) {
     return false;
   }
   return true;
+}
+
+/// 16 hex digits: JSON numbers lose the low bits of a 64-bit hash.
+std::string HashText(uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
 nlohmann::json ToJson(const TimingSummary& t) { return {{"p50", t.p50}, {"p99", t.p99}, {"max", t.max}}; }
@@ -62,6 +70,7 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"pieces_broken", r.pieces_broken},
                       {"pieces_total", r.pieces_total},
                       {"frames", r.frames},
+                      {"state_hash", HashText(r.state_hash)},
                       {"bomb_power", power}});
   }
   const nlohmann::json document = {{"rounds", rounds},
@@ -97,7 +106,8 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"bombs_exploded", r.bombs_exploded},
                       {"bombs_placed", r.bombs_placed},
                       {"finished", r.finished},
-                      {"frames", r.frames}});
+                      {"frames", r.frames},
+                      {"state_hash", HashText(r.state_hash)}});
   }
   return WriteJson(path, {{"rounds", rounds}});
 }

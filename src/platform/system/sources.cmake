@@ -1,4 +1,5 @@
-td_add_sources(td_platform Assert.cpp BackgroundThread.cpp DeviceClock.cpp Log.cpp Protected.cpp Random.cpp)
+td_add_sources(td_platform Assert.cpp BackgroundThread.cpp DeviceClock.cpp Log.cpp Protected.cpp Random.cpp RunTape.cpp
+  TapeClock.cpp)
 td_add_sources(td_platform Localization.cpp)
 # The counting global allocator goes into the programs that report their allocations (the game
 # and the benchmarks), never into a library.

@@ -83,8 +83,13 @@ bool GlWindow::PumpEvents(TouchInput* input) {
   while (SDL_PollEvent(&event)) {
     if (impl_->touches && impl_->touches->Handle(event)) continue;
     if (event.type == SDL_QUIT) keepGoing = false;
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && impl_->touches) {
-      impl_->touches->CancelHeld();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      if (impl_->touches) impl_->touches->CancelHeld();
+      focusLost_ = true;
+    }
+    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && !event.key.repeat &&
+        keyChangeCount_ < kKeyChangeCapacity) {
+      keyChanges_[keyChangeCount_++] = KeyChange{static_cast<int32_t>(event.key.keysym.sym), event.type == SDL_KEYDOWN};
     }
     // Back in front (a desktop's focus, a phone's return from the background).
     if ((event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ||
@@ -101,6 +106,13 @@ bool GlWindow::PumpEvents(TouchInput* input) {
     }
   }
   return keepGoing;
+}
+
+int GlWindow::TakeKeyChanges(KeyChange* out, int capacity) {
+  const int count = keyChangeCount_ < capacity ? keyChangeCount_ : capacity;
+  for (int i = 0; i < count; ++i) out[i] = keyChanges_[i];
+  keyChangeCount_ = 0;
+  return count;
 }
 
 void GlWindow::ToggleFullscreen() {

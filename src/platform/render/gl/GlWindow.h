@@ -4,6 +4,7 @@
 // asks for a screenshot) and shows the screen target each frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,6 +42,16 @@ class GlWindow {
   void ClearScreenshotRequest() { screenshotRequested_ = false; }
   /// The window came back to the front since the last call (focus gained, app resumed).
   bool TakeFocusGained() { return std::exchange(focusGained_, false); }
+  /// The window went to the back since the last call.
+  bool TakeFocusLost() { return std::exchange(focusLost_, false); }
+  /// A key pressed or released (SDL's key code), as a record of the run keeps them.
+  struct KeyChange {
+    int32_t key = 0;
+    bool down = false;
+  };
+  /// The key changes since the last call (up to kKeyChangeCapacity a frame; more are dropped).
+  static constexpr int kKeyChangeCapacity = 16;
+  int TakeKeyChanges(KeyChange* out, int capacity);
   /// Drawable size in pixels.
   int width() const;
   int height() const;
@@ -51,6 +62,9 @@ class GlWindow {
   std::unique_ptr<Impl> impl_;
   bool screenshotRequested_ = false;
   bool focusGained_ = false;
+  bool focusLost_ = false;
+  KeyChange keyChanges_[kKeyChangeCapacity] = {};
+  int keyChangeCount_ = 0;
 };
 
 }  // namespace td
