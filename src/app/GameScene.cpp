@@ -13,6 +13,7 @@
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
 #include "flow/MetaFlow.h"
+#include "flow/ReplayFlow.h"
 #include "flow/RoundFlow.h"
 #include "levels/LevelManager.h"
 #include "meta/DaysManager.h"
@@ -33,6 +34,7 @@
 #include "rewards/RewardManager.h"
 #include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
+#include "round/InstantReplay.h"
 #include "round/LevelTransform.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
@@ -121,6 +123,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   sun.SetRotation(LookRotation(kSunDirection));
   Light& light = sun.AddComponent<Light>();
   if (config.media) AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{ears, &light});
+  // The round's last seconds, kept for the instant replay (after the effects, which it listens to).
+  managers.AddComponent<InstantReplay>();
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
   managers.AddComponent<RewardManager>();
@@ -148,6 +152,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();
+  managers.AddComponent<ReplayFlow>();
   return managers;
 }
 
