@@ -18,6 +18,7 @@
 #include "app/Replay.h"
 #include "app/RoundScene.h"
 #include "app/RunRecorder.h"
+#include "flow/ReplayFlow.h"
 #include "levels/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/TouchInput.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/gl/UIRendererGL.h"
+#include "round/InstantReplay.h"
 #include "screens/UIManager.h"
 #include "ui/UIShowcase.h"
 
@@ -119,11 +121,23 @@ std::vector<uint64_t> RoundHashes(GameRun* game, const RoundDirector* round) {
 
 /// The run is over: a record is closed with its round hashes, a replay compared with them.
 /// Returns the exit code, given CODE so far.
-int EndTape(RunTapes& tapes, GameRun* game, const RoundDirector* round, int code) {
+int EndTape(RunTapes& tapes, GameRun* game, const RoundDirector* round, int code, bool complete = true) {
   if (tapes.tape == nullptr) return code;
   const std::vector<uint64_t> hashes = RoundHashes(game, round);
   if (tapes.recording()) return tapes.tape->Finish(hashes) ? code : 1;
-  return CheckReplay(*tapes.tape, hashes) ? code : 1;
+  return CheckReplay(*tapes.tape, hashes, complete) ? code : 1;
+}
+
+/// --export-clip: once the replay has reached the results of the record's last round, its
+/// instant replay is drawn into the clip; the rest of the record is not played. Returns
+/// whether the clip has started (then the frames stop following the tape).
+bool StartClipExport(const Options& options, const RunTapes& tapes) {
+  if (options.exportClip.empty() || !tapes.playing()) return false;
+  const InstantReplay* replay = InstantReplay::Instance;
+  const size_t rounds = tapes.tape->recordedRoundHashes().size();
+  if (ReplayFlow::Instance == nullptr || replay == nullptr || rounds == 0) return false;
+  if (static_cast<size_t>(replay->finishCount()) < rounds || !replay->HasReplay() || replay->recording()) return false;
+  return ReplayFlow::Instance->SaveClip(options.exportClip);
 }
 
 /// The systems every run has, in the order the frame calls them: input first, rendering last.
@@ -315,16 +329,22 @@ int RunWindowed(const Options& options, RunTapes& tapes) {
   const std::string dataDir = DefaultDataDir(options.dataDir);
   double last = Time::realtimeSinceStartup();
   int shotIndex = 0;
+  bool exporting = false;  // the clip is being drawn: the tape is no longer followed
   for (int64_t frame = 0; !FrameLimitReached(options, frame) && g_quitSignal == 0; ++frame) {
     if (!window->PumpEvents(&touches)) break;
     const double now = Time::realtimeSinceStartup();
     float step = static_cast<float>(now - last);
-    if (!TapeFrame(tapes, frame, step)) break;
+    if (exporting) {
+      step = kHeadlessFrame;
+    } else if (!TapeFrame(tapes, frame, step)) {
+      break;
+    }
     const bool focusGained = window->TakeFocusGained();
     const bool focusLost = window->TakeFocusLost();
     GlWindow::KeyChange keys[GlWindow::kKeyChangeCapacity];
     const int keyCount = window->TakeKeyChanges(keys, GlWindow::kKeyChangeCapacity);
-    if (tapes.playing()) {
+    if (exporting) {
+    } else if (tapes.playing()) {
       // The recorded window: its size and its returns to the front; this window's own are not the run's.
       for (const TapeEvent& event : tapes.tape->ShellEventsOfFrame()) {
         if (event.kind == TapeEventKind::windowResize) {
@@ -367,6 +387,14 @@ int RunWindowed(const Options& options, RunTapes& tapes) {
       window->ClearScreenshotRequest();
     }
     window->Present(gl, render.screenTarget());
+    if (exporting) {
+      if (ReplayFlow::Instance == nullptr || !ReplayFlow::Instance->savingClip()) break;
+      continue;  // as fast as the clip is drawn and encoded
+    }
+    if (StartClipExport(options, tapes)) {
+      exporting = true;
+      continue;
+    }
     // Xvfb and offscreen ignore vsync: the loop paces itself to the target frame rate.
     const int rate = render.settings().targetFrameRate;
     const double spent = Time::realtimeSinceStartup() - now;
@@ -381,7 +409,16 @@ int RunWindowed(const Options& options, RunTapes& tapes) {
   } else {
     code = WriteRunReport(options, round) ? 0 : 1;
   }
-  return EndTape(tapes, game.get(), round, code);
+  if (!options.exportClip.empty()) {
+    const ReplayFlow* flow = ReplayFlow::Instance;
+    if (!exporting || flow == nullptr || flow->clipsWritten() == 0) {
+      std::fprintf(stderr, "tumbledown: --export-clip: no clip written to %s (see the log)\n", options.exportClip.c_str());
+      code = 1;
+    } else {
+      std::printf("clip written to %s\n", options.exportClip.c_str());
+    }
+  }
+  return EndTape(tapes, game.get(), round, code, !exporting);
 }
 
 }  // namespace

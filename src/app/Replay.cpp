@@ -242,7 +242,7 @@ std::optional<ReplayPlan> PrepareReplay(const RunTape& tape, const Options& comm
   return plan;
 }
 
-bool CheckReplay(const RunTape& tape, std::span<const uint64_t> hashes) {
+bool CheckReplay(const RunTape& tape, std::span<const uint64_t> hashes, bool complete) {
   const std::vector<uint64_t>& recorded = tape.recordedRoundHashes();
   const size_t common = std::min(recorded.size(), hashes.size());
   for (size_t i = 0; i < common; ++i) {
@@ -251,6 +251,11 @@ bool CheckReplay(const RunTape& tape, std::span<const uint64_t> hashes) {
                    i + 1, static_cast<unsigned long long>(hashes[i]), static_cast<unsigned long long>(recorded[i]));
       return false;
     }
+  }
+  if (!complete && hashes.size() <= recorded.size()) {
+    std::printf("replay: %zu round%s played before the clip, each round's state hash equal to the record\n",
+                hashes.size(), hashes.size() == 1 ? "" : "s");
+    return true;
   }
   if (recorded.size() != hashes.size()) {
     Log::Warning("replay: %zu rounds played, the record has %zu", hashes.size(), recorded.size());

@@ -48,6 +48,7 @@ std::optional<ReplayPlan> PrepareReplay(const RunTape& tape, const Options& comm
 
 /// Compares the replay's round-state HASHES with the recorded ones and says how they compare
 /// (stdout when equal, a warning naming the first round that differs otherwise). True when equal.
-bool CheckReplay(const RunTape& tape, std::span<const uint64_t> hashes);
+/// A replay cut short (for a clip) is compared over the rounds it played.
+bool CheckReplay(const RunTape& tape, std::span<const uint64_t> hashes, bool complete = true);
 
 }  // namespace td

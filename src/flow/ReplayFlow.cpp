@@ -155,9 +155,8 @@ void ReplayFlow::OnRoundFinished(float, bool) {
 }
 
 void ReplayFlow::OnMenuDue() {
-  // The card is gone and the level goes with the next load: the replay goes with them.
+  // The card is gone (the replay is kept until the next level is shown, which replaces it).
   if (mode_ != Mode::idle) End();
-  if (replay_ != nullptr) replay_->Forget();
 }
 
 // ---- The card -------------------------------------------------------------------------------

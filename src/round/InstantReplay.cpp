@@ -10,6 +10,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Assert.h"
+#include "platform/system/Log.h"
 #include "round/LevelInfo.h"
 
 namespace td {
@@ -103,6 +104,8 @@ void InstantReplay::Prepare(LevelInfo& level, Node* bombs) {
   const size_t moving = std::min(count, static_cast<size_t>(kMovingBudget));
   poses_.resize(std::max(static_cast<size_t>(kMaxSamples) * moving, 2 * count + 64));
   prepared_ = true;
+  Log::Info("instant replay: %zu bodies followed, %.1f MB of buffers", count,
+            static_cast<double>(bufferBytes()) / (1024.0 * 1024.0));
 }
 
 void InstantReplay::Forget() {
@@ -136,6 +139,7 @@ void InstantReplay::Finish() {
   if (!recording_ || finishing_) return;
   finishing_ = true;
   finishTime_ = Time::time();
+  ++finishCount_;
 }
 
 void InstantReplay::LateUpdate() {

@@ -77,6 +77,8 @@ class InstantReplay : public Component {
   /// Game seconds of the kept replay before the round's finish.
   float SecondsBeforeFinish() const;
   bool recording() const { return recording_; }
+  /// Rounds finished since the scene began (each one's replay replaced the last's).
+  int finishCount() const { return finishCount_; }
   bool playing() const { return playing_; }
   int trackedCount() const { return static_cast<int>(tracked_.size()); }
   int sampleCount() const { return sampleCount_; }
@@ -159,6 +161,7 @@ class InstantReplay : public Component {
   bool recording_ = false;
   bool finishing_ = false;
   double finishTime_ = -1.0;
+  int finishCount_ = 0;
   double lastSample_ = 0.0;
   bool playing_ = false;
   double playTime_ = 0.0;
