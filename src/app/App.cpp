@@ -412,7 +412,8 @@ int RunWindowed(const Options& options, RunTapes& tapes) {
   if (!options.exportClip.empty()) {
     const ReplayFlow* flow = ReplayFlow::Instance;
     if (!exporting || flow == nullptr || flow->clipsWritten() == 0) {
-      std::fprintf(stderr, "tumbledown: --export-clip: no clip written to %s (see the log)\n", options.exportClip.c_str());
+      std::fprintf(stderr, "tumbledown: --export-clip: no clip written to %s (see the log)\n",
+                   options.exportClip.c_str());
       code = 1;
     } else {
       std::printf("clip written to %s\n", options.exportClip.c_str());

@@ -140,12 +140,18 @@ void ReplayFlow::Bind() {
 void ReplayFlow::OnLevelStackShown(bool) {
   // The buffers are made as the level is shown, never while it plays.
   if (replay_ == nullptr || levels_ == nullptr || levels_->CurLvlInfo == nullptr) return;
+  if (replay_->recording()) return;  // its round began as it was shown, and listed it then
   if (mode_ != Mode::idle) End();
   replay_->Prepare(*levels_->CurLvlInfo, BombManager::Instance != nullptr ? &BombManager::Instance->node() : nullptr);
 }
 
-void ReplayFlow::OnRoundBegan(LevelInfo&) {
-  if (replay_ != nullptr) replay_->Begin();
+void ReplayFlow::OnRoundBegan(LevelInfo& level) {
+  if (replay_ == nullptr) return;
+  // The game's first level begins as it is shown: its buffers are made now, in its first frame.
+  if (replay_->level() != &level) {
+    replay_->Prepare(level, BombManager::Instance != nullptr ? &BombManager::Instance->node() : nullptr);
+  }
+  replay_->Begin();
   // The last round's clip message is not this round's (a clip still encoding says so again).
   if (status_ != nullptr && writer_ == nullptr) status_->SetActive(false);
 }

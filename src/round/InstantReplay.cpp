@@ -104,6 +104,7 @@ void InstantReplay::Prepare(LevelInfo& level, Node* bombs) {
   const size_t moving = std::min(count, static_cast<size_t>(kMovingBudget));
   poses_.resize(std::max(static_cast<size_t>(kMaxSamples) * moving, 2 * count + 64));
   prepared_ = true;
+  level_ = &level;
   Log::Info("instant replay: %zu bodies followed, %.1f MB of buffers", count,
             static_cast<double>(bufferBytes()) / (1024.0 * 1024.0));
 }
@@ -116,6 +117,14 @@ void InstantReplay::Forget() {
   finishTime_ = -1.0;
   sampleCount_ = 0;
   effectCount_ = 0;
+}
+
+void InstantReplay::LevelGone(const LevelInfo& level) {
+  if (level_ != &level) return;
+  // Its nodes are torn down already or about to be: a playback is not given back to them.
+  playing_ = false;
+  Forget();
+  level_ = nullptr;
 }
 
 void InstantReplay::Begin() {

@@ -69,7 +69,11 @@ class InstantReplay : public Component {
   void Finish();
   /// The level's nodes are going: nothing of them is touched again until the next Prepare.
   void Forget();
+  /// LEVEL is being destroyed: forgotten if it is the one listed.
+  void LevelGone(const LevelInfo& level);
 
+  /// The level Prepare listed last (null when none, or forgotten).
+  const LevelInfo* level() const { return prepared_ ? level_ : nullptr; }
   /// A replay of at least a second is kept and its level is still there.
   bool HasReplay() const;
   /// Game seconds the kept replay covers.
@@ -158,6 +162,7 @@ class InstantReplay : public Component {
   int effectCount_ = 0;
 
   bool prepared_ = false;
+  const LevelInfo* level_ = nullptr;
   bool recording_ = false;
   bool finishing_ = false;
   double finishTime_ = -1.0;
