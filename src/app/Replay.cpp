@@ -221,6 +221,7 @@ std::optional<ReplayPlan> PrepareReplay(const RunTape& tape, const Options& comm
   options.exportClip = commandLine.exportClip;
   options.audioWave = commandLine.audioWave;
   options.screenshot = commandLine.screenshot;
+  options.frames = commandLine.frames;
   options.replay = commandLine.replay;
   const std::optional<std::string> dir = ReplayDataDir(commandLine.dataDir, plan.removeDataDir, error);
   if (!dir) return std::nullopt;

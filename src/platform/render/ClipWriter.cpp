@@ -110,8 +110,9 @@ void ClipWriter::Work() {
     }
   }
   if (!error_.empty()) {
+    // A partial file goes; anything else by that name (a device, a pipe) is not ours to remove.
     std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    if (std::filesystem::is_regular_file(path_, ignored)) std::filesystem::remove(path_, ignored);
   }
   done_.store(true, std::memory_order_release);
 }
