@@ -95,7 +95,7 @@ void InstantReplay::Prepare(LevelInfo& level, Node* bombs) {
   tracked_.reserve(std::min(bodies.size(), static_cast<size_t>(kIndexBits)));
   for (Rigidbody* body : bodies) {
     if (tracked_.size() == kIndexBits) break;
-    tracked_.push_back(Tracked{&body->node(), body->node().GetComponent<MeshRenderer>()});
+    tracked_.push_back(Tracked{&body->node(), body, body->node().GetComponent<MeshRenderer>()});
   }
   const size_t count = tracked_.size();
   base_.resize(count);
@@ -371,11 +371,12 @@ void InstantReplay::EndPlayback() {
   for (size_t i = 0; i < tracked_.size(); ++i) {
     Node& node = *tracked_[i].node;
     const LivePose& live = live_[i];
-    node.SetLocalPose(live.position, live.rotation);
-    node.SetLocalScale(live.scale);
+    node.RestoreLocalPose(live.position, live.rotation, live.scale);
     MeshRenderer* renderer = tracked_[i].renderer;
     if (renderer != nullptr && renderer->enabled() != live.rendererEnabled) renderer->SetEnabled(live.rendererEnabled);
   }
+  // Every pose is back bit for bit: the physics goes on from them as if nothing had moved.
+  for (const Tracked& t : tracked_) t.body->AcceptNodePose();
 }
 
 }  // namespace td

@@ -27,6 +27,7 @@ namespace td {
 class LevelInfo;
 class MeshRenderer;
 class Node;
+class Rigidbody;
 
 class InstantReplay : public Component {
  public:
@@ -107,6 +108,7 @@ class InstantReplay : public Component {
  private:
   struct Tracked {
     Node* node = nullptr;
+    Rigidbody* body = nullptr;
     MeshRenderer* renderer = nullptr;  ///< null: its visibility is the node's activity, not replayed
     uint32_t version = 0;
     bool visible = false;

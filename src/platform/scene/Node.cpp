@@ -1,7 +1,6 @@
 #include "platform/scene/Node.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -152,6 +151,13 @@ void Node::SetLocalPose(const glm::vec3& position, const glm::quat& rotation) {
   MarkPoseDirty();
 }
 
+void Node::RestoreLocalPose(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+  localPosition_ = position;
+  localRotation_ = rotation;
+  localScale_ = scale;
+  MarkPoseDirty();
+}
+
 const glm::mat4& Node::localToWorld() const {
   if (worldDirty_) {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -178,9 +184,7 @@ glm::quat Node::rotation() const {
   return worldRotation_;
 }
 
-glm::vec3 Node::lossyScale() const {
-  return parent_ != nullptr ? parent_->lossyScale() * localScale_ : localScale_;
-}
+glm::vec3 Node::lossyScale() const { return parent_ != nullptr ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Node::SetPosition(const glm::vec3& position) {
   SetLocalPosition(parent_ != nullptr ? parent_->InverseTransformPoint(position) : position);
@@ -208,9 +212,7 @@ glm::vec3 Node::InverseTransformPoint(const glm::vec3& world) const {
 
 glm::vec3 Node::TransformDirection(const glm::vec3& local) const { return rotation() * local; }
 
-glm::vec3 Node::InverseTransformDirection(const glm::vec3& world) const {
-  return glm::inverse(rotation()) * world;
-}
+glm::vec3 Node::InverseTransformDirection(const glm::vec3& world) const { return glm::inverse(rotation()) * world; }
 
 glm::vec3 Node::forward() const { return rotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
 glm::vec3 Node::right() const { return rotation() * glm::vec3(1.0f, 0.0f, 0.0f); }
