@@ -1,5 +1,5 @@
 // The real binary's records and replays: a headless bot run of three rounds replays to the same
-// rounds, round-state hashes and save; a scripted round recorded in a window (Xvfb or SDL's
+// rounds, round-state hashes and save; a round the bot played in a window (Xvfb or SDL's
 // offscreen driver) replays headless to the same state, and its instant replay exports as a
 // clip; a record that is damaged, cut short or of other content is refused with exit 2, and no
 // replay ever writes the player's own save.
@@ -71,19 +71,14 @@ TEST(ReplayRun, ABotRunOfThreeRoundsReplaysToTheSameRoundsAndSave) {
   EXPECT_EQ(ReadBytes(played.File("save.db")), saveAfterRun) << "the replay never writes the recorded save";
 }
 
-TEST(ReplayRun, AScriptedRoundInAWindowReplaysHeadlessAndExportsItsClip) {
+TEST(ReplayRun, ARoundPlayedInAWindowReplaysHeadlessAndExportsItsClip) {
   TempDir dir;
-  const std::string script = dir.File("touches.txt");
-  {
-    std::ofstream out(script);
-    out << "150 down 200 500\n155 move 240 500\n160 move 280 500\n165 up 280 500\n";  // a look around
-  }
+  // The bot's touches are the script: in a window, frames take what they take.
   const std::string record = dir.File("round.tdr");
-  ASSERT_EQ(
-      RunGame("--scene round:0:0 --throw gen:0,10,0 --throw gen:4,6,0 --detonate --input " + script + " --data-dir " +
-                  dir.File("played") + " --record " + record + " --report " + dir.File("played.json"),
-              true),
-      0);
+  ASSERT_EQ(RunGame("--autoplay 1 --seed 4 --data-dir " + dir.File("played") + " --record " + record + " --report " +
+                        dir.File("played.json"),
+                    true),
+            0);
   ASSERT_EQ(RunGame("--replay " + record + " --report " + dir.File("replayed.json")), 0);
   const nlohmann::json played = ReadJson(dir.File("played.json"));
   const nlohmann::json replayed = ReadJson(dir.File("replayed.json"));
