@@ -108,8 +108,13 @@ RunFigures PlayOnce(const std::string& content, const bench::LevelContent& large
         watch.live = watch.ended = false;
       }
       if (!watch.started) continue;
-      figures.allocations += allocated;
-      ++figures.allocationFrames;
+      // The frame that hands the results over to the menu begins the menu's own load: it is the
+      // menu's first frame, not one of the round's.
+      const bool menuEntered = service != nullptr && service->gameFinishes != watch.finishes;
+      if (!menuEntered) {
+        figures.allocations += allocated;
+        ++figures.allocationFrames;
+      }
       if (trace && allocated > 0) {
         std::printf("  frame %lld (%s): %llu allocations\n", static_cast<long long>(frame),
                     watch.ended ? "results" : (watch.live ? "round" : "round start"),

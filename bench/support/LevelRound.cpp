@@ -167,12 +167,19 @@ LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const Phys
   BuildGameScene(scene, config);
   LevelManager& levels = *LevelManager::Instance;
   RubbleBudget& budget = *RubbleBudget::Instance;
-  // The level is built here rather than loaded (a generated level is no resource), so the layer
-  // table level loading would apply is applied here.
+  // The level is built here rather than loaded (a generated level is no resource); the layer
+  // table and the country's world are handed to the level manager as their loads would, so the
+  // round ends as in the game (the next level is chosen from the country's bomb lists).
   const LayerTable& table = content.layers;
-  ContentScene::ApplyLayers(table, world);
+  // Every run starts from the same progress: the round's payment is never written, or the next
+  // run would play at another difficulty.
+  if (GameData::data != nullptr) {
+    GameData::data->KeepSaveUntouched();
+    if (content.country >= 0) GameData::data->cur_country = content.country;
+  }
+  levels.UseLayers(table);
+  levels.UseCountry(content.country, &content.world);
   LevelBuilder builder(table);
-  builder.BuildStatic(scene, content.world.mesh, content.world.colliders, nullptr, "World");
   for (const glm::vec3& at : content.meshCopies) {
     std::vector<StaticBoxData> colliders = content.mesh.colliders;
     for (StaticBoxData& box : colliders) box.center += at;

@@ -1,1 +1,1 @@
-td_add_sources(td_analytics ServiceManager.cpp)
+td_add_sources(td_analytics CustomEvent.cpp EconomyEvents.cpp ServiceManager.cpp)

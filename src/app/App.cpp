@@ -14,6 +14,7 @@
 #include "app/DataDir.h"
 #include "app/GameRun.h"
 #include "app/LevelScene.h"
+#include "app/LevelValidator.h"
 #include "app/MenuScene.h"
 #include "app/Replay.h"
 #include "app/RoundScene.h"
@@ -30,9 +31,11 @@
 #include "platform/render/null/NullRenderer.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/HapticsSystem.h"
 #include "platform/system/Log.h"
 #include "platform/system/RunTape.h"
 #include "platform/system/TapeClock.h"
+#include "platform/system/UrlOpener.h"
 #include "platform/ui/TouchPointerSource.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/gl/UIRendererGL.h"
@@ -148,6 +151,9 @@ RenderSystem& AddSystems(Scene& scene, const Options& options, std::unique_ptr<R
   scene.AddSystem(std::make_unique<AudioSystem>(
       AudioSystem::CreateDevice(AudioOptions{.headless = options.headless, .waveFile = options.audioWave})));
   scene.AddSystem(std::make_unique<TouchInput>());
+  // Vibration on a pad's motors in a window; a headless run neither rumbles nor opens a browser.
+  scene.AddSystem(std::make_unique<HapticsSystem>(HapticsSystem::CreateDevice(!options.headless)));
+  if (!options.headless) scene.AddSystem(UrlOpener::CreateSystemOpener());
   return scene.AddSystem(std::make_unique<RenderSystem>(std::move(backend), width, height));
 }
 
@@ -460,14 +466,24 @@ int RunApp(const std::vector<std::string>& args) {
   }
 
   if (options.checkContent) return RunContentCheck(DefaultContentDir(options.contentDir), stdout);
+  if (options.validateLevels) {
+    // The tries are games of this program: it starts itself again, once a try.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+      std::fprintf(stderr, "tumbledown: --validate-levels: cannot find this program's own file\n");
+      return 1;
+    }
+    return RunLevelValidation(options, self.string(), DefaultContentDir(options.contentDir), stderr);
+  }
   if (auto error = CheckSceneLevel(options.scene)) {
     std::fprintf(stderr, "tumbledown: --scene %s: %s\n%s", options.scene.c_str(), error->c_str(), UsageText());
     return 2;
   }
-  if (!options.inputScript.empty() && !RoundSceneLevel(options.scene)) {
+  if (!options.inputScript.empty() && !options.scene.empty() && !RoundSceneLevel(options.scene)) {
     std::fprintf(stderr,
-                 "tumbledown: warning: --input plays touches in a round scene (--scene round:C:L) only; "
-                 "'%s' is not read\n",
+                 "tumbledown: warning: --input plays touches in the game or a round scene (--scene round:C:L) "
+                 "only; '%s' is not read\n",
                  options.inputScript.c_str());
   }
 

@@ -1,6 +1,8 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "analytics/ServiceManager.h"
 #include "control/ControlManager.h"
@@ -40,6 +42,9 @@ bool Shown(UIManager::id screen) {
   const CanvasGroup* group = node != nullptr ? node->GetComponent<CanvasGroup>() : nullptr;
   return group != nullptr && group->alpha >= 0.999f;
 }
+
+/// A hint half faded in or more counts as seen.
+constexpr float kHintSeen = 0.5f;
 
 const Node* Find(const Node& node, uint32_t mask) {
   if (!node.activeInHierarchy()) return nullptr;
@@ -95,6 +100,10 @@ void Autoplay::Update() {
   if (roundsPlayed() >= rounds_) {
     done_ = true;
     Log::Info("autoplay: %d rounds played", roundsPlayed());
+    return;
+  }
+  if (dragging_) {
+    ContinueDrag();
     return;
   }
   if (downFrames_ >= 0) {
@@ -216,9 +225,51 @@ Autoplay::Move Autoplay::NextMove(const BombManager& bombs, int current) {
   return Move::wait;
 }
 
+bool Autoplay::AimHintShown() const {
+  if (!Shown(UIManager::id::Help)) return false;
+  const Node* help = ScreenNode(UIManager::id::Help);
+  const Node* aim = help != nullptr ? help->Find("Panel/Aim") : nullptr;
+  const CanvasGroup* group = aim != nullptr ? aim->GetComponent<CanvasGroup>() : nullptr;
+  return group != nullptr && aim->activeInHierarchy() && group->alpha >= kHintSeen;
+}
+
+void Autoplay::StartDrag() {
+  const UISystem* ui = scene().GetSystem<UISystem>();
+  const glm::vec2 screen = ui != nullptr ? ui->screenSize() : glm::vec2(0.0f);
+  // From the middle of the screen, a little below it: clear of the bars and the stack buttons.
+  dragFrom_ = dragAt_ = glm::vec2(screen.x * 0.5f, screen.y * 0.45f);
+  input_.Push(TouchEvent{TouchEventKind::down, kScriptTouchSource, dragFrom_});
+  dragging_ = true;
+  dragStart_ = Time::time();
+  ++drags_;
+}
+
+void Autoplay::ContinueDrag() {
+  const double elapsed = Time::time() - dragStart_;
+  if (elapsed >= kDragSeconds) {
+    input_.Push(TouchEvent{TouchEventKind::up, kScriptTouchSource, dragAt_});
+    dragging_ = false;
+    nextAction_ = Time::time() + kThinkTime;
+    return;
+  }
+  const UISystem* ui = scene().GetSystem<UISystem>();
+  const float height = ui != nullptr ? ui->screenSize().y : 0.0f;
+  // Looking up and down, a slow sweep about where the finger went down. Up and down, not left
+  // and right: the round's start sets the camera's height again but not its way round the
+  // building, so a sideways look would carry into the bot's later rounds.
+  const float phase = glm::two_pi<float>() * static_cast<float>(elapsed) / kDragPeriod;
+  dragAt_ = dragFrom_ + glm::vec2(0.0f, std::sin(phase) * kDragSweep * height);
+  input_.Push(TouchEvent{TouchEventKind::move, kScriptTouchSource, dragAt_});
+}
+
 void Autoplay::PlayRound() {
   const ControlManager* control = ControlManager::Instance;
   if (control != nullptr && control->IsPaused()) return;
+  // The aim hint asks for a drag first; in the first level nothing else gets through.
+  if (AimHintShown()) {
+    StartDrag();
+    return;
+  }
   const BombManager* bombs = BombManager::Instance;
   if (bombs == nullptr || GameData::data == nullptr) return;
   const Move move = NextMove(*bombs, GameData::data->CurrentBombStack);

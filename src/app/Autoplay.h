@@ -1,8 +1,9 @@
 // Autoplay: the bot of --autoplay. It plays the way a person does, through the touch input and
 // the screens' buttons: on the menu, holding wrenches, it first opens the upgrades and buys
-// every level whose price its wrenches cover, then presses play; it aims at the structure and
-// throws every bomb, fires the detonator for the bombs that wait for it, waits for the
-// results, presses continue, and repeats until it has played its rounds.
+// every level whose price its wrenches cover, then presses play; it drags to look around while
+// the aim hint asks it to, aims at the structure and throws every bomb, fires the detonator for
+// the bombs that wait for it, waits for the results, presses continue, and repeats until it has
+// played its rounds.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -26,6 +27,9 @@ class Autoplay : public Component {
   static constexpr float kAimHeight = 0.3f;            ///< share of the structure's height the aim centres on
   static constexpr float kMinStructureHeight = 10.0f;  ///< units; a level too low to measure
   static constexpr int kTapFrames = 2;                 ///< a tap: the finger stays down this many frames
+  static constexpr float kDragSeconds = 1.5f;          ///< a drag for the aim hint lasts this long
+  static constexpr float kDragSweep = 0.08f;           ///< share of the screen height it sweeps up and down
+  static constexpr float kDragPeriod = 1.0f;           ///< seconds of one sweep there and back
 
   /// What the bot does next in a round.
   enum class Move { throwBomb, detonate, wait };
@@ -46,6 +50,8 @@ class Autoplay : public Component {
   bool done() const { return done_; }
   int roundsPlayed() const { return finishes_ - finishesAtStart_; }
   int taps() const { return taps_; }
+  /// Drags made because the aim hint showed.
+  int drags() const { return drags_; }
   /// Bomb levels bought on the upgrades screen.
   int upgradesBought() const { return upgradesBought_; }
 
@@ -54,6 +60,10 @@ class Autoplay : public Component {
   Phase Look() const;
   void Tap(glm::vec2 pixel);
   bool TapWidget(const Node* widget);
+  /// The aim hint is on the screen, as a player sees it.
+  bool AimHintShown() const;
+  void StartDrag();
+  void ContinueDrag();
   void PlayRound();
   /// On the menu: the upgrades are worth a visit when wrenches of an open kind are held (the
   /// game announces the upgrades when the first wrenches arrive).
@@ -74,6 +84,11 @@ class Autoplay : public Component {
   double nextAction_ = 0.0;
   int taps_ = 0;
   int throws_ = 0;
+  bool dragging_ = false;
+  double dragStart_ = 0.0;
+  glm::vec2 dragFrom_{0.0f};
+  glm::vec2 dragAt_{0.0f};
+  int drags_ = 0;
   bool warnedDetonator_ = false;
   bool upgradesVisited_ = false;  ///< since the last round started
   int upgradeTapKind_ = -1;       ///< the kind whose button was tapped, until the tap is seen through

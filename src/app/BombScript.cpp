@@ -1,17 +1,14 @@
 #include "app/BombScript.h"
 
 #include "core/GameData.h"
+#include "core/GameTypes.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 #include "round/IngameLogic.h"
 #include "round/bombs/BombManager.h"
 
 namespace td {
-namespace {
-
-constexpr const char* kKindNames[] = {"gen", "black", "mul", "ball", "rocket", "bonus"};
-
-}  // namespace
+namespace {}  // namespace
 
 BombScript::BombScript(std::vector<ThrowOption> throws, bool detonate)
     : throws_(std::move(throws)), detonate_(detonate) {}
@@ -39,7 +36,7 @@ void BombScript::Update() {
 void BombScript::ThrowNext() {
   const ThrowOption& t = throws_[next_++];
   BombManager* bombs = BombManager::Instance;
-  const char* name = t.kind >= 0 && t.kind < BombManager::kBombTypeCount ? kKindNames[t.kind] : "?";
+  const char* name = t.kind >= 0 && t.kind < BombManager::kBombTypeCount ? kBombTypeNames[t.kind] : "?";
   int stack = -1;
   if (bombs != nullptr) {
     for (size_t i = 0; i < bombs->currentBombs.size() && stack < 0; ++i) {

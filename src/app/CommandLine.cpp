@@ -1,9 +1,12 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
 
+#include "core/GameData.h"
+#include "core/GameTypes.h"
 #include "meta/TimeServers.h"
 
 namespace td {
@@ -11,6 +14,8 @@ namespace {
 
 // More rounds than a bot could play in a year of frames is a typing mistake.
 constexpr int kMaxAutoplayRounds = 1'000'000;
+// Country numbers the save has room for.
+constexpr int kMaxCountryNumber = GameData::maxCountries;
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -27,7 +32,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 bool ValidScene(const std::string& name) {
-  if (name == "test" || name == "ui" || name == "upgrades" || name == "office") return true;
+  if (name == "test" || name == "ui" || name == "skins" || name == "upgrades" || name == "office") return true;
   for (const char* prefix : {"level:", "round:"}) {
     const std::string p(prefix);
     if (name.rfind(p, 0) != 0) continue;
@@ -61,8 +66,6 @@ bool ParseExplode(const std::string& text, ExplodeOption& out) {
          ParseFloat(text.substr(second + 1), out.damage) && out.radius > 0.0f && out.damage >= 0.0f;
 }
 
-constexpr const char* kBombKindNames[] = {"gen", "black", "mul", "ball", "rocket", "bonus"};
-
 // KIND:X,Y,Z
 bool ParseThrow(const std::string& text, ThrowOption& out) {
   const size_t colon = text.find(':');
@@ -80,8 +83,8 @@ bool ParseThrow(const std::string& text, ThrowOption& out) {
 }  // namespace
 
 int BombKindByName(const std::string& name) {
-  for (int kind = 0; kind < static_cast<int>(std::size(kBombKindNames)); ++kind) {
-    if (name == kBombKindNames[kind]) return kind;
+  for (int kind = 0; kind < static_cast<int>(std::size(kBombTypeNames)); ++kind) {
+    if (name == kBombTypeNames[kind]) return kind;
   }
   return -1;
 }
@@ -101,7 +104,7 @@ const char* UsageText() {
          "  --autoplay ROUNDS     let the bot play this many rounds\n"
          "  --report FILE.json    write what happened in the run\n"
          "  --scene NAME          start in a named scene: test, ui, level:C:L, round:C:L, or\n"
-         "                        upgrades or office (the menu's screen on the save, unsaved)\n"
+         "                        skins, upgrades or office (the menu's screen on the save, unsaved)\n"
          "  --explode X,Y,Z:R:D   in a round scene, an explosion of radius R and damage D at\n"
          "                        X,Y,Z once the structure is live (may be repeated)\n"
          "  --throw KIND:X,Y,Z    in a round scene, throw the next bomb of the first stack of\n"
@@ -109,8 +112,16 @@ const char* UsageText() {
          "                        toward X,Y,Z once the structure is live (may be repeated)\n"
          "  --detonate            in a round scene, fire the placed generic bombs after the throws\n"
          "  --input FILE          replay the touches in FILE, one a line: FRAME down|move|up X Y\n"
-         "                        (pixels from the bottom-left; frames counted from the start)\n"
+         "                        (pixels from the bottom-left; frames counted from the start),\n"
+         "                        in the game or a round scene\n"
          "  --check-content       load and check every world and level of the content, then quit\n"
+         "  --validate-levels     the bot plays every level with its own bombs, TRIES times with\n"
+         "                        seeds from --seed, in headless games on every core; the --report\n"
+         "                        gives each level's wins and figures; exit 1 if a level fails\n"
+         "  --countries LIST      with --validate-levels: the countries, as 0,1,3 (default all)\n"
+         "  --difficulty D        with --validate-levels: the difficulty played, 0 to 9 (default 0)\n"
+         "  --tries N             with --validate-levels: rounds a level (default 3)\n"
+         "  --jobs N              with --validate-levels: games at once (default one a core)\n"
          "  --audio-wave FILE.wav record the game's mixed sound to a WAV file (headless runs\n"
          "                        too; they then run in real time so the sound keeps pace)\n"
          "  --ntp HOST[:PORT]     ask this time server alone for the date (port 123 unless\n"
@@ -131,6 +142,7 @@ const char* UsageText() {
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   Options options;
   ParseResult result;
+  bool validationFlag = false;  ///< a flag that only --validate-levels reads
   auto fail = [&](const std::string& message) {
     result.error = message;
     result.options.reset();
@@ -155,6 +167,41 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.showHelp = true;
     } else if (flag == "--check-content") {
       options.checkContent = true;
+    } else if (flag == "--validate-levels") {
+      options.validateLevels = true;
+    } else if (flag == "--countries") {
+      validationFlag = true;
+      if (!value(text) || text.empty()) return fail("--countries needs a list such as 0,1,3");
+      options.validateCountries.clear();
+      for (size_t start = 0; start <= text.size();) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        int country = -1;
+        if (!ParseNumber(text.substr(start, comma - start), country) || country < 0 || country >= kMaxCountryNumber) {
+          return fail("--countries: bad value '" + text + "' (want country numbers 0 to " +
+                      std::to_string(kMaxCountryNumber - 1) + " separated by commas)");
+        }
+        options.validateCountries.push_back(country);
+        start = comma + 1;
+      }
+    } else if (flag == "--difficulty") {
+      validationFlag = true;
+      if (!value(text)) return fail("--difficulty needs a number");
+      if (!ParseNumber(text, options.validateDifficulty) || options.validateDifficulty < 0 ||
+          options.validateDifficulty > 9) {
+        return fail("--difficulty: bad value '" + text + "' (want 0 to 9)");
+      }
+    } else if (flag == "--tries") {
+      validationFlag = true;
+      if (!value(text)) return fail("--tries needs a number");
+      if (!ParseNumber(text, options.validateTries) || options.validateTries < 1 || options.validateTries > 1000) {
+        return fail("--tries: bad value '" + text + "' (want 1 to 1000)");
+      }
+    } else if (flag == "--jobs") {
+      validationFlag = true;
+      if (!value(text)) return fail("--jobs needs a number");
+      if (!ParseNumber(text, options.validateJobs) || options.validateJobs < 1 || options.validateJobs > 256) {
+        return fail("--jobs: bad value '" + text + "' (want 1 to 256)");
+      }
     } else if (flag == "--version") {
       options.showVersion = true;
     } else if (flag == "--size") {
@@ -188,7 +235,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(options.scene)) return fail("--scene needs a name");
       if (!ValidScene(options.scene)) {
         return fail("--scene: bad value '" + options.scene +
-                    "' (want test, ui, upgrades, office, level:C:L or round:C:L)");
+                    "' (want test, ui, skins, upgrades, office, level:C:L or round:C:L)");
       }
     } else if (flag == "--audio-wave") {
       if (!value(options.audioWave) || options.audioWave.empty()) return fail("--audio-wave needs a file name");
@@ -232,6 +279,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (!options.exportClip.empty() && options.replay.empty()) return fail("--export-clip needs --replay FILE");
   if (!options.replay.empty() && options.autoplayRounds > 0) {
     return fail("--replay plays the recorded touches; it takes no --autoplay");
+  }
+  // The validator's tries are games of their own, never recorded: there is no one run to keep.
+  if (options.validateLevels && (!options.record.empty() || !options.replay.empty())) {
+    return fail("--validate-levels plays games of its own; it takes no --record or --replay");
+  }
+  if (options.validateLevels && options.report.empty()) return fail("--validate-levels needs --report FILE.json");
+  if (validationFlag && !options.validateLevels) {
+    return fail("--countries, --difficulty, --tries and --jobs go with --validate-levels");
   }
   result.options = options;
   return result;

@@ -46,6 +46,11 @@ struct Options {
   bool detonate = false;                  ///< fire the placed generic bombs after the throws
   std::string inputScript;                ///< --input: touches replayed by frame (`FRAME down|move|up X Y` a line)
   bool checkContent = false;              ///< check every resource of the content tree and quit
+  bool validateLevels = false;            ///< --validate-levels: the bot plays every level; needs --report
+  std::vector<int> validateCountries;     ///< --countries: the countries validated (empty: all)
+  int validateDifficulty = 0;             ///< --difficulty: 0 to 9
+  int validateTries = 3;                  ///< --tries: rounds a level, each with its own seed
+  int validateJobs = 0;                   ///< --jobs: games at once (0: one a core)
   std::string ntpServer;                  ///< --ntp HOST[:PORT]: the one time server asked (headless runs too)
   bool offline = false;                   ///< --offline: no network time at all
   std::string record;                     ///< --record FILE: write what makes this run repeat

@@ -41,7 +41,7 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
   WarningCollector collector;
   ResourceLoader loader(root);
   std::map<std::string, std::shared_ptr<const Resource>> loaded;
-  std::vector<std::string> wanted{paths::kLayers};
+  std::vector<std::string> wanted{paths::kLayers, paths::kSkinCatalogue};
   for (size_t c = 0; c < StaticValues::CountryLevelMax.size(); ++c) {
     const int country = static_cast<int>(c);
     wanted.push_back(paths::Country(country));
@@ -108,6 +108,8 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
       }
     }
   }
+  // The catalogue's own checks ran as it was decoded; a missing or broken one fails here.
+  get(paths::kSkinCatalogue, ResourceKind::skins);
   for (const std::string& problem : problems) fail(problem);
   std::fprintf(out, "content worlds=%d levels=%d failures=%d\n", worlds, levels, failures);
   return failures == 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "meta/DaysManager.h"
 #include "meta/NTPDate.h"
 #include "meta/TimeServers.h"
+#include "platform/input/InputScript.h"
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
@@ -38,6 +39,12 @@ std::vector<TimeServer> TimeServersFor(const Options& options, const std::string
   }
   if (options.headless) return {};
   return TimeServers::Load(dataDir + "/" + TimeServers::kFileName);
+}
+
+bool FrameRateCheckFor(const Options& options) {
+  // Only a person playing in a window lets the settings judge the frame rate: a scripted run
+  // (headless, the bot, replayed touches, a fixed number of frames) keeps its quality, and repeats.
+  return !options.headless && options.autoplayRounds == 0 && options.inputScript.empty() && options.frames < 0;
 }
 
 void SetAllocationCounter(AllocationCountFunction count) { g_allocationCount = count; }
@@ -100,7 +107,19 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   config.networkTime.repeatableReplies = options.headless;
   config.networkTime.tape = tape;
   config.networkTime.deviceClock = clock;
+  // The frame-rate check judges the recorded steps in a replay as it did in the recorded run.
+  config.qualityCheck = tape != nullptr && tape->playing() ? RecordedFrameRateCheck(*tape) : FrameRateCheckFor(options);
   Node& managers = BuildGameScene(scene, config);
+  if (!options.inputScript.empty()) {
+    // Replayed touches play the game from its start: the menu's buttons, the settings, a round.
+    TouchInput* input = scene.GetSystem<TouchInput>();
+    if (auto script = LoadInputScript(options.inputScript); script && input != nullptr) {
+      ScheduleInputScript(*input, *script);
+      Log::Info("game: %zu scripted touches from '%s'", script->size(), options.inputScript.c_str());
+    } else {
+      Log::Warning("--input: no scripted touches from '%s'; the game plays without them", options.inputScript.c_str());
+    }
+  }
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
   if (const char* button = MenuSceneOpener::ButtonFor(options.scene)) managers.AddComponent<MenuSceneOpener>(button);
   if (options.autoplayRounds > 0) {

@@ -33,6 +33,10 @@ uint64_t AllocationsSoFar();
 /// headless run without it (it stays repeatable), else those of DATADIR's file or the defaults.
 std::vector<TimeServer> TimeServersFor(const Options& options, const std::string& dataDir);
 
+/// Whether the settings may lower the quality by the frame rate in a run with OPTIONS: only when a
+/// person plays in a window (a replay takes the recorded run's answer from its tape).
+bool FrameRateCheckFor(const Options& options);
+
 class GameRun {
  public:
   /// Frames a bot's round may take before the run gives up on it (a stuck round).

@@ -9,13 +9,18 @@
 #include "control/CameraFollow.h"
 #include "control/ControlManager.h"
 #include "control/ControlRig.h"
+#include "control/HandModels.h"
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/SkinsManager.h"
+#include "core/SpriteManager.h"
 #include "flow/MetaFlow.h"
 #include "flow/ReplayFlow.h"
 #include "flow/RoundFlow.h"
+#include "flow/SkinsFlow.h"
 #include "levels/LevelManager.h"
+#include "media/SkinPreview.h"
+#include "media/SkinSnapshots.h"
 #include "meta/DaysManager.h"
 #include "meta/OfficeManager.h"
 #include "meta/UpgradeManager.h"
@@ -28,6 +33,7 @@
 #include "platform/scene/Template.h"
 #include "platform/system/Assert.h"
 #include "platform/system/Localization.h"
+#include "platform/system/Log.h"
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
 #include "rewards/GameResults.h"
@@ -36,16 +42,22 @@
 #include "round/IngameLogic.h"
 #include "round/InstantReplay.h"
 #include "round/LevelTransform.h"
+#include "round/PerfectLogic.h"
 #include "round/RubbleBudget.h"
+#include "round/bombs/BombFactory.h"
 #include "round/bombs/BombManager.h"
+#include "round/bombs/BombTemplate.h"
 #include "screens/GameHUD.h"
 #include "screens/RewardAnimationHUD.h"
+#include "screens/UIAnimation.h"
 #include "screens/UIManager.h"
 #include "ui/HelpLogic.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuSettings.h"
 #include "ui/ScenesManager.h"
 #include "ui/ScreenActions.h"
+#include "ui/SkinsScreen.h"
 
 namespace td {
 namespace {
@@ -69,6 +81,23 @@ void BombManagerControls::ExplodeBombs() {
 }
 
 void GameStartUp::Start() {
+  // Behind the loading screen play is ignored until the menu has come.
+  if (MainMenu::Instance != nullptr) MainMenu::Instance->blockStart = true;
+  if (snapshots != nullptr && !snapshots->done()) {
+    snapshots->picturesTaken.Connect<&GameStartUp::PicturesTaken>(this);
+    return;
+  }
+  PicturesTaken();
+}
+
+void GameStartUp::OnDestroy() {
+  // The snapshots may have gone first (a scene torn down during the start-up).
+  if (snapshots != nullptr && snapshots == SkinSnapshots::Instance) snapshots->picturesTaken.Disconnect(this);
+}
+
+void GameStartUp::PicturesTaken() {
+  // The tiles have their icons (PrepareSkinCases); the retention chests take theirs with the
+  // chests. Then the menu, or the very first level.
   if (ScenesManager::Instance != nullptr) ScenesManager::Instance->LoadDelayFinished();
 }
 
@@ -95,7 +124,14 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   Node& managers = scene.CreateNode("Managers");
   managers.AddComponent<GameData>();
   managers.AddComponent<CurrencyManager>();
-  managers.AddComponent<SkinsManager>();
+  SkinsManager& skins = managers.AddComponent<SkinsManager>();
+  // The display models the skins screen's preview and the snapshots draw.
+  for (int kind = 0; kind < kBombTypeCount; ++kind) {
+    skins.mesh_bombs[static_cast<size_t>(kind)] =
+        BombFactory::DisplayMesh(BombTemplate::Defaults()[static_cast<size_t>(kind)]);
+  }
+  skins.mesh_hand = hand_models::DisplayGlove();
+  managers.AddComponent<SpriteManager>();
   // Days by network time, on a node of their own (the days manager finds its NTPDate there).
   Node& days = scene.CreateNode("Days");
   days.AddComponent<NTPDate>(config.networkTime);
@@ -135,6 +171,16 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
     RegisterScreenActions(scene.GetSystem<UISystem>()->actions());
     UIManager::CreateUIRoot(scene, config.uiContentDir);
     screens.AddComponent<GameHUD>();
+    SkinsScreen& skinsScreen = screens.AddComponent<SkinsScreen>();
+    skinsScreen.prt_skin = &scene.CreateNode("SkinPreview").AddComponent<SkinPreview>();
+    skinsScreen.layoutDirectory = config.uiContentDir;
+    // The feedback message lives on its widget.
+    UIAnimation* perfect = UIManager::Screen(UIManager::id::IngamePerfect);
+    if (Node* message = perfect != nullptr ? perfect->node().Find("Panel/Message") : nullptr) {
+      message->AddComponent<PerfectLogic>();
+    } else {
+      Log::Warning("the IngamePerfect screen has no Panel/Message: no feedback messages");
+    }
   }
   // The results' rules and payments hold without a screen; the card then shows nothing.
   screens.AddComponent<GameResults>();
@@ -143,16 +189,22 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   screens.AddComponent<UpgradeManager>();
   scene.CreateNode("Office").AddComponent<OfficeManager>();
   if (config.screens) {
+    // The settings first: the menu applies them each time it shows.
+    screens.AddComponent<MenuSettings>(config.qualityCheck, config.uiContentDir + "/ui/privacy.html");
     screens.AddComponent<MainMenu>();
     screens.AddComponent<IngameScreen>();
     screens.AddComponent<ScenesManager>();
     scene.CreateNode("RewardIcons").AddComponent<RewardAnimationHUD>();
-    if (config.startUp) screens.AddComponent<GameStartUp>();
+    if (config.startUp) {
+      GameStartUp& startUp = screens.AddComponent<GameStartUp>();
+      startUp.snapshots = &scene.CreateNode("Snapshots").AddComponent<SkinSnapshots>();
+    }
   }
   // Last: what happens between them all.
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();
   managers.AddComponent<ReplayFlow>();
+  managers.AddComponent<SkinsFlow>();
   return managers;
 }
 

@@ -24,6 +24,9 @@ struct GameSceneConfig {
   /// Each content load completes on the same frame every run, however busy the machine:
   /// headless runs and tests repeat exactly. Windowed play leaves it off and never blocks.
   bool repeatableLoads = false;
+  /// The settings may lower the graphics quality on a slow first run (interactive play only:
+  /// a headless or scripted run leaves it off, so it repeats).
+  bool qualityCheck = false;
 
   // The parts of the game. The game state, level loading, the round with its bombs, the
   // results rules, the analytics, the help and the flow are always there. A check scene or a
@@ -40,11 +43,21 @@ struct GameSceneConfig {
   NetworkTimeSettings networkTime;
 };
 
-/// Start-up, once the scene is built: until skin snapshots exist there is nothing to render
-/// first, so the first frame hands straight over to the main menu.
+class SkinSnapshots;
+
+/// Start-up, once the scene is built: the loading screen stays up while the skin snapshots are
+/// taken, then the main menu opens. Without the snapshots (a scene that leaves them out) the
+/// first frame hands straight over to the menu.
 class GameStartUp : public Component {
  public:
+  /// The snapshot routine to wait for (set with the scene; not owned), or nullptr.
+  SkinSnapshots* snapshots = nullptr;
+
   void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void PicturesTaken();
 };
 
 /// What touch input asks of the round's bombs, answered by the bomb manager of the scene.

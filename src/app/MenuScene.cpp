@@ -14,6 +14,7 @@ namespace td {
 bool IsMenuScene(const std::string& name) { return MenuSceneOpener::ButtonFor(name) != nullptr; }
 
 const char* MenuSceneOpener::ButtonFor(const std::string& name) {
+  if (name == "skins") return "Skins";
   if (name == "upgrades") return "Upgrades";
   if (name == "office") return "Office";
   return nullptr;

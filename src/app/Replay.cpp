@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "app/GameRun.h"
+#include "core/GameTypes.h"
 #include "platform/system/Localization.h"
 #include "platform/system/Log.h"
 
@@ -31,6 +34,7 @@ constexpr const char* kThrow = "throw";
 constexpr const char* kDetonate = "detonate";
 constexpr const char* kHeadless = "headless";
 constexpr const char* kTimeServers = "time_servers";
+constexpr const char* kFrameRateCheck = "frame_rate_check";
 
 /// A word-at-a-time mix: the content tree is tens of megabytes, read at every record and replay.
 struct ContentMixer {
@@ -142,15 +146,16 @@ RunTape::Start RecordStart(const Options& options, const std::string& dataDir, u
   settings.emplace_back(kHeight, std::to_string(height));
   settings.emplace_back(kHeadless, options.headless ? "1" : "0");
   settings.emplace_back("language", Localization::SystemLanguage());
+  settings.emplace_back(kFrameRateCheck, FrameRateCheckFor(options) ? "1" : "0");
   if (!options.scene.empty()) settings.emplace_back(kScene, options.scene);
   for (const ExplodeOption& e : options.explosions) {
     settings.emplace_back(kExplode, FloatText(e.x) + "," + FloatText(e.y) + "," + FloatText(e.z) + ":" +
                                         FloatText(e.radius) + ":" + FloatText(e.damage));
   }
-  constexpr const char* kKinds[] = {"gen", "black", "mul", "ball", "rocket", "bonus"};
   for (const ThrowOption& t : options.throws) {
-    settings.emplace_back(kThrow, std::string(kKinds[std::clamp(t.kind, 0, 5)]) + ":" + FloatText(t.x) + "," +
-                                      FloatText(t.y) + "," + FloatText(t.z));
+    const int kind = std::clamp(t.kind, 0, static_cast<int>(std::size(kBombTypeNames)) - 1);
+    settings.emplace_back(
+        kThrow, std::string(kBombTypeNames[kind]) + ":" + FloatText(t.x) + "," + FloatText(t.y) + "," + FloatText(t.z));
   }
   if (options.detonate) settings.emplace_back(kDetonate, "1");
   std::string serverList;
@@ -181,6 +186,8 @@ std::vector<TimeServer> RecordedTimeServers(const RunTape& tape) {
   }
   return servers;
 }
+
+bool RecordedFrameRateCheck(const RunTape& tape) { return tape.start().Setting(kFrameRateCheck) == "1"; }
 
 std::optional<ReplayPlan> PrepareReplay(const RunTape& tape, const Options& commandLine, uint64_t contentHash,
                                         std::string& error) {

@@ -32,6 +32,10 @@ RunTape::Start RecordStart(const Options& options, const std::string& dataDir, u
 /// on the tape, but their number and order still walk the same way).
 std::vector<TimeServer> RecordedTimeServers(const RunTape& tape);
 
+/// Whether the recorded run let the settings judge its frame rate (they then judge the same
+/// recorded steps again).
+bool RecordedFrameRateCheck(const RunTape& tape);
+
 struct ReplayPlan {
   Options options;             ///< the recorded run's settings, with the replay's own way of running
   std::string dataDir;         ///< where the copy of the recorded save lives

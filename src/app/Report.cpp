@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "core/GameTypes.h"
 #include "platform/system/Log.h"
 
 namespace td {
@@ -56,6 +57,10 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
       const BombPowerReport& p = r.bomb_power[static_cast<size_t>(i)];
       power.push_back({{"kind", p.kind}, {"upgrade", p.upgrade}, {"radius", p.radius}, {"damage", p.damage}});
     }
+    nlohmann::json kinds = nlohmann::json::array();
+    for (size_t k = 0; k < r.bomb_kinds_thrown.size(); ++k) {
+      if (r.bomb_kinds_thrown[k]) kinds.push_back(kBombTypeNames[k]);
+    }
     rounds.push_back({{"level_number", r.level_number},
                       {"country", r.country},
                       {"level", r.level},
@@ -71,7 +76,12 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"pieces_total", r.pieces_total},
                       {"frames", r.frames},
                       {"state_hash", HashText(r.state_hash)},
-                      {"bomb_power", power}});
+                      {"bomb_power", power},
+                      {"hints", r.hints},
+                      {"bomb_kinds_thrown", kinds},
+                      {"frame_p99_ms", r.frame_p99_ms},
+                      {"dust_breaks", r.dust_breaks},
+                      {"framed", r.framed}});
   }
   const nlohmann::json document = {{"rounds", rounds},
                                    {"frame_ms", ToJson(report.frame_ms)},

@@ -65,6 +65,13 @@ struct PlayedRound {
   /// Each upgradable kind the round's stacks brought, once.
   std::array<BombPowerReport, 5> bomb_power{};
   int bomb_power_count = 0;
+  bool hints = false;  ///< the level-start hints showed
+  /// The kinds the player threw in the round (by bomb kind: gen, black, mul, ball, rocket, bonus).
+  std::array<bool, 6> bomb_kinds_thrown{};
+  double frame_p99_ms = 0.0;  ///< over the round's frames, wall time
+  int dust_breaks = 0;        ///< breaks and falls of the structure that raised dust
+  /// The whole structure was on the screen in the round's first live frame.
+  bool framed = false;
 };
 
 /// Median, 99th percentile and largest of a run's samples (milliseconds).

@@ -1,14 +1,20 @@
 #include "app/RunRecorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/mat4x4.hpp>
 
 #include "analytics/ServiceManager.h"
 #include "core/GameData.h"
+#include "core/GameTypes.h"
 #include "levels/LevelManager.h"
+#include "media/ParticleManager.h"
 #include "meta/DaysManager.h"
 #include "meta/NTPDate.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "rewards/GameResults.h"
 #include "round/IngameLogic.h"
@@ -18,6 +24,7 @@
 #include "round/bombs/Bomb.h"
 #include "round/bombs/BombBall.h"
 #include "round/bombs/BombManager.h"
+#include "ui/HelpLogic.h"
 
 namespace td {
 namespace {
@@ -30,8 +37,6 @@ int BombsLeft() {
   return left;
 }
 
-constexpr const char* kKindNames[] = {"gen", "black", "mul", "ball", "rocket"};
-
 /// The power the round's bombs of each upgradable kind carry, read from the bombs the next
 /// throws will use (their last reset took the kind's upgrade level).
 void ReadBombPower(PlayedRound& round) {
@@ -42,12 +47,12 @@ void ReadBombPower(PlayedRound& round) {
     if (kind < 0 || kind >= kUpgradableBombTypes) continue;
     bool seen = false;
     for (int i = 0; i < round.bomb_power_count; ++i)
-      seen = seen || round.bomb_power[static_cast<size_t>(i)].kind == kKindNames[kind];
+      seen = seen || round.bomb_power[static_cast<size_t>(i)].kind == kBombTypeNames[kind];
     if (seen || round.bomb_power_count >= static_cast<int>(round.bomb_power.size())) continue;
     const auto* bomb = dynamic_cast<const Bomb*>(bombs->PoolBomb(kind, bombs->NextSlot(kind)));
     if (bomb == nullptr) continue;
     BombPowerReport& power = round.bomb_power[static_cast<size_t>(round.bomb_power_count++)];
-    power.kind = kKindNames[kind];
+    power.kind = kBombTypeNames[kind];
     power.upgrade =
         GameData::data != nullptr ? static_cast<int>(GameData::data->upgrade_bombs[static_cast<size_t>(kind)]) : 0;
     power.damage = bomb->damage;
@@ -73,9 +78,62 @@ const char* GradeName(GameResults::Grade grade) {
 RunRecorder::RunRecorder(size_t frameCapacity) {
   frameMs_.reserve(frameCapacity);
   physicsMs_.reserve(frameCapacity);
+  roundFrameMs_.reserve(frameCapacity);
   // Rounds are few; their entries are reserved so that recording one never allocates mid-run.
   constexpr size_t kRoundCapacity = 1024;
   report_.rounds.reserve(kRoundCapacity);
+}
+
+void RunRecorder::Start() {
+  bombs_ = BombManager::Instance;
+  ingame_ = IngameLogic::Instance;
+  if (bombs_ != nullptr) bombs_->bombThrown.Connect<&RunRecorder::OnBombThrown>(this);
+  if (ingame_ != nullptr) ingame_->roundWentLive.Connect<&RunRecorder::OnRoundWentLive>(this);
+}
+
+void RunRecorder::OnDestroy() {
+  if (bombs_ != nullptr && bombs_ == BombManager::Instance) bombs_->bombThrown.Disconnect(this);
+  if (ingame_ != nullptr && ingame_ == IngameLogic::Instance) ingame_->roundWentLive.Disconnect(this);
+}
+
+void RunRecorder::OnBombThrown(BombType kind) {
+  const auto k = static_cast<size_t>(kind);
+  if (inRound_ && k < current_.bomb_kinds_thrown.size()) current_.bomb_kinds_thrown[k] = true;
+}
+
+void RunRecorder::OnRoundWentLive(float) {
+  if (inRound_) framingDue_ = true;
+}
+
+int RunRecorder::DustRaised() const {
+  const ParticleManager* particles = ParticleManager::Instance;
+  return particles != nullptr ? particles->effectPlays[static_cast<size_t>(ParticleManager::kDust)] : 0;
+}
+
+bool RunRecorder::StructureOnScreen() const {
+  const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
+  const Camera* camera = Camera::Main(scene());
+  if (level == nullptr || camera == nullptr) return false;
+  bool any = false;
+  Bounds box;
+  for (const ObjectBreak* piece : level->breaks) {
+    const MeshRenderer* renderer = piece->node().GetComponent<MeshRenderer>();
+    if (renderer == nullptr || !renderer->enabled() || !piece->node().activeInHierarchy()) continue;
+    if (any) {
+      box.Encapsulate(renderer->bounds());
+    } else {
+      box = renderer->bounds();
+      any = true;
+    }
+  }
+  if (!any) return false;
+  const glm::mat4 viewProjection = camera->viewProjectionMatrix();
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+    const glm::vec4 clip = viewProjection * glm::vec4(box.center + box.extents * sign, 1.0f);
+    if (clip.w <= 0.0f || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w) return false;
+  }
+  return true;
 }
 
 void RunRecorder::Update() {
@@ -114,8 +172,13 @@ void RunRecorder::BeginRound() {
         current_.level = state->cur_lvl_ids(c, current_.slot);
     }
   }
+  // The round's start has just shown the hints, or not (they stay until the first throw).
+  current_.hints = HelpLogic::Instance != nullptr && HelpLogic::Instance->isHelp;
   bombsAtStart_ = BombsLeft();
   ReadBombPower(current_);
+  dustAtStart_ = DustRaised();
+  framingDue_ = false;
+  roundFirstSample_ = frameMs_.size();
   startFrame_ = Time::frameCount();
   startTime_ = Time::time();
 }
@@ -126,6 +189,16 @@ void RunRecorder::ResultsOpened() {
   awaitingFinish_ = true;
   current_.frames = Time::frameCount() - startFrame_;
   current_.bombs_thrown = bombsAtStart_ - BombsLeft();
+  current_.dust_breaks = DustRaised() - dustAtStart_;
+  // The round's frames among those sampled (the buffers stop filling once full).
+  roundFrameMs_.assign(frameMs_.begin() + static_cast<std::ptrdiff_t>(std::min(roundFirstSample_, frameMs_.size())),
+                       frameMs_.end());
+  if (!roundFrameMs_.empty()) {
+    const size_t at = std::min(roundFrameMs_.size() - 1, roundFrameMs_.size() * 99 / 100);
+    std::nth_element(roundFrameMs_.begin(), roundFrameMs_.begin() + static_cast<std::ptrdiff_t>(at),
+                     roundFrameMs_.end());
+    current_.frame_p99_ms = roundFrameMs_[at];
+  }
   if (const GameResults* results = GameResults::Instance) {
     current_.progress = results->lastProgress;
     current_.grade = GradeName(results->lastGrade);
@@ -156,6 +229,11 @@ bool RunRecorder::InSettledRound() const {
 }
 
 void RunRecorder::EndFrame(const FrameFigures& figures) {
+  if (framingDue_) {
+    // The frame that has just been drawn is the round's first live one.
+    framingDue_ = false;
+    current_.framed = StructureOnScreen();
+  }
   if (frameMs_.size() < frameMs_.capacity()) frameMs_.push_back(figures.frameMs);
   if (physicsMs_.size() < physicsMs_.capacity()) physicsMs_.push_back(figures.physicsMs);
   if (!InSettledRound()) return;

@@ -1,7 +1,9 @@
 // RunRecorder: watches the game as it is played and keeps what --report writes: one entry per
-// round (from its start to the end of its results flow), the wall time of every frame and of
-// its physics, the peak of awake bodies and the heap allocations of round frames; at the end,
-// whether the network time was synchronised and the consecutive days counted.
+// round (from its start to the end of its results flow: the kinds thrown, the dust raised,
+// whether the structure was framed when it went live, its frames' 99th percentile), the wall
+// time of every frame and of its physics, the peak of awake bodies and the heap allocations of
+// round frames; at the end, whether the network time was synchronised and the consecutive days
+// counted.
 //
 // The sample buffers are reserved at creation; once full, further frames are not sampled.
 #pragma once
@@ -10,9 +12,13 @@
 #include <vector>
 
 #include "app/Report.h"
+#include "core/GameTypes.h"
 #include "platform/scene/Component.h"
 
 namespace td {
+
+class BombManager;
+class IngameLogic;
 
 class RunRecorder : public Component {
  public:
@@ -22,6 +28,9 @@ class RunRecorder : public Component {
 
   explicit RunRecorder(size_t frameCapacity);
 
+  /// Listens to the bombs thrown and to the round going live.
+  void Start() override;
+  void OnDestroy() override;
   /// Notices a round starting, its results opening and its results flow ending.
   void Update() override;
 
@@ -55,6 +64,11 @@ class RunRecorder : public Component {
   void BeginRound();
   void ResultsOpened();
   void ResultsDone();
+  void OnBombThrown(BombType kind);
+  void OnRoundWentLive(float height);
+  /// Whether the whole structure of the level shown is on the screen of the main camera.
+  bool StructureOnScreen() const;
+  int DustRaised() const;
 
   PlayReport report_;
   PlayedRound current_;
@@ -70,6 +84,12 @@ class RunRecorder : public Component {
   FrameFigures settled_;
   std::vector<double> frameMs_;
   std::vector<double> physicsMs_;
+  std::vector<double> roundFrameMs_;  ///< scratch for a round's frame percentile
+  size_t roundFirstSample_ = 0;       ///< the round's first frame among frameMs_
+  int dustAtStart_ = 0;
+  bool framingDue_ = false;  ///< the round went live: the frame that ends now is its first live one
+  BombManager* bombs_ = nullptr;
+  IngameLogic* ingame_ = nullptr;
 };
 
 }  // namespace td

@@ -130,11 +130,13 @@ void CameraManager::UICameraView(bool active) {
 }
 
 void CameraManager::Impulse(int impusleID) {
+  if (!shakeEnabled_) return;
   if (impusleID < 0 || impusleID >= static_cast<int>(cam_impulse.size())) return;
   cam_impulse[static_cast<size_t>(impusleID)]->GenerateImpulse();
 }
 
 void CameraManager::SlowMoActivate(float time, float scale) {
+  if (!slowMotionEnabled_) return;
   CancelInvoke("OutSlowMo");
   isSlowMo = false;
   isSlowMoActive = true;
@@ -143,6 +145,20 @@ void CameraManager::SlowMoActivate(float time, float scale) {
 }
 
 void CameraManager::OutSlowMo() { isSlowMo = true; }
+
+void CameraManager::SetShakeEnabled(bool enabled) {
+  shakeEnabled_ = enabled;
+  if (enabled) return;
+  for (CameraShakeSource* shake : cam_impulse) shake->Stop();
+}
+
+void CameraManager::SetSlowMotionEnabled(bool enabled) {
+  slowMotionEnabled_ = enabled;
+  if (enabled || !isSlowMoActive) return;
+  CancelInvoke("OutSlowMo");
+  Time::SetTimeScale(1.0f);
+  isSlowMo = isSlowMoActive = false;
+}
 
 void CameraManager::StartRotation() {
   cur_rotate = 0.0f;

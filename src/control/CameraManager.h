@@ -71,9 +71,11 @@ class CameraManager : public Component {
   void SetDistance(float value);
   /// True shows only the menu-items camera; false the game cameras.
   void UICameraView(bool active);
-  /// Fires shake source IMPUSLEID; an id without a source is ignored.
+  /// Fires shake source IMPUSLEID; an id without a source is ignored, and so is every shake
+  /// while the player has switched shakes off.
   void Impulse(int impusleID);
-  /// Time scale SCALE now; it recovers after TIME seconds of game time.
+  /// Time scale SCALE now; it recovers after TIME seconds of game time. Nothing while the
+  /// player has switched slow motion off.
   void SlowMoActivate(float time, float scale);
   void OutSlowMo();
   void StartRotation();
@@ -84,6 +86,13 @@ class CameraManager : public Component {
   float ZoomValue() const;
   glm::vec3 CameraPosition() const { return CamPos; }
 
+  /// The player's switches (the settings set them; both on by default). Switching shakes off
+  /// stops a shake under way; switching slow motion off puts the time scale back at once.
+  void SetShakeEnabled(bool enabled);
+  void SetSlowMotionEnabled(bool enabled);
+  bool shakeEnabled() const { return shakeEnabled_; }
+  bool slowMotionEnabled() const { return slowMotionEnabled_; }
+
   /// The vertical field of view for a screen of ASPECT (width / height), degrees.
   static float FieldOfViewFor(float aspect);
   /// The game camera's controller (nullptr without content).
@@ -91,6 +100,8 @@ class CameraManager : public Component {
 
  private:
   FollowCamera* body_ = nullptr;
+  bool shakeEnabled_ = true;
+  bool slowMotionEnabled_ = true;
 };
 
 }  // namespace td

@@ -17,6 +17,8 @@ class CameraShakeSource : public Component {
 
   /// Starts the shake (again, from full strength, if it is running).
   void GenerateImpulse();
+  /// Ends the shake now: the next Advance leaves the camera still.
+  void Stop() { elapsed_ = 1e9f; }
   bool active() const { return elapsed_ < duration; }
 
   void Awake() override;

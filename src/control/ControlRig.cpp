@@ -14,12 +14,15 @@
 #include "control/SkinnedMeshRenderer.h"
 #include "control/SplineFollower.h"
 #include "core/StaticValues.h"
+#include "media/SkinStage.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "round/bombs/BombFactory.h"
+#include "round/bombs/BombTemplate.h"
 
 namespace td {
 namespace {
@@ -101,12 +104,26 @@ MeshRenderer& AddModel(Scene& scene, Node& parent, const char* name, std::shared
   return renderer;
 }
 
+/// The renderer of a skin's model change under MODEL (no mesh until a skin with one is worn).
+MeshRenderer& AddDecor(Scene& scene, MeshRenderer& model) {
+  Node& node = scene.CreateNode(BombFactory::kDecorNode, &model.node());
+  node.SetLayer(ControlRig::kHandsLayer);
+  MeshRenderer& renderer = node.AddComponent<MeshRenderer>(nullptr, std::make_shared<Material>());
+  renderer.castShadows = false;
+  return renderer;
+}
+
+/// The held bombs are the bombs' display models at the hand's scale (a ball is bigger than the rest).
+float HeldScale(int kind) { return kind == static_cast<int>(BombManager::BombType::ball) ? 0.038f : 0.055f; }
+
 Node& BuildHand(Scene& scene, Node& parent, const char* name, bool left) {
   Node& hand = scene.CreateNode(name, &parent);
   hand.SetLayer(ControlRig::kHandsLayer);
   PoseAnimator& animator = hand.AddComponent<PoseAnimator>();
   AddHandStates(animator, left ? kLeftRest : kRightRest, left ? -1.0f : 1.0f);
-  AddModel(scene, hand, "Glove", hand_models::Glove(left), true);
+  MeshRenderer& glove = AddModel(scene, hand, "Glove", hand_models::Glove(left), true);
+  glove.SetSharedMaterials(BombFactory::DisplayMaterials());  // the skin's, then the cuff's
+  AddDecor(scene, glove);
   AddModel(scene, hand, "Sleeve", hand_models::Sleeve(), false);
   return hand;
 }
@@ -151,7 +168,7 @@ ControlRig BuildControlRig(Scene& scene, int detonatorLayer) {
   const uint32_t handsMask = (1u << ControlRig::kHandsLayer) | (1u << detonatorLayer);
   Node& game = scene.CreateNode("GameCamera", &cameras);
   out.gameCamera = &game.AddComponent<Camera>();
-  out.gameCamera->cullingMask = ~handsMask;
+  out.gameCamera->cullingMask = ~(handsMask | SkinStage::kLayerMask);
   FollowCamera& body = game.AddComponent<FollowCamera>();
   body.followTarget = &rig;
   body.followOffset = StaticValues::CameraMenuOffset;
@@ -189,8 +206,12 @@ ControlRig BuildControlRig(Scene& scene, int detonatorLayer) {
     const bool twoHanded = kind >= 2 && kind <= 4;
     const glm::vec3 at = kHeldAt + (twoHanded ? glm::vec3(-kTwoHandInward.x - 0.1f, 0.02f, 0.0f) : glm::vec3(0.0f));
     const std::string name = "HeldBomb" + std::to_string(kind);
-    hands.rend_bombs[static_cast<size_t>(kind)] =
-        &AddModel(scene, right, name.c_str(), hand_models::HeldBomb(kind), false, at);
+    const BombTemplate& bomb = BombTemplate::Defaults()[static_cast<size_t>(kind)];
+    MeshRenderer& held = AddModel(scene, right, name.c_str(), BombFactory::DisplayMesh(bomb), false, at);
+    held.SetSharedMaterials(BombFactory::DisplayMaterials());
+    held.node().SetLocalScale(glm::vec3(HeldScale(kind)));
+    hands.rend_bombs[static_cast<size_t>(kind)] = &held;
+    if (kind < HandsLogic::kAnimatedKinds) hands.rend_bomb_decors[static_cast<size_t>(kind)] = &AddDecor(scene, held);
     Node& point = scene.CreateNode("ThrowPoint" + std::to_string(kind), &right);
     point.SetLocalPosition(at + kThrowFrom);
     hands.bombThrowTransforms[static_cast<size_t>(kind)] = &point;
@@ -198,6 +219,7 @@ ControlRig BuildControlRig(Scene& scene, int detonatorLayer) {
 
   Node& menuItems = scene.CreateNode("MenuItemsCamera", &cameras);
   out.menuItemsCamera = &menuItems.AddComponent<Camera>();
+  out.menuItemsCamera->cullingMask = ~SkinStage::kLayerMask;
   out.menuItemsCamera->SetEnabled(false);
   out.control->cameraUI = out.menuItemsCamera;
 

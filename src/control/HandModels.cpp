@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <vector>
 
@@ -27,13 +28,21 @@ class Builder {
       n = -n;
     }
     const Color32 c32 = ToColor32(color);
+    // A skin's pattern is projected on each face along the axis it faces most.
+    const glm::vec3 facing = glm::abs(n);
+    const int axis = facing.x >= facing.y && facing.x >= facing.z ? 0 : (facing.y >= facing.z ? 1 : 2);
     for (const glm::vec3& p : {a, b, c}) {
       indices_.push_back(static_cast<uint32_t>(vertices_.size()));
       vertices_.push_back(p);
       normals_.push_back(n);
       colors_.push_back(c32);
+      const glm::vec2 plane = axis == 0 ? glm::vec2(p.z, p.y) : (axis == 1 ? glm::vec2(p.x, p.z) : glm::vec2(p.x, p.y));
+      uvs_.push_back(plane / kPatternTile);
     }
   }
+
+  /// Everything added from now on goes into the second sub-mesh (the trim).
+  void BeginTrim() { trimStart_ = indices_.size(); }
 
   /// A box of SIZE centred at CENTRE, turned by EULERDEGREES.
   void Box(const glm::vec3& centre, const glm::vec3& size, const glm::vec4& color,
@@ -94,10 +103,17 @@ class Builder {
   std::shared_ptr<Mesh> Build(const char* name) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
+    const size_t count = indices_.size();
+    const size_t trim = trimStart_;
     mesh->SetVertices(std::move(vertices_));
     mesh->SetNormals(std::move(normals_));
     mesh->SetColors(std::move(colors_));
+    mesh->SetUvs(std::move(uvs_));
     mesh->SetIndices(std::move(indices_));
+    if (trim > 0 && trim < count) {
+      mesh->SetSubMeshes({SubMesh{0, static_cast<uint32_t>(trim)},
+                          SubMesh{static_cast<uint32_t>(trim), static_cast<uint32_t>(count - trim)}});
+    }
     return mesh;
   }
 
@@ -108,24 +124,31 @@ class Builder {
     Triangle(a, c, d, color, inside);
   }
 
+  /// World units a tile of a skin's pattern covers on a glove.
+  static constexpr float kPatternTile = 0.08f;
+
   std::vector<glm::vec3> vertices_, normals_;
   std::vector<Color32> colors_;
+  std::vector<glm::vec2> uvs_;
   std::vector<uint32_t> indices_;
+  size_t trimStart_ = 0;
 };
 
-constexpr glm::vec4 kGlove{0.97f, 0.96f, 0.92f, 1.0f};  // cartoon white, warmed a little
-constexpr glm::vec4 kGloveShade{0.86f, 0.85f, 0.80f, 1.0f};
+// Shades of the hand skin (the classic skin is a cartoon white, warmed a little).
+constexpr glm::vec4 kGlove{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kGloveShade{0.88f, 0.88f, 0.88f, 1.0f};
 constexpr glm::vec4 kCuff{0.95f, 0.78f, 0.20f, 1.0f};
 constexpr glm::vec4 kSleeve{0.20f, 0.42f, 0.85f, 1.0f};
 constexpr glm::vec4 kSleeveHem{0.14f, 0.30f, 0.66f, 1.0f};
 
 }  // namespace
 
-std::shared_ptr<Mesh> Glove(bool left) {
-  Builder b;
-  const float side = left ? -1.0f : 1.0f;                      // the thumb points inward, toward the screen's middle
-  b.Box({0.0f, 0.0f, 0.0f}, {0.15f, 0.07f, 0.13f}, kGlove);    // palm and back
-  b.Box({0.0f, 0.0f, -0.075f}, {0.17f, 0.10f, 0.05f}, kCuff);  // the glove's cuff
+namespace {
+
+/// The glove's skinned parts: palm, fingers and thumb.
+void GloveBody(Builder& b, bool left) {
+  const float side = left ? -1.0f : 1.0f;                    // the thumb points inward, toward the screen's middle
+  b.Box({0.0f, 0.0f, 0.0f}, {0.15f, 0.07f, 0.13f}, kGlove);  // palm and back
   for (int f = 0; f < 4; ++f) {
     const float x = -0.054f + 0.036f * static_cast<float>(f);
     const glm::vec4& shade = (f % 2 == 0) ? kGlove : kGloveShade;
@@ -133,7 +156,25 @@ std::shared_ptr<Mesh> Glove(bool left) {
     b.Box({x, 0.060f, 0.108f}, {0.030f, 0.045f, 0.035f}, shade, {-75.0f, 0.0f, 0.0f});  // finger tips
   }
   b.Box({-side * 0.085f, 0.03f, 0.03f}, {0.04f, 0.07f, 0.045f}, kGloveShade, {0.0f, 0.0f, side * 25.0f});  // thumb
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Glove(bool left) {
+  Builder b;
+  GloveBody(b, left);
+  b.BeginTrim();
+  b.Box({0.0f, 0.0f, -0.075f}, {0.17f, 0.10f, 0.05f}, kCuff);  // the glove's cuff
   return b.Build(left ? "glove_left" : "glove_right");
+}
+
+std::shared_ptr<Mesh> DisplayGlove() {
+  Builder b;
+  GloveBody(b, false);
+  b.BeginTrim();
+  b.Box({0.0f, 0.0f, -0.075f}, {0.17f, 0.10f, 0.05f}, kCuff);
+  b.Cylinder({0.0f, 0.0f, -0.125f}, 0.072f, 0.06f, 8, kSleeve, {90.0f, 0.0f, 0.0f}, 0.074f);
+  return b.Build("glove_display");
 }
 
 std::shared_ptr<Mesh> Sleeve() {
@@ -156,50 +197,6 @@ std::shared_ptr<Mesh> Detonator() {
   b.Cylinder({0.045f, 0.09f, -0.05f}, 0.005f, 0.10f, 5, kAerial);
   b.Sphere({0.045f, 0.142f, -0.05f}, 0.011f, 6, 4, kButton);
   return b.Build("detonator");
-}
-
-std::shared_ptr<Mesh> HeldBomb(int kind) {
-  Builder b;
-  switch (kind) {
-    case 0: {  // generic: a red sticky charge with a blinking light
-      b.Box({0.0f, 0.0f, 0.0f}, {0.11f, 0.06f, 0.08f}, {0.86f, 0.12f, 0.10f, 1.0f});
-      b.Box({0.0f, 0.0f, 0.0f}, {0.115f, 0.02f, 0.085f}, {0.25f, 0.22f, 0.20f, 1.0f});  // strap
-      b.Cylinder({0.03f, 0.038f, 0.0f}, 0.012f, 0.018f, 6, {0.3f, 1.0f, 0.35f, 1.0f});  // light
-      return b.Build("held_gen");
-    }
-    case 1: {  // fuse bomb: round and black with a burning fuse
-      b.Sphere({0.0f, 0.0f, 0.0f}, 0.062f, 10, 6, {0.10f, 0.10f, 0.12f, 1.0f});
-      b.Cylinder({0.0f, 0.065f, 0.0f}, 0.018f, 0.02f, 6, {0.35f, 0.35f, 0.38f, 1.0f});
-      b.Cylinder({0.008f, 0.09f, 0.0f}, 0.004f, 0.04f, 4, {0.75f, 0.62f, 0.40f, 1.0f}, {0.0f, 0.0f, -20.0f});
-      b.Sphere({0.016f, 0.113f, 0.0f}, 0.01f, 5, 3, {1.0f, 0.70f, 0.15f, 1.0f});  // the spark
-      return b.Build("held_black");
-    }
-    case 2: {  // cluster: a grey canister studded with bomblets
-      b.Cylinder({0.0f, 0.0f, 0.0f}, 0.05f, 0.12f, 8, {0.55f, 0.57f, 0.60f, 1.0f});
-      for (int i = 0; i < 6; ++i) {
-        const float a = glm::two_pi<float>() * static_cast<float>(i) / 6.0f;
-        const float y = (i % 2 == 0) ? 0.03f : -0.03f;
-        b.Sphere({std::cos(a) * 0.055f, y, std::sin(a) * 0.055f}, 0.017f, 6, 4, {0.85f, 0.45f, 0.12f, 1.0f});
-      }
-      return b.Build("held_mul");
-    }
-    case 3:  // ball: a heavy dark steel ball
-      b.Sphere({0.0f, 0.0f, 0.0f}, 0.075f, 10, 7, {0.28f, 0.30f, 0.34f, 1.0f});
-      return b.Build("held_ball");
-    case 4: {  // rocket: red with fins, lying along +z
-      constexpr glm::vec4 kRed{0.88f, 0.14f, 0.12f, 1.0f};
-      constexpr glm::vec4 kFin{0.95f, 0.85f, 0.25f, 1.0f};
-      b.Cylinder({0.0f, 0.0f, 0.0f}, 0.03f, 0.16f, 8, kRed, {90.0f, 0.0f, 0.0f});
-      b.Cylinder({0.0f, 0.0f, 0.11f}, 0.03f, 0.06f, 8, {0.95f, 0.95f, 0.95f, 1.0f}, {90.0f, 0.0f, 0.0f}, 0.0f);
-      b.Box({0.0f, 0.0f, -0.07f}, {0.11f, 0.008f, 0.04f}, kFin);
-      b.Box({0.0f, 0.0f, -0.07f}, {0.008f, 0.11f, 0.04f}, kFin);
-      return b.Build("held_rocket");
-    }
-    default:  // bonus: a golden bomb
-      b.Sphere({0.0f, 0.0f, 0.0f}, 0.062f, 10, 6, {1.0f, 0.80f, 0.18f, 1.0f});
-      b.Cylinder({0.0f, 0.065f, 0.0f}, 0.018f, 0.02f, 6, {0.85f, 0.62f, 0.10f, 1.0f});
-      return b.Build("held_bonus");
-  }
 }
 
 }  // namespace td::hand_models

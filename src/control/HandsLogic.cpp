@@ -12,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
+#include "round/bombs/BombFactory.h"
 
 namespace td {
 namespace {
@@ -26,12 +27,6 @@ constexpr int kBlack = static_cast<int>(BombManager::BombType::black);
 
 bool TwoHanded(int kind) { return kind >= 2 && kind <= 4; }
 
-int WornSkin(int type) {
-  const GameData* state = GameData::data;
-  if (state == nullptr || type < 0 || type >= static_cast<int>(state->cur_skin.size())) return 0;
-  return state->cur_skin[static_cast<size_t>(type)];
-}
-
 }  // namespace
 
 HandsLogic* HandsLogic::Instance = nullptr;
@@ -43,6 +38,11 @@ void HandsLogic::Awake() {
   node().GetComponentsInChildren<StateAnimator>(anim_hands, true);
   rends.clear();
   node().GetComponentsInChildren<SkinnedMeshRenderer>(rends, true);
+  rend_decors.clear();
+  for (SkinnedMeshRenderer* glove : rends) {
+    const Node* decor = glove->node().Find(BombFactory::kDecorNode);
+    rend_decors.push_back(decor != nullptr ? decor->GetComponent<MeshRenderer>() : nullptr);
+  }
   for (int k = 0; k < kKinds; ++k) {
     MeshRenderer* model = rend_bombs[static_cast<size_t>(k)];
     bombTransforms[static_cast<size_t>(k)] = model != nullptr ? &model->node() : nullptr;
@@ -99,6 +99,7 @@ void HandsLogic::SetDetonatorShown(bool shown) {
 void HandsLogic::SetBombShown(int kind, bool shown) {
   if (kind < 0 || kind >= kKinds) return;
   if (MeshRenderer* model = rend_bombs[static_cast<size_t>(kind)]) model->SetEnabled(shown);
+  if (MeshRenderer* decor = rend_bomb_decors[static_cast<size_t>(kind)]) decor->SetEnabled(shown);
 }
 
 bool HandsLogic::DetonatorShown() const {
@@ -122,13 +123,13 @@ void HandsLogic::PrepareHands() {
   for (int k = 0; k < kKinds; ++k) SetBombShown(k, false);
   SetDetonatorShown(false);
   if (const SkinsManager* skins = SkinsManager::Instance) {
-    if (auto hand = skins->SkinMaterial(SkinsManager::kHandsSkin, WornSkin(SkinsManager::kHandsSkin))) {
-      for (SkinnedMeshRenderer* glove : rends) glove->SetSharedMaterial(hand);
+    for (size_t i = 0; i < rends.size(); ++i) {
+      skins->WearWornOn(*rends[i], i < rend_decors.size() ? rend_decors[i] : nullptr, SkinsManager::kHandsSkin);
     }
     for (int k = 0; k < SkinsManager::kHandsSkin; ++k) {
-      MeshRenderer* model = rend_bombs[static_cast<size_t>(k)];
-      auto skin = skins->SkinMaterial(k, WornSkin(k));
-      if (model != nullptr && skin != nullptr) model->SetSharedMaterial(skin);
+      if (MeshRenderer* model = rend_bombs[static_cast<size_t>(k)]) {
+        skins->WearWornOn(*model, rend_bomb_decors[static_cast<size_t>(k)], k);
+      }
     }
   }
   isSuccess = noBombs = isDetonator = false;

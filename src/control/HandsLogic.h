@@ -39,10 +39,14 @@ class HandsLogic : public Component, public BombManager::ThrowOrigin {
 
   /// Animation controllers among the children in hierarchy order: 0 detonator hand, 1 bomb hand.
   std::vector<StateAnimator*> anim_hands;
-  /// The gloves, which wear the hand skin.
+  /// The gloves, which wear the hand skin, and the renderers of its model change under each.
   std::vector<SkinnedMeshRenderer*> rends;
+  std::vector<MeshRenderer*> rend_decors;
   /// Held bomb models by kind (set in the scene; not owned) and their nodes.
   std::array<MeshRenderer*, kKinds> rend_bombs{};
+  /// Under each held bomb of a kind with skins, the renderer of its skin's model change (set in
+  /// the scene; shown and hidden with the bomb).
+  std::array<MeshRenderer*, kKinds> rend_bomb_decors{};
   std::array<Node*, kKinds> bombTransforms{};
   /// Points each kind is thrown from (set in the scene; not owned).
   std::array<Node*, kKinds> bombThrowTransforms{};

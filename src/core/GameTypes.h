@@ -14,6 +14,8 @@ enum class BombType : int32_t { gen = 0, black = 1, mul = 2, ball = 3, rocket = 
 constexpr int kBombTypeCount = 6;
 /// Kinds with upgrades, wrenches, unlocks and skins: gen .. rocket.
 constexpr int kUpgradableBombTypes = 5;
+/// The kinds' names in reports, scripts and on the command line, by kind.
+constexpr const char* kBombTypeNames[kBombTypeCount] = {"gen", "black", "mul", "ball", "rocket", "bonus"};
 
 /// One bomb stack of a level or a round.
 struct BombInfo {

@@ -1,7 +1,8 @@
 // ResourcePaths: the paths of the game's resources, as the content builder writes them and the
 // game asks for them: "Worlds/world" + two-digit country, "Levels/cntr" + two-digit country +
-// "/lvl" + level id, the same + "_mesh", "Config/layers" and the office building "Office/office". One place for the
-// game, the content builder, the preview tool, the checks and the benchmarks.
+// "/lvl" + level id, the same + "_mesh", "Config/layers", the office building "Office/office" and
+// "Skins/catalogue". One place for the game, the content builder, the preview tool, the checks
+// and the benchmarks.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 namespace td::paths {
 
 constexpr const char* kLayers = "Config/layers";
+/// Every skin of the bomb kinds and the hands: their looks, model changes and prices.
+constexpr const char* kSkinCatalogue = "Skins/catalogue";
 constexpr const char* kMeshSuffix = "_mesh";
 constexpr const char* kOffice = "Office/office";
 

@@ -1,2 +1,2 @@
-td_add_sources(td_core CalendarDate.cpp CurrencyManager.cpp GameData.cpp NumberFormat.cpp SkinsManager.cpp
+td_add_sources(td_core CalendarDate.cpp CurrencyManager.cpp GameData.cpp NumberFormat.cpp SkinsManager.cpp SpriteManager.cpp
   StaticValues.cpp)

@@ -1,7 +1,9 @@
 #include "flow/MetaFlow.h"
 
+#include "analytics/EconomyEvents.h"
 #include "core/GameData.h"
 #include "meta/OfficeManager.h"
+#include "meta/OfficeRoom.h"
 #include "meta/UpgradeManager.h"
 #include "platform/system/Log.h"
 #include "ui/MainMenu.h"
@@ -34,15 +36,37 @@ void MetaFlow::OnDestroy() {
 void MetaFlow::Connect() {
   if (upgrades_ == nullptr && UpgradeManager::Instance != nullptr) {
     upgrades_ = UpgradeManager::Instance;
-    upgrades_->upgradeBought.Connect<&MetaFlow::SavePayment>(this);
+    upgrades_->upgradeBought.Connect<&MetaFlow::OnUpgradeBought>(this);
     upgrades_->upgradesHidden.Connect<&MetaFlow::OnScreenClosed>(this);
   }
   if (offices_ == nullptr && OfficeManager::Instance != nullptr) {
     offices_ = OfficeManager::Instance;
-    offices_->furnitureBought.Connect<&MetaFlow::SavePayment>(this);
-    offices_->incomeCollected.Connect<&MetaFlow::SavePayment>(this);
+    offices_->furnitureBought.Connect<&MetaFlow::OnFurnitureBought>(this);
+    offices_->incomeCollected.Connect<&MetaFlow::OnIncomeCollected>(this);
     offices_->officeHidden.Connect<&MetaFlow::OnScreenClosed>(this);
   }
+}
+
+void MetaFlow::OnUpgradeBought(int kind) {
+  SavePayment(kind);
+  // The level just bought, and the wrenches it cost (the price of the level below it).
+  const int level = kind >= 0 && kind < GameData::maxBombs
+                        ? static_cast<int>(GameData::data->upgrade_bombs[static_cast<size_t>(kind)])
+                        : 0;
+  EconomyEvents::Purchase("upgrade", kind, level, "wrenches", UpgradeManager::PriceAt(level - 1));
+}
+
+void MetaFlow::OnFurnitureBought(int room) {
+  SavePayment(room);
+  const int level = offices_->RoomLevel(room);
+  const int upgrades =
+      room >= 0 && room < offices_->RoomCount() ? offices_->rooms[static_cast<size_t>(room)]->UpgradeCount() : 0;
+  EconomyEvents::Purchase("office_upgrade", room, level, "coins", OfficeManager::PriceFor(level - 1, upgrades));
+}
+
+void MetaFlow::OnIncomeCollected(int room) {
+  SavePayment(room);
+  EconomyEvents::IncomeTaken("office", room, "gems", offices_->IncomeValue(room));
 }
 
 void MetaFlow::SavePayment(int) {

@@ -26,6 +26,10 @@ class MetaFlow : public Component {
 
  private:
   void Connect();
+  /// Each payment is saved at once and recorded for the economy's record (analytics).
+  void OnUpgradeBought(int kind);
+  void OnFurnitureBought(int room);
+  void OnIncomeCollected(int room);
   void SavePayment(int what);
   void OnScreenClosed();
 

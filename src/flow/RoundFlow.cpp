@@ -1,5 +1,6 @@
 #include "flow/RoundFlow.h"
 
+#include "analytics/EconomyEvents.h"
 #include "analytics/ServiceManager.h"
 #include "control/CameraFollow.h"
 #include "control/CameraManager.h"
@@ -11,6 +12,7 @@
 #include "rewards/GameResults.h"
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
+#include "round/PerfectLogic.h"
 #include "round/bombs/BombManager.h"
 #include "ui/HelpLogic.h"
 #include "ui/MainMenu.h"
@@ -50,6 +52,7 @@ void RoundFlow::Connect() {
     round_->roundWentLive.Connect<&RoundFlow::OnRoundWentLive>(this);
     round_->roundFinished.Connect<&RoundFlow::OnRoundFinished>(this);
     round_->resultsDue.Connect<&RoundFlow::OnResultsDue>(this);
+    round_->bigDetonation.Connect<&RoundFlow::OnBigDetonation>(this);
   }
   if (bombs_ == nullptr && BombManager::Instance != nullptr) {
     bombs_ = BombManager::Instance;
@@ -80,6 +83,7 @@ void RoundFlow::Disconnect() {
     round_->roundWentLive.Disconnect(this);
     round_->roundFinished.Disconnect(this);
     round_->resultsDue.Disconnect(this);
+    round_->bigDetonation.Disconnect(this);
   }
   if (bombs_ != nullptr && BombManager::Instance == bombs_) {
     bombs_->bombThrown.Disconnect(this);
@@ -114,6 +118,8 @@ void RoundFlow::OnRoundBegan(LevelInfo&) {
   if (CameraManager* camera = CameraRig()) {
     camera->SetFollowOffset(StaticValues::CameraIngameOffset, true, kRoundOffsetSpeed);
   }
+  // The round is played in the country's own light and fog (the menu shows its own).
+  if (LevelManager::Instance != nullptr) LevelManager::Instance->ApplyCountryLook();
   if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Show();
 }
 
@@ -123,18 +129,53 @@ void RoundFlow::OnStackSelected(BombType type) {
 
 void RoundFlow::OnRoundWentLive(float levelHeight) { CameraFollow::SetHeight(levelHeight); }
 
-void RoundFlow::OnRoundFinished(float, bool won) {
+void RoundFlow::OnRoundFinished(float progress, bool won) {
   // The save point of a round: paid and on disk before anything shows it.
   if (GameResults::Instance != nullptr) {
+    // The level played, before a win moves its slot on.
+    int country = -1, level = -1;
+    if (const GameData* state = GameData::data) {
+      country = state->cur_country;
+      const int slot =
+          country >= 0 && country < GameData::maxCountries ? state->cur_stack_id[static_cast<size_t>(country)] : -1;
+      if (slot >= 0 && slot < GameData::kLevelSlots) level = state->cur_lvl_ids(country, slot);
+    }
     GameResults::Instance->PayResults();
     if (GameData::data != nullptr) {
       GameData::data->Save(false);
       ++roundSaves;
     }
+    RecordPayment(country, level);
+  }
+  // The feedback screen is there only with the screens.
+  if (PerfectLogic::Instance != nullptr && PerfectLogic::IsNearMiss(progress, won)) {
+    PerfectLogic::Instance->ShowNearMiss();
   }
   if (!won) return;
   if (ControlManager* input = Input()) input->PauseInput(IngameLogic::kSuccessInputPause);
   if (HandsLogic* hands = Hands()) hands->FinishSuccess();
+}
+
+void RoundFlow::RecordPayment(int country, int level) {
+  const GameResults& results = *GameResults::Instance;
+  EconomyEvents::RoundPayment payment;
+  switch (results.lastGrade) {
+    case GameResults::Grade::won: payment.grade = "won"; break;
+    case GameResults::Grade::almost: payment.grade = "almost"; break;
+    case GameResults::Grade::failed: payment.grade = "failed"; break;
+  }
+  payment.progress = results.lastProgress;
+  payment.country = country;
+  payment.level = level;
+  payment.coins = results.lastCoinsPaid;
+  payment.gems = results.lastGemsPaid;
+  payment.stars = results.lastStarsPaid;
+  payment.bombBonus = results.lastCoinsPaid - (GameData::data != nullptr ? GameData::data->GameCoins.Get() : 0);
+  EconomyEvents::RoundPaid(payment);
+}
+
+void RoundFlow::OnBigDetonation() {
+  if (PerfectLogic::Instance != nullptr) PerfectLogic::Instance->ShowPerfect();
 }
 
 void RoundFlow::OnResultsDue() {

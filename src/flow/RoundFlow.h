@@ -44,6 +44,10 @@ class RoundFlow : public Component {
   void OnRoundWentLive(float levelHeight);
   void OnRoundFinished(float progress, bool won);
   void OnResultsDue();
+  /// One detonation broke a large share of the target or finished it: a word of praise.
+  void OnBigDetonation();
+  /// What the round on level LEVEL of COUNTRY paid, for the economy's record (analytics).
+  void RecordPayment(int country, int level);
   // The bombs.
   void OnBombThrown(BombType type);
   void OnDetonatorDue();

@@ -135,35 +135,41 @@ void LevelManager::RequestLayers() {
 
 void LevelManager::OnLayers(std::shared_ptr<const Resource> resource, const std::string& path) {
   layersPending_ = false;
-  layersRead_ = true;
   if (resource != nullptr && resource->layers() != nullptr) {
-    layers_ = *resource->layers();
-    layerMaskPutBomb = layers_.layerMaskPutBomb;
-    layerMaskObject = layers_.layerMaskObject;
-    layerMaskTerrain = layers_.layerMaskTerrain;
-    layerMaskDamage = layers_.layerMaskDamage;
-    layerMenuItem = layers_.layerMenuItem;
-    layerDetonator = layers_.layerDetonator;
-    // Touch input picks the detonator and the menu items with them; the hands' detonator goes
-    // on the content's detonator layer, which those picks cast against.
-    if (ControlManager::Instance != nullptr) {
-      ControlManager::Instance->SetLayerMasks(LayerMasks{layerMaskPutBomb, layerMaskObject, layerMaskTerrain,
-                                                         layerMaskDamage, layerMenuItem, layerDetonator});
-    }
-    if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
-      for (int layer = 0; layer < kLayerCount; ++layer) {
-        if ((layerDetonator >> layer) & 1u) {
-          hands->rend_detonator->node().SetLayer(layer);
-          break;
-        }
+    UseLayers(*resource->layers());
+  } else {
+    layersRead_ = true;
+    Log::Warning("LevelManager: no layer table at %s; the masks stay as the scene set them", path.c_str());
+    builder_ = std::make_unique<LevelBuilder>(layers_);
+  }
+  LoadCountry();
+}
+
+void LevelManager::UseLayers(const LayerTable& table) {
+  layersRead_ = true;
+  layers_ = table;
+  layerMaskPutBomb = layers_.layerMaskPutBomb;
+  layerMaskObject = layers_.layerMaskObject;
+  layerMaskTerrain = layers_.layerMaskTerrain;
+  layerMaskDamage = layers_.layerMaskDamage;
+  layerMenuItem = layers_.layerMenuItem;
+  layerDetonator = layers_.layerDetonator;
+  // Touch input picks the detonator and the menu items with them; the hands' detonator goes
+  // on the content's detonator layer, which those picks cast against.
+  if (ControlManager::Instance != nullptr) {
+    ControlManager::Instance->SetLayerMasks(LayerMasks{layerMaskPutBomb, layerMaskObject, layerMaskTerrain,
+                                                       layerMaskDamage, layerMenuItem, layerDetonator});
+  }
+  if (HandsLogic* hands = HandsLogic::Instance; hands != nullptr && hands->rend_detonator != nullptr) {
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+      if ((layerDetonator >> layer) & 1u) {
+        hands->rend_detonator->node().SetLayer(layer);
+        break;
       }
     }
-    if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(layers_, *physics);
-  } else {
-    Log::Warning("LevelManager: no layer table at %s; the masks stay as the scene set them", path.c_str());
   }
+  if (PhysicsWorld* physics = scene().GetSystem<PhysicsWorld>()) ContentScene::ApplyLayers(layers_, *physics);
   builder_ = std::make_unique<LevelBuilder>(layers_);
-  LoadCountry();
 }
 
 void LevelManager::LoadCountry() {
@@ -209,18 +215,28 @@ void LevelManager::OnCountry(std::shared_ptr<const Resource> resource, const std
     }
     // Not even the fallback scenery: the levels still stand on their own meshes.
   }
+  UseCountry(data->cur_country, world);
+  LoadLevel();
+}
+
+void LevelManager::UseCountry(int country, const WorldData* world) {
   if (obj_cur_country != nullptr) {
     scene().DestroyImmediate(*obj_cur_country);
     obj_cur_country = nullptr;
   }
+  countryBombs_.clear();
   if (world != nullptr) {
+    countryBombs_ = world->levelBombs;
     obj_cur_country = &builder_->BuildStatic(scene(), world->mesh, world->colliders, &node(), "World");
-    if (RenderSystem* render = scene().GetSystem<RenderSystem>()) {
-      ContentScene::ApplyWorldLook(*world, render->settings());
-    }
+    countryLook_ = ContentScene::MakeWorldLook(*world);
+    ApplyCountryLook();
   }
-  loaded_country = data->cur_country;
-  LoadLevel();
+  loaded_country = country;
+}
+
+void LevelManager::ApplyCountryLook() {
+  RenderSystem* render = scene().GetSystem<RenderSystem>();
+  if (render != nullptr && countryLook_) ContentScene::ApplyWorldLook(*countryLook_, render->settings());
 }
 
 int LevelManager::CurrentSlot() {
@@ -477,7 +493,30 @@ void LevelManager::CheckLvlBombsUnlock() {
     GiveUpCalculation();
     return;
   }
+  // The loaded country names its levels' bombs: the candidate is checked at once, with no load
+  // (a level's results choose the next id, and their frames allocate nothing). Content without
+  // that table, or another country's level, is loaded to read its list.
+  if (tempCountry == loaded_country && tempLevel < static_cast<int>(countryBombs_.size())) {
+    CheckCandidateBombs(countryBombs_[static_cast<size_t>(tempLevel)]);
+    return;
+  }
   Request(resourceRequestCheckLvl, LevelPath(tempCountry, tempLevel), &LevelManager::OnCheckLevel);
+}
+
+void LevelManager::CheckCandidateBombs(const std::vector<BombStackData>& bombs) {
+  const GameData& data = *GameData::data;
+  for (const BombStackData& stack : bombs) {
+    // Kinds without an unlock entry (the bonus bomb, or damage) need no unlock; the level
+    // builder skips kinds it does not know.
+    if (stack.bombType < 0 || stack.bombType >= static_cast<int>(data.unlock_bombs.size())) continue;
+    if (data.unlock_bombs[static_cast<size_t>(stack.bombType)] == 0) {
+      noBombUnlockLvls.push_back(tempLevel);
+      tempLevel = GetNewLvlID();
+      CheckLvlBombsUnlock();
+      return;
+    }
+  }
+  NewLevelIDCalculated();
 }
 
 void LevelManager::OnCheckLevel(std::shared_ptr<const Resource> resource, const std::string& path) {
@@ -495,18 +534,7 @@ void LevelManager::OnCheckLevel(std::shared_ptr<const Resource> resource, const 
     NewLevelIDCalculated();  // no bombs to check at all
     return;
   }
-  for (const BombStackData& stack : level->bombs) {
-    // Kinds without an unlock entry (the bonus bomb, or damage) need no unlock; the level
-    // builder skips kinds it does not know.
-    if (stack.bombType < 0 || stack.bombType >= static_cast<int>(data->unlock_bombs.size())) continue;
-    if (data->unlock_bombs[static_cast<size_t>(stack.bombType)] == 0) {
-      noBombUnlockLvls.push_back(tempLevel);
-      tempLevel = GetNewLvlID();
-      CheckLvlBombsUnlock();
-      return;
-    }
-  }
-  NewLevelIDCalculated();
+  CheckCandidateBombs(level->bombs);
 }
 
 void LevelManager::NewLevelIDCalculated() {

@@ -8,10 +8,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ResourcePaths.h"
+#include "platform/resources/ContentScene.h"
 #include "platform/resources/ResourceData.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -46,7 +48,9 @@ struct Resource;
 ///   no other slot shows (one not yet won first), or 0 for a country without a level count.
 ///   Either way it calls the callback, so the screen waiting for it goes on.
 /// - A calculation asked for while another runs waits for it and then runs, in order.
-/// - A candidate's bomb list is read from its decoded content rather than from an instantiated
+/// - A candidate's bomb list is read from the loaded country, which names each of its levels'
+///   bombs, so the choice loads nothing and is made at once; for another country's level (or
+///   content without that table) from the level's decoded content, never from an instantiated
 ///   copy: building a whole level with its bodies only to read that list would cost a full level
 ///   load and put its colliders in the world.
 /// - A level id is taken as already there only when the slot's level stands in that slot, so two
@@ -83,6 +87,12 @@ class LevelManager : public Component {
   /// once the level is shown.
   void PrepareGame(bool saveDataOnLoad);
   void LoadCountry();
+  /// What a load of the layer table does with it: the masks handed to touch input, the hands
+  /// and the physics world, and the level builder made on them.
+  void UseLayers(const LayerTable& table);
+  /// What a country's load does with its world before it shows a level (the layers first): the
+  /// ground built, the country's look applied, its levels' bombs kept. WORLD may be nullptr.
+  void UseCountry(int country, const WorldData* world);
   /// Loads the current slot's level of the loaded country (also called by a level whose hide
   /// animation has ended).
   void LoadLevel();
@@ -100,13 +110,16 @@ class LevelManager : public Component {
   Event<bool> levelStackShown;
   /// Reset on every resettable object under the manager.
   void ResetLevel();
+  /// The loaded country's sky, ambient light and fog into the render settings (the round's
+  /// look; the menu shows its own). Nothing before a country has loaded.
+  void ApplyCountryLook();
   /// Makes LEVEL the one shown (CurLvlInfo) and hands it to the round and the HUD; loading does
   /// this for every level it completes. nullptr: none.
   void SetCurrentLevel(LevelInfo* level);
   /// The next LoadLevel reloads even an unchanged level.
   void ResetLoadedLevelID() { loaded_lvl_id = -1; }
   /// Chooses a new level id for slot STACKID of country COUNTRYID, stores it in cur_lvl_ids and
-  /// then calls CALLBACK (later, once the candidates have loaded).
+  /// then calls CALLBACK: at once for the loaded country, else once the candidates have loaded.
   void CalculateNewLevelID(int countryID, int stackID, NewIDAddedCallBack callBack);
   /// The lowest open id that is not locked, else a random one that is not locked; -1 when every
   /// id of tempCountry is locked.
@@ -182,6 +195,8 @@ class LevelManager : public Component {
   void OnLevel(std::shared_ptr<const Resource> resource, const std::string& path);
   void OnLevelMesh(std::shared_ptr<const Resource> resource, const std::string& path);
   void OnCheckLevel(std::shared_ptr<const Resource> resource, const std::string& path);
+  /// The candidate tempLevel with BOMBS: taken when every kind is unlocked, else the next one.
+  void CheckCandidateBombs(const std::vector<BombStackData>& bombs);
   /// A pending request of this kind is no longer wanted: its completion will be ignored.
   static void Cancel(ResourceRequest& request) { request.pending = false; }
   /// Drops decoded content no one holds. Run as a zero-delay call: a completion still holds the
@@ -198,13 +213,16 @@ class LevelManager : public Component {
   /// The slot of the loaded country shown now, clamped into 0..2.
   int CurrentSlot();
 
-  std::shared_ptr<int> life_;  ///< completions hold it weakly: expired once the manager is gone
+  std::shared_ptr<int> life_;             ///< completions hold it weakly: expired once the manager is gone
+  std::optional<WorldLook> countryLook_;  ///< the loaded country's, made when it loaded
   std::unique_ptr<LevelBuilder> builder_;
   LayerTable layers_;
   bool layersRead_ = false;
   bool layersPending_ = false;
   bool calculating_ = false;
   std::deque<PendingCalculation> waitingCalculations_;
+  /// The loaded country's bomb list of each level, by level id (from its world).
+  std::vector<std::vector<BombStackData>> countryBombs_;
 };
 
 }  // namespace td

@@ -24,4 +24,9 @@ void ShaderManager::SetFog(int value) {
   render->settings().SetGlobalFloat(shader_globals::kFogEnd, static_cast<float>(value));
 }
 
+void ShaderManager::SkyFog() {
+  RenderSystem* render = scene().GetSystem<RenderSystem>();
+  if (render != nullptr) render->settings().ClearGlobal(shader_globals::kFogColor);
+}
+
 }  // namespace td

@@ -15,6 +15,8 @@ class ShaderManager : public Component {
 
   /// Fog from the camera (0) out to VALUE world units.
   void SetFog(int value);
+  /// The fog takes the colour of the sky along the view (a country's load gives it its own).
+  void SkyFog();
 
   void Awake() override;
   void OnDestroy() override;

@@ -145,14 +145,16 @@ void WeatherManager::SetWeather(Weather weather_id) {
     anim->SetEnabled(true);
     anim->Play(kStateNames[static_cast<size_t>(index)], 0, 0.0f);
   }
-  if (render_ != nullptr) {
-    RenderSettings& settings = render_->settings();
-    if (index < static_cast<int>(sky_boxes.size())) {
-      settings.SetGlobalTexture(shader_globals::kSkybox, sky_boxes[static_cast<size_t>(index)]);
-    }
-    if (index < static_cast<int>(sky_boxes_fog.size())) settings.reflection = sky_boxes_fog[static_cast<size_t>(index)];
-  }
+  ShowSky();
   UpdateColors();
+}
+
+void WeatherManager::ShowSky() {
+  if (render_ == nullptr) return;
+  const size_t index = static_cast<size_t>(weather_);
+  RenderSettings& settings = render_->settings();
+  if (index < sky_boxes.size()) settings.SetGlobalTexture(shader_globals::kSkybox, sky_boxes[index]);
+  if (index < sky_boxes_fog.size()) settings.reflection = sky_boxes_fog[index];
 }
 
 void WeatherManager::UpdateColors() {

@@ -36,6 +36,9 @@ class WeatherManager : public Component {
   void RandomWeather();
   /// Plays the weather's animator state from its start and shows its sky and reflection maps.
   void SetWeather(Weather weather_id);
+  /// Shows the sky and reflection maps of the current weather again (a country's load shows
+  /// its own sky), leaving its animation where it is.
+  void ShowSky();
   /// The scene's ambient sky, equator and ground colours take the animated ones.
   void UpdateColors();
 

@@ -7,6 +7,7 @@
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
 #include "core/NumberFormat.h"
+#include "core/SkinsManager.h"
 #include "core/StaticValues.h"
 #include "media/AudioManager.h"
 #include "platform/anim/Animator.h"
@@ -200,8 +201,15 @@ void UpgradeManager::RefreshUpgrades(int bombID) {
   if (text_locked[k] != nullptr) text_locked[k]->SetText("");
   if (obj_bombs_info[k] != nullptr) obj_bombs_info[k]->SetActive(true);
   if (img_icons[k] != nullptr) {
-    img_icons[k]->SetSprite(kBombIcon);
-    img_icons[k]->color = GameHUD::BombColor(bombID);
+    // The worn skin's picture of the kind, once the snapshots have made it; else the tinted icon.
+    const SkinsManager* skins = SkinsManager::Instance;
+    std::shared_ptr<Sprite> picture = skins != nullptr ? skins->spr_bombs[static_cast<size_t>(bombID)] : nullptr;
+    if (picture != nullptr) {
+      GameHUD::ShowBombIcon(*img_icons[k], bombID, std::move(picture));
+    } else {
+      img_icons[k]->SetSprite(kBombIcon);
+      img_icons[k]->color = GameHUD::BombColor(bombID);
+    }
   }
   const float values[2] = {StaticValues::BombRadius(bombID, level), StaticValues::BombDamage(bombID, level)};
   for (size_t bar = 0; bar < 2; ++bar) {

@@ -12,6 +12,7 @@
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
+#include "media/HapticsManager.h"
 #include "media/MusicManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
@@ -227,17 +228,22 @@ void GameResults::ShowResults() {
   }
 
   std::string resultTerm;
+  // Haptics are optional: a check scene without media pays and shows without them.
+  HapticsManager* haptics = HapticsManager::Instance;
   switch (lastGrade) {
     case Grade::won:
       PlayOutcome(true);
+      if (haptics != nullptr) haptics->Success();
       resultTerm = "res_done" + std::to_string(scene().random().Range(0, kResultTerms));
       break;
     case Grade::almost:
-      PlayOutcome(false);  // the failed sound without the voice
+      PlayOutcome(false);                          // the failed sound without the voice
+      if (haptics != nullptr) haptics->Success();  // nearly there still feels like a success
       resultTerm = "res_almost";
       break;
     case Grade::failed:
       PlayOutcome(true);
+      if (haptics != nullptr) haptics->Failure();
       resultTerm = "res_fail";
       break;
   }
@@ -321,6 +327,13 @@ void GameResults::SetProgressView() {
 void GameResults::ShowAnimResult() {
   PlayWhoosh();
   PlayOutcome(p_ < kAlmostProgress);
+  if (HapticsManager* haptics = HapticsManager::Instance) {
+    if (lastGrade == Grade::won) {
+      haptics->Success();
+    } else {
+      haptics->Failure();
+    }
+  }
   if (CurrencyManager::Instance != nullptr) CurrencyManager::Instance->ShowStarsAdded(GameData::data->GameStars);
   PlayPanel(anims[1], "show");
   Invoke("ShowAnimCoins", &GameResults::ShowAnimCoins, kCoinsDelay);

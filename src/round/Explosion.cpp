@@ -9,6 +9,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Node.h"
 #include "round/IDamageable.h"
+#include "round/IngameLogic.h"
 #include "round/ObjectBreakCells.h"
 
 namespace td {
@@ -25,6 +26,8 @@ int Explosion::Blast(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& 
 int Explosion::DamagePass(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius,
                           float damage) {
   if (radius <= 0.0f) return 0;
+  // The pieces this blast breaks count to the round's detonation under way (the praise rule).
+  if (IngameLogic::Instance != nullptr) IngameLogic::Instance->BlastDone();
   const std::span<Collider*> buffer(colliders_);
   int damaged = 0;
   const int found = world.OverlapSphere(centre, radius, damageMask, buffer);

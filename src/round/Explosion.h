@@ -29,6 +29,7 @@ class Explosion {
 
   /// The damage pass alone: DAMAGE x (1 - d / RADIUS) to the IDamageable on (or above) each
   /// collider in range, d the distance to the collider's closest point. Returns colliders damaged.
+  /// The round in play, if any, hears of the blast first (IngameLogic::BlastDone).
   int DamagePass(PhysicsWorld& world, uint32_t damageMask, const glm::vec3& centre, float radius, float damage);
   /// The push pass alone: an explosion force of FORCE in MODE on the body on (or above) each
   /// collider in range, once per collider. Kinematic bodies are skipped when SKIPKINEMATIC

@@ -10,6 +10,7 @@
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 #include "round/LevelInfo.h"
+#include "round/PerfectLogic.h"
 #include "round/bombs/BombManager.h"
 #include "screens/UIManager.h"
 
@@ -68,11 +69,13 @@ void IngameLogic::BeginIngame() {
 
   const int n = static_cast<int>(level->LevelBombs.size());
   if (n >= 1) hud_.stackLayout = kStackLayouts[std::min(n, kStackWidgets) - 1];
+  ++hud_.round;
   for (int j = 0; j < kStackWidgets; ++j) {
     StackWidget& widget = hud_.stacks[static_cast<size_t>(j)];
     if (j < n) {
       widget.active = true;
       const int type = static_cast<int>(level->LevelBombs[static_cast<size_t>(j)].bombType);
+      widget.bombType = type;
       widget.icon = (SkinsManager::Instance != nullptr && type >= 0 && type < kBombTypeCount)
                         ? SkinsManager::Instance->spr_bombs[static_cast<size_t>(type)]
                         : nullptr;
@@ -100,6 +103,8 @@ void IngameLogic::PrepareIngame() {
   const float product = total * share;
   breaksTotal = total - static_cast<float>(static_cast<long long>(product));
   breaksDone = 0.0f;
+  detonationOpen_ = detonationPraised_ = false;
+  detonationBreaks_ = 0.0f;
   SetBarValue(0.0f);
   SetBarMax(breaksTotal);
   RefreshProgress();
@@ -118,7 +123,26 @@ void IngameLogic::BreakDone(float value) {
     timer_progress_update = 0.0f;
     RefreshProgress();
   }
-  if (breaksDone >= breaksTotal) LevelFinish();
+  const bool finishes = breaksDone >= breaksTotal;
+  if (detonationOpen_) {
+    detonationBreaks_ += value;
+    if (!detonationPraised_ && PerfectLogic::IsPraise(detonationBreaks_, breaksTotal, finishes)) {
+      detonationPraised_ = true;
+      bigDetonation.Raise();
+    }
+  }
+  if (finishes) LevelFinish();
+}
+
+void IngameLogic::BlastDone() {
+  if (isFinished) return;
+  const double now = Time::time();
+  if (!detonationOpen_) {
+    detonationOpen_ = true;
+    detonationPraised_ = false;
+    detonationBreaks_ = 0.0f;
+  }
+  lastBlast_ = now;
 }
 
 void IngameLogic::SetNoBobms() {
@@ -128,6 +152,7 @@ void IngameLogic::SetNoBobms() {
 
 void IngameLogic::Update() {
   const float dt = Time::deltaTime();
+  if (detonationOpen_ && Time::time() - lastBlast_ > kDetonationWindow) detonationOpen_ = false;
   if (isNoBombs && !isFinished) {
     timer += dt;
     if (timer > timer_end) LevelFinish();
@@ -182,6 +207,9 @@ void IngameLogic::LevelFinish() {
             static_cast<double>(GetProgress()), won ? "won" : "not won");
   if (won) {
     Invoke("LevelFinishGo", &IngameLogic::LevelFinishGo, kSuccessDelay);
+  } else if (PerfectLogic::IsNearMiss(GetProgress(), won)) {
+    // A little short: the results wait a moment, so the remark on it is seen.
+    Invoke("LevelFinishGo", &IngameLogic::LevelFinishGo, kNearMissDelay);
   } else {
     LevelFinishGo();
   }

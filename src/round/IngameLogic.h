@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "core/GameTypes.h"
@@ -15,6 +17,7 @@
 namespace td {
 
 class LevelInfo;
+class Sprite;
 
 class IngameLogic : public Component {
  public:
@@ -33,6 +36,11 @@ class IngameLogic : public Component {
   static constexpr float kSuccessInputPause = 1.0f;
   /// The progress label stays empty up to this percentage.
   static constexpr float kProgressLabelMin = 15.0f;
+  /// Seconds after a blast during which the pieces that break count to its detonation; a blast
+  /// inside the window (the detonator's sequence, a cluster, a barrel set off) joins it.
+  static constexpr float kDetonationWindow = 2.0f;
+  /// Seconds between a near miss's end and the results, for its remark to be seen.
+  static constexpr float kNearMissDelay = 1.25f;
 
   // What the round reports (main thread; handlers run inside the operation that raises them).
   /// BeginIngame has prepared the bombs and the round's tallies, before the first stack is
@@ -47,6 +55,9 @@ class IngameLogic : public Component {
   Event<float, bool> roundFinished;
   /// LevelFinishGo: the results screen is due.
   Event<> resultsDue;
+  /// One detonation broke a large share of the target or finished the round (the feedback
+  /// message's praise rule, PerfectLogic::IsPraise); once a detonation, before roundFinished.
+  Event<> bigDetonation;
 
   void Awake() override;
   void OnDestroy() override;
@@ -65,6 +76,8 @@ class IngameLogic : public Component {
   void BeginIngameGo();
   /// A piece broke with break value VALUE; may end the round.
   void BreakDone(float value);
+  /// A blast went off (before its damage): the breaks from now on count to its detonation.
+  void BlastDone();
   /// A sign of activity: the end timer starts over.
   void ResetTimerEnd() { timer = 0.0f; }
   /// The bomb manager has nothing left to act: the end timer runs from now.
@@ -91,11 +104,15 @@ class IngameLogic : public Component {
   /// What the in-game screen's round widgets show. The screen's widgets are driven from it.
   struct StackWidget {
     bool active = false;
-    const void* icon = nullptr;    ///< the bomb sprite shown; not owned
+    int bombType = 0;              ///< the stack's kind
+    std::shared_ptr<Sprite> icon;  ///< the kind's sprite in its worn skin (nullptr: none yet)
     std::string_view trigger;      ///< "selected", "on" or "off": the trigger set last
     std::array<char, 12> count{};  ///< bomb count in decimal
   };
   struct HudView {
+    /// Counts the rounds begun: each new round sets the widgets' icons afresh, also when the
+    /// level before had as many stacks.
+    uint32_t round = 0;
     std::array<StackWidget, kStackWidgets> stacks;
     std::string_view stackLayout;         ///< "1", "2" or "3": the stack row's layout state
     std::array<char, 16> progressText{};  ///< the progress label
@@ -119,6 +136,12 @@ class IngameLogic : public Component {
   bool progressChanged = false;
   float timer = 0.0f;
   float timer_progress_update = 0.0f;
+
+  // The detonation under way: what its blasts have broken, and whether it was praised.
+  bool detonationOpen_ = false;
+  bool detonationPraised_ = false;
+  float detonationBreaks_ = 0.0f;
+  double lastBlast_ = 0.0;
 
   HudView hud_;
   int currentStackWithoutState_ = 0;

@@ -31,7 +31,11 @@ void LevelInfo::PrepareLevelObject() {
     cellCount += static_cast<int>(piece->BreakCells().size());
   }
   if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Reserve(cellCount);
-  if (BombManager::Instance != nullptr) BombManager::Instance->PrepareSurfaces(node());
+  if (BombManager::Instance != nullptr) {
+    int bombs = 0;
+    for (const BombInfo& stack : LevelBombs) bombs += std::max(stack.bombCount, 0);
+    BombManager::Instance->PrepareSurfaces(node(), bombs);
+  }
   objects.clear();
   node().GetComponentsInChildren<IObject>(objects);
   for (IObject* object : objects) object->SetLayerMasks(&masks);  // the pieces among them

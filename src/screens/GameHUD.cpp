@@ -8,6 +8,7 @@
 
 #include "core/GameData.h"
 #include "core/NumberFormat.h"
+#include "core/SkinsManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
 #include "platform/system/Localization.h"
@@ -120,7 +121,8 @@ void GameHUD::Bind() {
     Node& panel = anim_bombs->node();
     for (int i = 0; i < panel.childCount(); ++i) {
       Node& slot = panel.child(i);
-      img_bombs_icons.push_back(slot.GetComponent<UIImage>());
+      UIImage* icon = Widget<UIImage>(&slot, "Icon");
+      img_bombs_icons.push_back(icon != nullptr ? icon : slot.GetComponent<UIImage>());
       text_bombs.push_back(Widget<Label>(&slot, "Count"));
     }
   }
@@ -204,14 +206,25 @@ glm::vec4 GameHUD::BombColor(int bombType) {
   return bombType >= 0 && bombType < count ? kColors[bombType] : glm::vec4(1.0f);
 }
 
+void GameHUD::ShowBombIcon(UIImage& image, int bombType, std::shared_ptr<Sprite> icon) {
+  image.color = icon != nullptr ? glm::vec4(1.0f) : BombColor(bombType);
+  image.SetSprite(std::move(icon));
+}
+
 void GameHUD::UpdateBombs() {
   const int n = levelBombs_ != nullptr ? static_cast<int>(levelBombs_->size()) : 0;
   if (anim_bombs != nullptr) anim_bombs->Play(std::to_string(std::min(n, kBombSlots)), 0, 0.0f);
   if (n <= 0) return;
+  const SkinsManager* skins = SkinsManager::Instance;
   for (int i = 0; i < n && i < static_cast<int>(img_bombs_icons.size()); ++i) {
     const BombInfo& stack = (*levelBombs_)[static_cast<size_t>(i)];
-    if (UIImage* icon = img_bombs_icons[static_cast<size_t>(i)])
-      icon->color = BombColor(static_cast<int>(stack.bombType));
+    const int kind = static_cast<int>(stack.bombType);
+    // The icon follows the worn skin.
+    if (UIImage* icon = img_bombs_icons[static_cast<size_t>(i)]) {
+      ShowBombIcon(*icon, kind,
+                   skins != nullptr && kind >= 0 && kind < kBombTypeCount ? skins->spr_bombs[static_cast<size_t>(kind)]
+                                                                          : nullptr);
+    }
     if (Label* count = text_bombs[static_cast<size_t>(i)]) count->SetText(std::to_string(stack.bombCount));
   }
 }

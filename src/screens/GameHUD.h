@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace td {
 
 class Animator;
 class Label;
+class Sprite;
 class UIImage;
 
 class GameHUD : public Component {
@@ -92,9 +94,11 @@ class GameHUD : public Component {
   std::vector<Label*> text_bombs;
   std::array<UIImage*, kGiftIcons> img_country_gift_icons{};
 
-  /// The tint that stands for a bomb kind in the stack panel (the worn skin's icon when the
-  /// skins manager has one).
+  /// The tint that stands for a bomb kind where it has no icon yet.
   static glm::vec4 BombColor(int bombType);
+  /// Shows bomb kind BOMBTYPE on IMAGE: its ICON (the kind in its worn skin), or its tint
+  /// until the icons are photographed.
+  static void ShowBombIcon(UIImage& image, int bombType, std::shared_ptr<Sprite> icon);
   /// The task icon I shows for daily task count TASKS (spr_gift index, or -1 for the chest).
   static int TaskIconState(int icon, int tasks);
   /// Icons 4 and 5 are shown only when today's country chest has been opened.

@@ -14,6 +14,10 @@ void UIAnimation::Awake() {
   anim = node().GetComponent<Animator>();
   if (anim == nullptr)
     Log::Warning("Screen %s has no animator: it shows and hides without moving", node().name().c_str());
+  CollectChildren();
+}
+
+void UIAnimation::CollectChildren() {
   childAnims.clear();
   childTexts.clear();
   childScrolls.clear();

@@ -28,8 +28,11 @@ class UIAnimation : public Component {
   RectMask* rectMask = nullptr;              ///< the first rectangular clip under the screen, or none
   float disableAnimTime = kDisableAnimTime;  ///< seconds from a show or hide to the switch-off
 
-  /// Collects the lists (once: widgets added later are not managed).
+  /// Collects the lists.
   void Awake() override;
+  /// Collects them again: a screen that adds widgets after creation (a grid made from content)
+  /// calls it so they show and hide with the screen.
+  void CollectChildren();
 
   /// Plays "show" from the start, or from its end when PREWARMED (the final pose at once).
   void ShowUI(bool prewarmed);

@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "levels/LevelManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/ActionRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UIImage.h"
-#include "round/LevelInfo.h"
 #include "screens/GameHUD.h"
 #include "screens/UIAnimation.h"
 #include "screens/UIManager.h"
@@ -41,13 +39,15 @@ void IngameScreen::Awake() {
     progress_ = bar->GetComponent<Slider>();
     if (Node* text = bar->Find("Text")) progressText_ = text->GetComponent<Label>();
   }
+  if (Node* row = panel->Find("Stacks")) stackRow_ = row->GetComponent<Animator>();
   for (int i = 0; i < IngameLogic::kStackWidgets; ++i) {
     char path[24];
     std::snprintf(path, sizeof(path), "Stacks/Stack%d", i);
     StackWidgets& w = stacks_[static_cast<size_t>(i)];
     w.node = panel->Find(path);
     if (w.node == nullptr) continue;
-    w.icon = w.node->GetComponent<UIImage>();
+    Node* icon = w.node->Find("Icon");
+    w.icon = icon != nullptr ? icon->GetComponent<UIImage>() : w.node->GetComponent<UIImage>();
     w.anim = w.node->GetComponent<Animator>();
     if (Node* count = w.node->Find("Count")) w.count = count->GetComponent<Label>();
   }
@@ -67,21 +67,24 @@ void IngameScreen::LateUpdate() {
     progressShown_ = view.progressText;
     progressText_->SetText(progressShown_.data());
   }
+  // Every round sets the icons and the row's layout afresh: a level with as many stacks as the
+  // one before may bring other kinds, and a skin worn between rounds changes the icons.
+  const bool newRound = view.round != roundShown_;
+  if (newRound) {
+    roundShown_ = view.round;
+    if (stackRow_ != nullptr && !view.stackLayout.empty()) stackRow_->Play(view.stackLayout, 0, 1.0f);
+  }
   for (size_t i = 0; i < stacks_.size(); ++i) {
     StackWidgets& w = stacks_[i];
     const IngameLogic::StackWidget& s = view.stacks[i];
     if (w.node == nullptr) continue;
-    if (!w.bound || w.active != s.active) {
+    if (!w.bound || w.active != s.active || newRound) {
       w.bound = true;
       w.active = s.active;
       w.node->SetActive(s.active);
       w.trigger = {};
       w.count_shown[0] = '\0';
-      // The stack's kind by its colour (the worn skin's icon once skins draw icons).
-      const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
-      if (w.icon != nullptr && level != nullptr && i < level->LevelBombs.size()) {
-        w.icon->color = GameHUD::BombColor(static_cast<int>(level->LevelBombs[i].bombType));
-      }
+      if (w.icon != nullptr) GameHUD::ShowBombIcon(*w.icon, s.bombType, s.icon);
     }
     if (!s.active) continue;
     if (w.count != nullptr && std::strcmp(w.count_shown.data(), s.count.data()) != 0) {

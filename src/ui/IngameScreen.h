@@ -1,6 +1,7 @@
 // IngameScreen: the in-game screen's widgets. The round controller keeps what its screen shows
-// (the progress bar and label, the bomb-stack buttons); this copies that onto the IngameHUD
-// layout after each frame's updates and sends the stack buttons' presses back to the round.
+// (the progress bar and label, the bomb-stack buttons with their kinds' icons and the row's
+// layout); this copies that onto the IngameHUD layout after each frame's updates and sends the
+// stack buttons' presses back to the round.
 #pragma once
 
 #include <array>
@@ -39,6 +40,8 @@ class IngameScreen : public Component {
   };
   Slider* progress_ = nullptr;
   Label* progressText_ = nullptr;
+  Animator* stackRow_ = nullptr;  ///< the row's layout states "1", "2", "3"
+  uint32_t roundShown_ = 0;       ///< the round whose icons and layout the widgets show
   std::array<StackWidgets, IngameLogic::kStackWidgets> stacks_{};
   std::array<char, 16> progressShown_{};
   float maxShown_ = -1.0f;

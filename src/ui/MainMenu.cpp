@@ -5,6 +5,7 @@
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
@@ -21,6 +22,7 @@
 #include "round/bombs/BombManager.h"
 #include "screens/GameHUD.h"
 #include "screens/UIManager.h"
+#include "ui/MenuSettings.h"
 
 namespace td {
 namespace {
@@ -86,7 +88,10 @@ void MainMenu::ShowMenu() {
 }
 
 void MainMenu::ShowDone() {
+  // The settings apply (the quality, the switches, the volumes) before anything shows.
+  if (MenuSettings::Instance != nullptr) MenuSettings::Instance->UpdateSettings();
   if (BombManager::Instance != nullptr) BombManager::Instance->ResetBombs();
+  ShowMenuEnvironment();
   const GameData* state = GameData::data;
   if (state != nullptr && state->cur_lvl_number.Get() == 0) {
     StartRound();
@@ -110,7 +115,19 @@ void MainMenu::ShowMenuHud() {
   }
   UIManager::ShowUI(UIManager::id::MenuMain, false);
   UIManager::ShowUI(UIManager::id::MenuPlay, false);
+  // The frame-rate check that may lower the quality, once the menu has settled.
+  if (MenuSettings::Instance != nullptr) MenuSettings::Instance->ScheduleCheckFPS(MenuSettings::kMenuCheckDelay);
   blockStart = false;
+  ++menuHudShows;
+}
+
+void MainMenu::ShowMenuEnvironment() {
+  // Loading a country gives the scene its sky and fog; the menu shows its own each time.
+  if (ShaderManager* shaders = ShaderManager::Instance) {
+    shaders->SetFog(static_cast<int>(kFogDistance));
+    shaders->SkyFog();
+  }
+  if (WeatherManager::Instance != nullptr) WeatherManager::Instance->ShowSky();
 }
 
 void MainMenu::StartRound() {
@@ -137,7 +154,7 @@ void MainMenu::SelectFeature(Feature feature) {
   PlaySound(kSelectSound);
   // None of the feature screens has its manager in the game yet: the press is heard and the
   // menu stays, rather than hiding the menu with nothing to come back from.
-  static constexpr const char* kNames[] = {"shop", "skins", "map", "settings"};
+  static constexpr const char* kNames[] = {"shop", "skins", "map"};
   Log::Info("MainMenu: the %s screen is not in the game yet", kNames[static_cast<int>(feature)]);
 }
 
@@ -147,7 +164,15 @@ void MainMenu::OpenFeatureScreen() {
 }
 
 void MainMenu::SelectShop() { SelectFeature(Feature::shop); }
-void MainMenu::SelectSkins() { SelectFeature(Feature::skins); }
+
+void MainMenu::SelectSkins() {
+  PlaySound(kSelectSound);
+  // While the menu is coming back its screens would show over the feature's.
+  if (blockStart) return;
+  TD_ASSERT(SkinsManager::Instance != nullptr);
+  OpenFeatureScreen();
+  SkinsManager::Instance->ShowSkins();
+}
 
 void MainMenu::SelectUpgrades() {
   PlaySound(kSelectSound);
@@ -168,7 +193,18 @@ void MainMenu::SelectOffice() {
   OfficeManager::Instance->ShowOffice();
 }
 
-void MainMenu::SelectSettings() { SelectFeature(Feature::settings); }
+void MainMenu::SelectSettings() {
+  PlaySound(kSelectSound);
+  if (blockStart) return;  // as for the other screens: the menu coming back would show over it
+  TD_ASSERT(MenuSettings::Instance != nullptr);
+  MenuSettings::Instance->Show();
+  if (GameHUD* hud = GameHUD::Instance) {
+    hud->HideGameHUD();
+    hud->HideCurrency();
+  }
+  UIManager::HideUI(UIManager::id::MenuMain, false);
+  UIManager::HideUI(UIManager::id::MenuPlay, false);
+}
 
 void MainMenu::NextStack() {
   PlaySound(kSelectSound);

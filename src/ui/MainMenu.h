@@ -52,14 +52,17 @@ class MainMenu : public Component {
   /// Set while the world returns to the menu and the level loads: play is ignored.
   bool blockStart = false;
   int roundsStarted = 0;  ///< rounds started from the menu or at the first run
+  int menuHudShows = 0;   ///< times the menu screens and HUD were shown
 
  private:
-  enum class Feature { shop, skins, map, settings };
+  enum class Feature { shop, skins, map };
   /// A feature the game does not have yet: the press is heard and the menu stays as it is.
   void SelectFeature(Feature feature);
   /// The menu's screens and the HUD make way for a feature's screen, with the stars counter.
   void OpenFeatureScreen();
   void StartRound();
+  /// The menu's fog and sky, over whatever the country's load set.
+  void ShowMenuEnvironment();
 };
 
 }  // namespace td

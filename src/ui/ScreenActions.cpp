@@ -5,6 +5,8 @@
 #include "rewards/GameResults.h"
 #include "ui/IngameScreen.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuSettings.h"
+#include "ui/SkinsScreen.h"
 
 namespace td {
 
@@ -14,6 +16,8 @@ void RegisterScreenActions(ActionRegistry& actions) {
   IngameScreen::RegisterActions(actions);
   UpgradeManager::RegisterActions(actions);
   OfficeManager::RegisterActions(actions);
+  SkinsScreen::RegisterActions(actions);
+  MenuSettings::RegisterActions(actions);
 }
 
 }  // namespace td

@@ -86,6 +86,17 @@ TEST(CommandLine, NetworkTimeIsOneServerOrNone) {
   }
 }
 
+TEST(CommandLine, LevelValidationTakesItsCountriesDifficultyAndTries) {
+  const ParseResult parsed = ParseCommandLine({"--validate-levels", "--countries", "0,3", "--difficulty", "9",
+                                               "--tries", "5", "--jobs", "2", "--report", "v.json"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_TRUE(parsed.options->validateLevels);
+  EXPECT_EQ(parsed.options->validateCountries, (std::vector<int>{0, 3}));
+  EXPECT_EQ(parsed.options->validateDifficulty, 9);
+  EXPECT_EQ(parsed.options->validateTries, 5);
+  EXPECT_EQ(parsed.options->validateJobs, 2);
+}
+
 TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
   struct Case {
     std::vector<std::string> args;
@@ -131,6 +142,17 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--ntp", "host:0"}, "--ntp: bad value 'host:0'"},
       {{"--ntp", "a b"}, "--ntp: bad value 'a b'"},
       {{"--ntp", "pool.ntp.org", "--offline"}, "--offline and --ntp exclude each other"},
+      {{"--validate-levels"}, "--validate-levels needs --report"},
+      {{"--tries", "3", "--report", "v.json"}, "go with --validate-levels"},
+      {{"--validate-levels", "--report", "v.json", "--countries", "0,,1"}, "--countries: bad value '0,,1'"},
+      {{"--validate-levels", "--report", "v.json", "--countries", "30"}, "--countries: bad value '30'"},
+      {{"--validate-levels", "--report", "v.json", "--difficulty", "10"}, "--difficulty: bad value '10'"},
+      {{"--validate-levels", "--report", "v.json", "--tries", "0"}, "--tries: bad value '0'"},
+      {{"--record", "a.tdr", "--replay", "b.tdr"}, "--record and --replay exclude each other"},
+      {{"--export-clip", "c.webp"}, "--export-clip needs --replay FILE"},
+      {{"--replay", "b.tdr", "--autoplay", "3"}, "it takes no --autoplay"},
+      {{"--validate-levels", "--report", "v.json", "--record", "a.tdr"}, "it takes no --record or --replay"},
+      {{"--record"}, "--record needs a file name"},
   };
   for (const Case& c : cases) {
     const ParseResult result = ParseCommandLine(c.args);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/StaticValues.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveStore.h"
 
 namespace td::test {
@@ -58,6 +59,9 @@ TEST(PlayLoopRun, TheBotPlaysThreeRoundsAndARestartCarriesOn) {
     const nlohmann::json& round = first["rounds"][static_cast<size_t>(i)];
     EXPECT_EQ(round["level_number"], i + 1);
     EXPECT_GT(round["bombs_thrown"].get<int>(), 0) << i;
+    // The first level ever and the second of the day start with the hints: the first lets no
+    // tap through until the bot has dragged, as its aim hint asks.
+    EXPECT_EQ(round["hints"].get<bool>(), i < 2) << i;
     EXPECT_GT(round["frames"].get<int>(), 0);
     const std::string grade = round["grade"];
     EXPECT_TRUE(grade == "won" || grade == "almost" || grade == "failed") << grade;
@@ -87,6 +91,21 @@ TEST(PlayLoopRun, TheBotPlaysThreeRoundsAndARestartCarriesOn) {
   }
   EXPECT_EQ(ReadSave(dir).levelNumber, 4);
   EXPECT_EQ(ReadSave(dir).coins, coins + next["coins"].get<int>());
+  fs::remove_all(dir);
+}
+
+TEST(PlayLoopRun, ReplayedTouchesOpenTheSettingsAndTheChoiceIsKept) {
+  const fs::path dir = fs::temp_directory_path() / ("td_settings_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_EQ(RunGame("--autoplay 1 --data-dir " + dir.string()), 0);  // past the first level: the menu shows
+  // At 540 x 960: the menu's settings button, then the vibration switch on the settings card.
+  const fs::path taps = dir / "taps.txt";
+  std::ofstream(taps) << "120 down 465 490\n122 up 465 490\n180 down 395 473\n182 up 395 473\n";
+  ASSERT_EQ(RunGame("--input " + taps.string() + " --frames 240 --data-dir " + dir.string()), 0);
+  PreferenceStore prefs((dir / "prefs.db").string());
+  EXPECT_EQ(prefs.GetInt("vibration"), 1) << "turned on through the screen, kept in the preference file";
+  EXPECT_EQ(prefs.GetInt("quality"), 0) << "a capable device's first quality";
   fs::remove_all(dir);
 }
 

@@ -60,9 +60,14 @@ TEST(GameBinary, WindowedRunSavesAScreenshotOfTheWindow) {
   EXPECT_GT(sum / (w * h), 60);
 }
 
-TEST(GameBinary, TheUpgradesAndOfficeScenesShowTheirScreensLitAndSaveNothing) {
+TEST(GameBinary, TheSkinsUpgradesAndOfficeScenesShowTheirScreensLitAndSaveNothing) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  for (const char* scene : {"upgrades", "office"}) {
+  struct Scene {
+    const char* name;
+    double brightness;  ///< the least mean brightness: the skins screen is a dark card of bright tiles
+  };
+  for (const Scene& check : {Scene{"upgrades", 60.0}, Scene{"office", 60.0}, Scene{"skins", 35.0}}) {
+    const char* scene = check.name;
     const auto dir = std::filesystem::temp_directory_path() / (std::string("td-app-") + scene);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -93,7 +98,7 @@ TEST(GameBinary, TheUpgradesAndOfficeScenesShowTheirScreensLitAndSaveNothing) {
     }
     stbi_image_free(pixels);
     const double mean = sum / (w * h);
-    EXPECT_GT(mean, 60.0) << scene;
+    EXPECT_GT(mean, check.brightness) << scene;
     EXPECT_GT(std::sqrt(squares / (w * h) - mean * mean), 25.0) << scene;
     // A check scene never writes the player's save (a quit would have saved every value).
     SaveStore after((dir / "save.db").string());

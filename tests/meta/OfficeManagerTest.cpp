@@ -210,7 +210,8 @@ TEST(Offices, TheViewOpensFromTheMenuSlidesOverTheBuildingAndReturns) {
   game.data->cur_lvl_number = 2;
   game.data->stars = 100;
   game.data->unlock_offices[0] = game.data->unlock_offices[1] = game.data->unlock_offices[2] = 1;
-  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
+  // The menu comes once the skin icons are photographed.
+  ASSERT_TRUE(game.StepUntil([&] { return game.menu->menuHudShows > 0; }));
   game.Simulate(0.5f);
   Node& building = *game.scene.Find("Office/Building");
   EXPECT_FALSE(building.activeSelf()) << "the building is shown only while the view is open";

@@ -169,7 +169,8 @@ TEST(Upgrades, BombsTakeTheNewPowerAtTheirNextReset) {
 TEST(Upgrades, TheMenuOpensTheScreenAndItsCloseReturnsToTheMenu) {
   MetaGame game("", true);
   game.data->cur_lvl_number = 2;
-  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
+  // The menu comes once the skin icons are photographed.
+  ASSERT_TRUE(game.StepUntil([&] { return game.menu->menuHudShows > 0; }));
   game.Simulate(0.5f);
   game.Click(*MetaGame::ScreenNode(UIManager::id::MenuMain), "Panel/Upgrades");
   game.Simulate(0.5f);

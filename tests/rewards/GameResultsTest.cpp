@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/StaticValues.h"
+#include "media/HapticsManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/system/Localization.h"
 #include "platform/ui/Button.h"
@@ -22,6 +23,31 @@ using BombType = BombManager::BombType;
 
 constexpr float kTotal = 1000.0f;
 constexpr float kSequenceTimeout = 20.0f;
+
+TEST(GameResultsGrading, TheCardPulsesSuccessOrFailureAtItsOpeningAndAtTheResult) {
+  struct PulseCase {
+    float percent;
+    int success, failure;  ///< pulses by the time the coins count up
+  };
+  // A win is a success twice; an almost is a success at the opening and a failure at the
+  // result; a fail is a failure twice.
+  const PulseCase cases[] = {{100.0f, 2, 0}, {90.0f, 1, 1}, {40.0f, 0, 2}};
+  for (const PulseCase& c : cases) {
+    LoopGame game;
+    game.MakeLevel(kTotal, {});
+    game.data->cur_lvl_number = 4;
+    const HapticsManager& haptics = *HapticsManager::Instance;
+    const int success = haptics.successPulses, failure = haptics.failurePulses;
+    game.PlayTo(c.percent);
+    game.FinishRound();
+    EXPECT_EQ(haptics.successPulses - success, c.success > 0 ? 1 : 0) << c.percent << ": the opening";
+    ASSERT_GE(
+        game.Until([&] { return game.results->shownCoins() > 0 || game.results->isReadyToNext(); }, kSequenceTimeout),
+        0.0f);
+    EXPECT_EQ(haptics.successPulses - success, c.success) << c.percent;
+    EXPECT_EQ(haptics.failurePulses - failure, c.failure) << c.percent;
+  }
+}
 
 struct GradeCase {
   float percent;

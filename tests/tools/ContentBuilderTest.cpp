@@ -1,6 +1,7 @@
 // The content builder: the same recipes give the same bytes; a bad recipe stops it with the
 // file and line; bomb lists follow the unlock thresholds the game uses; the office's rooms
-// can be reached by the office view and hold their furniture.
+// can be reached by the office view and hold their furniture; the skin catalogue fills every
+// type's grid with skins that all look different.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "content_builder/ContentBuilder.h"
 #include "content_builder/RecipeDocument.h"
@@ -38,7 +40,8 @@ TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
   ContentBuilder::Build({TD_RECIPES, a.path(), true});
   ContentBuilder::Build({TD_RECIPES, b.path(), true});
   const auto first = ReadTree(a.path());
-  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u + 1u);  // layers, two worlds, three levels and meshes each, the office
+  // Layers, two worlds, three levels and meshes each, the office, the skins.
+  EXPECT_EQ(first.size(), 1u + 2u + 2u * 3u * 2u + 1u + 1u);
   EXPECT_EQ(first, ReadTree(b.path()));
   EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
   // A second build into the same tree rewrites nothing.
@@ -69,6 +72,14 @@ TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
       {"syntax", "test/country01.json", "\"seed\": 202,", "\"seed\": 202", "expected '}'"},
       {"furniture", "test/office.json", "\"plant\"", "\"throne\"", "unknown furniture 'throne'"},
       {"room order", "test/office.json", "\"stars\": 20", "\"stars\": 5", "no fewer stars than the one before"},
+      // The save holds 64 skins a type: a catalogue with more is refused, with the count.
+      {"skin count", "test/skins.json", "\"count\": 6", "\"count\": 65",
+       "65 skins of type gen: the save holds at most 64"},
+      {"skin pattern", "test/skins.json", "\"pattern\": \"stripes\"", "\"pattern\": \"paisley\"",
+       "unknown pattern 'paisley'"},
+      {"skin twins", "test/skins.json", "\"lookStep\": 1", "\"lookStep\": 7", "looks like an earlier one"},
+      {"skin anchor", "test/skins.json", "\"decors\": [\"antenna\"", "\"decors\": [\"watch\"",
+       "sits on the anchor 'wrist'"},
   };
   for (const Case& c : cases) {
     TempDir recipes, out;
@@ -165,6 +176,42 @@ TEST(ContentBuilder, TheOfficesRoomsLieWhereTheViewReachesAndHoldTheirFurniture)
       const glm::vec3 reach = room.pickHalfExtents + other.pickHalfExtents - glm::vec3(1e-3f);
       EXPECT_FALSE(d.x < reach.x && d.z < reach.z) << "rooms " << j << " and " << i << " overlap";
     }
+  }
+}
+
+TEST(ContentBuilder, EverySkinTypeFillsItsGridWithSkinsThatLookDifferent) {
+  std::ifstream in(std::string(TD_FULL_CONTENT) + "/Skins/catalogue.tdr", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string problem;
+  const std::optional<SkinCatalogueData> catalogue = ResourceCodec::DecodeSkins(bytes.data(), bytes.size(), problem);
+  ASSERT_TRUE(catalogue) << problem;
+  for (int t = 0; t < kSkinTypeCount; ++t) {
+    const std::vector<SkinData>& skins = catalogue->types[static_cast<size_t>(t)];
+    // Eight rows of three tiles: more than a screen, so the grid scrolls.
+    EXPECT_EQ(skins.size(), 24u) << "type " << t;
+    EXPECT_EQ(skins[0].price, 0) << "type " << t << ": skin 0 is the look every player starts with";
+    EXPECT_EQ(skins[0].patternSize, 0) << "type " << t;
+    std::set<std::vector<uint32_t>> looks;
+    int withModelChange = 0, free = 0, lastPrice = 0;
+    for (size_t i = 1; i < skins.size(); ++i) {
+      const SkinData& skin = skins[i];
+      std::vector<uint32_t> look = skin.pattern;
+      look.insert(look.end(), skin.decor.colors.begin(), skin.decor.colors.end());
+      look.push_back(static_cast<uint32_t>(skin.decor.positions.size()));
+      EXPECT_TRUE(looks.insert(look).second)
+          << "type " << t << " skin " << i << " (" << skin.name << ") repeats a look";
+      withModelChange += skin.decor.positions.empty() ? 0 : 1;
+      if (skin.unlock == SkinUnlock::ads) {
+        ++free;
+        continue;
+      }
+      // The grid reads from cheap to dear.
+      EXPECT_GE(skin.price, lastPrice) << "type " << t << " skin " << i;
+      EXPECT_GT(skin.price, 0) << "type " << t << " skin " << i;
+      lastPrice = skin.price;
+    }
+    EXPECT_GE(withModelChange, 10) << "type " << t;
+    EXPECT_GE(free, 2) << "type " << t;
   }
 }
 

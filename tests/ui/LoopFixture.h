@@ -8,8 +8,11 @@
 #include "analytics/ServiceManager.h"
 #include "app/GameScene.h"
 #include "core/GameData.h"
+#include "core/SkinsManager.h"
+#include "core/SpriteManager.h"
 #include "levels/LevelManager.h"
 #include "media/AudioManager.h"
+#include "media/SkinSnapshots.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderer.h"
@@ -27,6 +30,7 @@
 #include "support/StepUntil.h"
 #include "support/TempDir.h"
 #include "ui/MainMenu.h"
+#include "ui/SkinsScreen.h"
 
 namespace td::test {
 
@@ -35,17 +39,21 @@ class LoopGame {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   /// STARTUP: the game starts into the menu (else the test drives the screens itself).
-  /// NETWORKTIME: the time servers the game asks (none by default).
-  explicit LoopGame(const std::string& dataDir = "", bool startUp = false, NetworkTimeSettings networkTime = {})
+  /// NETWORKTIME: the time servers the game asks (none by default). QUALITYCHECK: the settings
+  /// may lower the quality by the frame rate, as in interactive play. DEVICE: the graphics
+  /// interface the headless renderer reports (none: a headless run's).
+  explicit LoopGame(const std::string& dataDir = "", bool startUp = false, NetworkTimeSettings networkTime = {},
+                    bool qualityCheck = false, GraphicsApi device = {})
       : scene(SceneConfig{}) {
     GameData::SetStorageDirectory(dataDir.empty() ? storage.path() : dataDir);
     scene.AddSystem(std::make_unique<TouchInput>());
-    scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(), 540, 960));
+    scene.AddSystem(std::make_unique<RenderSystem>(std::make_unique<NullRenderer>(device), 540, 960));
     GameSceneConfig config;
     config.contentDir = TD_TEST_CONTENT;
     config.uiContentDir = TD_CONTENT_DIR;
     config.startUp = startUp;
     config.repeatableLoads = true;
+    config.qualityCheck = qualityCheck;
     config.networkTime = std::move(networkTime);
     BuildGameScene(scene, config);
     data = GameData::data;
@@ -58,6 +66,10 @@ class LoopGame {
     rewards = RewardManager::Instance;
     bombs = BombManager::Instance;
     audio = AudioManager::Instance;
+    skins = SkinsManager::Instance;
+    sprites = SpriteManager::Instance;
+    skinsScreen = SkinsScreen::Instance;
+    snapshots = SkinSnapshots::Instance;
   }
   ~LoopGame() { GameData::SetStorageDirectory("."); }
 
@@ -132,6 +144,10 @@ class LoopGame {
   RewardManager* rewards = nullptr;
   BombManager* bombs = nullptr;
   AudioManager* audio = nullptr;
+  SkinsManager* skins = nullptr;
+  SpriteManager* sprites = nullptr;
+  SkinsScreen* skinsScreen = nullptr;
+  SkinSnapshots* snapshots = nullptr;  ///< only with the start-up
   LevelInfo* level = nullptr;
 };
 

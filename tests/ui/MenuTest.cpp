@@ -2,7 +2,10 @@
 // the first run straight into level 0, play ignored while the menu returns, the forced save.
 #include <gtest/gtest.h>
 
+#include "media/WeatherManager.h"
 #include "meta/DaysManager.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/storage/SaveStore.h"
 #include "support/LoopbackTimeServer.h"
 #include "support/ManualClock.h"
@@ -20,6 +23,10 @@ TEST(MainMenuFlow, StartUpLoadsBehindTheLoadingScreenAndTheFirstRunPlaysLevelZer
   game.Step();
   EXPECT_FLOAT_EQ(LoopGame::Alpha(id::Loading), 1.0f) << "in its final pose at once";
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  // The skin icons are photographed behind the loading screen; the menu is asked for after.
+  ASSERT_NE(game.snapshots, nullptr);
+  EXPECT_EQ(game.service->gameStarts, 0);
+  ASSERT_TRUE(game.StepUntil([&] { return game.snapshots->done(); }));
   EXPECT_TRUE(game.menu->blockStart);
   game.menu->SelectPlay();
   EXPECT_EQ(game.service->gameStarts, 0) << "play is ignored while the level loads";
@@ -65,10 +72,8 @@ TEST(MainMenuFlow, APlayerPastTheFirstLevelGetsTheMenuOnceTheLevelHasLoaded) {
 TEST(MainMenuFlow, FeatureButtonsWithoutTheirScreenKeepTheMenuAndTheArrowsChangeSlot) {
   LoopGame game("", true);
   game.data->cur_lvl_number = 3;
-  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
-  game.Simulate(0.5f);
-  for (void (MainMenu::*action)() :
-       {&MainMenu::SelectShop, &MainMenu::SelectSkins, &MainMenu::SelectMap, &MainMenu::SelectSettings}) {
+  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart && LoopGame::Alpha(id::MenuMain) > 0.99f; }));
+  for (void (MainMenu::*action)() : {&MainMenu::SelectShop, &MainMenu::SelectMap}) {
     (game.menu->*action)();
     game.Simulate(0.3f);
     EXPECT_GT(LoopGame::Alpha(id::MenuMain), 0.99f);
@@ -130,6 +135,30 @@ TEST(MainMenuFlow, EachTimeTheMenuShowsItChecksTheDay) {
   EXPECT_EQ(game.data->last_day, 20240615);
   EXPECT_EQ(game.data->free_coins, 3);
   EXPECT_EQ(server.requests(), 1) << "synchronised, the check asks no server";
+}
+
+TEST(MainMenuFlow, TheMenuShowsItsOwnFogAndSkyEveryTimeAndARoundItsCountrys) {
+  LoopGame game("", true);
+  game.data->cur_lvl_number = 3;
+  game.Step();
+  const RenderSettings& look = game.scene.GetSystem<RenderSystem>()->settings();
+  auto menuLook = [&](const char* when) {
+    EXPECT_FLOAT_EQ(look.GetGlobalFloat(shader_globals::kFogStart, -1.0f), 0.0f) << when;
+    EXPECT_FLOAT_EQ(look.GetGlobalFloat(shader_globals::kFogEnd), MainMenu::kFogDistance) << when;
+    EXPECT_FALSE(look.HasGlobal(shader_globals::kFogColor)) << when << ": the fog takes the sky's colour";
+    const WeatherManager& weather = *WeatherManager::Instance;
+    EXPECT_EQ(look.GetGlobalTexture(shader_globals::kSkybox),
+              weather.sky_boxes[static_cast<size_t>(weather.weather())].get())
+        << when << ": the weather's sky";
+  };
+  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
+  menuLook("the first visit, straight after the country's load");
+  game.menu->SelectPlay();
+  EXPECT_TRUE(look.HasGlobal(shader_globals::kFogColor)) << "the round has its country's fog";
+  EXPECT_NE(look.GetGlobalFloat(shader_globals::kFogEnd), MainMenu::kFogDistance);
+  game.menu->ShowMenu();
+  ASSERT_TRUE(game.StepUntil([&] { return !game.menu->blockStart; }));
+  menuLook("back from the round");
 }
 
 class RecordingHost : public SceneHost {

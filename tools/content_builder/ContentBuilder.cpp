@@ -11,7 +11,9 @@
 #include "content_builder/LevelPlanner.h"
 #include "content_builder/OfficeBuilder.h"
 #include "content_builder/RecipeDocument.h"
+#include "content_builder/SkinBuilder.h"
 #include "content_builder/WorldBuilder.h"
+#include "core/GameTypes.h"
 #include "core/ResourcePaths.h"
 #include "platform/resources/ContentChecker.h"
 #include "platform/resources/ResourceCodec.h"
@@ -177,6 +179,26 @@ struct CountryOutput {
   std::vector<int> stars;  ///< what each level pays at the easiest target
 };
 
+/// A level's own bomb list, in place of the one the planner counts: stacks in widget order,
+/// each a kind the levels hold and a count.
+void ReadBombs(const RecipeValue& list, LevelData& level) {
+  constexpr int kMostStacks = 3;  // the round's stack widgets
+  if (!list.isArray() || list.size() == 0 || list.size() > kMostStacks) {
+    list.Fail("a level names 1 to " + std::to_string(kMostStacks) + " bomb stacks");
+  }
+  level.bombs.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const RecipeValue stack = list[i];
+    const std::string kind = stack["kind"].String();
+    int type = -1;
+    for (int k = 0; k < kLevelBombKindCount; ++k) {
+      if (kind == kBombTypeNames[k]) type = k;
+    }
+    if (type < 0) stack["kind"].Fail("unknown bomb kind '" + kind + "' (gen, black, mul, ball or rocket)");
+    level.bombs.push_back({type, stack["count"].Int(1, 99)});
+  }
+}
+
 CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& materials, const BombRules& rules,
                            int terrainLayer, bool testSet, int entryStars) {
   const RecipeValue root = doc.root();
@@ -256,6 +278,7 @@ CountryOutput BuildCountry(const RecipeDocument& doc, const MaterialTable& mater
     int starsBefore = entryStars;
     for (size_t j = 0; j + 2 < k; ++j) starsBefore += out.stars[j];
     LevelPlanner::AssignBombs(level.level, starsBefore, rules, recipe.seed);
+    if (entry.Has("bombs")) ReadBombs(entry["bombs"], level.level);
     out.stars.push_back(LevelPlanner::StarsFor(level.level, rules));
     if (!testSet && (level.level.pieces.size() < 60 || level.level.pieces.size() > 600)) {
       entry.Fail("archetype '" + recipe.archetype + "' came out with " + std::to_string(level.level.pieces.size()) +
@@ -313,6 +336,9 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
       entryStars += country.stars[static_cast<size_t>(k)];
 
     const std::string where = doc.file();
+    // The country names each level's bombs, so choosing a level for a slot loads none.
+    country.world.levelBombs.clear();
+    for (const PlannedLevel& level : country.levels) country.world.levelBombs.push_back(level.level.bombs);
     if (!checker.CheckWorld(country.world, layers, where + " (world)", problems)) throw RecipeError(problems.front());
     files.emplace_back(out / (paths::Country(c) + ".tdr"), ResourceCodec::Encode(country.world));
     ++report.worlds;
@@ -355,6 +381,11 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
     report.officeRooms = static_cast<int>(office.rooms.size());
     for (const OfficeRoomData& room : office.rooms) report.officeFurniture += static_cast<int>(room.furniture.size());
   }
+  const RecipeDocument skinsDoc =
+      RecipeDocument::Load((options.testSet ? recipes / "test" / "skins.json" : recipes / "skins.json").string());
+  const SkinCatalogueData skins = SkinBuilder::Build(skinsDoc);
+  for (const std::vector<SkinData>& type : skins.types) report.skins += static_cast<int>(type.size());
+  files.emplace_back(out / (std::string(paths::kSkinCatalogue) + ".tdr"), ResourceCodec::Encode(skins));
   // Everything built and checked: only now touch the tree.
   for (const auto& [file, bytes] : files) report.filesWritten += WriteIfChanged(file, bytes) ? 1 : 0;
   return report;

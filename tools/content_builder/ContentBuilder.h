@@ -1,5 +1,5 @@
 // ContentBuilder: reads the recipes under content/ and writes the resource tree: the layer
-// table, four countries' scenery and every level with its static mesh. The same recipes give
+// table, four countries' scenery, every level with its static mesh, and the skin catalogue. The same recipes give
 // the same bytes. A bad recipe throws RecipeError naming the file and line; content that
 // fails the content checks is reported the same way and nothing is left half written.
 #pragma once
@@ -22,6 +22,7 @@ struct BuildReport {
   long cells = 0;
   int largestLevelPieces = 0;
   std::string largestLevel;
+  int skins = 0;                                    ///< skins of every type in the catalogue
   int filesWritten = 0;                             ///< files whose bytes changed
   long bigPieces = 0;                               ///< pieces whose half-diagonal is 15 or more (dust and haptics)
   float shortestPiece = 1e9f, longestPiece = 0.0f;  ///< longest sides: the smallest and the largest

@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
     const td::BuildReport report = td::ContentBuilder::Build(options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
-        "content_builder: %d worlds, %d levels, %ld pieces, %ld cells (largest %s: %d pieces), %d files written in "
-        "%.2f s\n",
+        "content_builder: %d worlds, %d levels, %ld pieces, %ld cells (largest %s: %d pieces), %d skins, %d files "
+        "written in %.2f s\n",
         report.worlds, report.levels, report.pieces, report.cells, report.largestLevel.c_str(),
-        report.largestLevelPieces, report.filesWritten, seconds);
+        report.largestLevelPieces, report.skins, report.filesWritten, seconds);
     std::printf("content_builder: the office has %d rooms and %d pieces of furniture\n", report.officeRooms,
                 report.officeFurniture);
     if (report.pieces > 0) {

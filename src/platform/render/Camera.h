@@ -17,6 +17,8 @@
 
 namespace td {
 
+class Light;
+class RenderSettings;
 class RenderSystem;
 
 enum class CameraClear { skybox, solidColor, depthOnly };
@@ -32,6 +34,11 @@ class Camera : public Component {
   std::shared_ptr<RenderTexture> targetTexture;          ///< nullptr: the screen
   float depth = 0.0f;                                    ///< cameras draw in increasing depth
   uint32_t cullingMask = 0xffffffffu;                    ///< node layers it draws
+  /// A camera that shows a thing of its own (a studio for icons) may light it itself: this
+  /// light (whether enabled or not) instead of the scene's sun, and these settings (ambient,
+  /// fog, sky) instead of the scene's. nullptr: the scene's. Not owned; they outlive the camera.
+  const Light* lightOverride = nullptr;
+  const RenderSettings* settingsOverride = nullptr;
 
   /// Size of what it draws into: its target texture, else the screen (540 x 960 with no render system).
   int pixelWidth() const;

@@ -60,11 +60,22 @@ struct RenderView {
   const std::vector<DrawItem>* shadowCasters = nullptr;
 };
 
+/// The graphics interface a back end draws with and its version (the settings choose a
+/// device's first quality level by it).
+struct GraphicsApi {
+  enum class Kind { none, openGL, openGLES, metal };
+  Kind kind = Kind::none;  ///< none: nothing is drawn (the headless back end)
+  int major = 0;
+  int minor = 0;
+};
+
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
   /// The graphics interface in use ("OpenGL 3.3" or "null").
   virtual const char* name() const = 0;
+  /// The interface and the version of the context (none for a back end that draws nothing).
+  virtual GraphicsApi api() const { return {}; }
   /// Around the cameras of one RenderSystem::Render.
   virtual void BeginFrame() {}
   virtual void EndFrame() {}

@@ -2,6 +2,7 @@
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
+#include <utility>
 
 #include "platform/system/Log.h"
 
@@ -54,6 +55,18 @@ const CubeMap* RenderSettings::GetGlobalTexture(std::string_view name) const {
 }
 
 bool RenderSettings::HasGlobal(std::string_view name) const { return Find(name) != nullptr; }
+
+void RenderSettings::ClearGlobal(std::string_view name) {
+  const Global* found = Find(name);
+  if (found == nullptr) return;
+  // The last value takes the freed slot; the order of the values means nothing.
+  Global& slot = globals_[static_cast<size_t>(found - globals_.data())];
+  Global& last = globals_[static_cast<size_t>(globalCount_ - 1)];
+  if (&slot != &last) std::swap(slot, last);
+  last.value = glm::vec4(0.0f);
+  last.cube.reset();
+  --globalCount_;
+}
 
 glm::vec4 RenderSettings::AmbientFor(const glm::vec3& normal) const {
   const float up = glm::clamp(normal.y, -1.0f, 1.0f);

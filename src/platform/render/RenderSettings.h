@@ -30,10 +30,14 @@ class RenderSettings {
   glm::vec4 ambientSkyColor{0.52f, 0.62f, 0.78f, 1.0f};
   glm::vec4 ambientEquatorColor{0.42f, 0.44f, 0.46f, 1.0f};
   glm::vec4 ambientGroundColor{0.26f, 0.24f, 0.22f, 1.0f};
-  std::shared_ptr<CubeMap> reflection;  ///< the scene's reflection cube map (kept for materials that use it)
-  int qualityLevel = 0;                 ///< 0 full (2048 shadow map, wide soft edge), 1 low (1024, narrow)
-  float shadowDistance = 600.0f;        ///< shadow casters farther than this from the camera are left out
-  int targetFrameRate = 60;             ///< frames a second the windowed loop paces itself to (0: unpaced)
+  // Quality levels, each cheaper than the one before, and what a player sees of them.
+  static constexpr int kQualityHigh = 0;    ///< the screen drawn with 4x anti-aliasing; 2048 shadow map, soft edge
+  static constexpr int kQualityNormal = 1;  ///< no anti-aliasing (stepped edges); shadows as high
+  static constexpr int kQualityLow = 2;     ///< no anti-aliasing; 1024 shadow map with a hard, blockier edge
+  std::shared_ptr<CubeMap> reflection;      ///< the scene's reflection cube map (kept for materials that use it)
+  int qualityLevel = kQualityHigh;
+  float shadowDistance = 600.0f;  ///< shadow casters farther than this from the camera are left out
+  int targetFrameRate = 60;       ///< frames a second the windowed loop paces itself to (0: unpaced)
 
   void SetGlobalFloat(std::string_view name, float value);
   void SetGlobalVector(std::string_view name, const glm::vec4& value);
@@ -42,6 +46,8 @@ class RenderSettings {
   glm::vec4 GetGlobalVector(std::string_view name, const glm::vec4& fallback = glm::vec4(0.0f)) const;
   const CubeMap* GetGlobalTexture(std::string_view name) const;
   bool HasGlobal(std::string_view name) const;
+  /// Unsets NAME (a shader then takes its own fallback, as for a value never set).
+  void ClearGlobal(std::string_view name);
 
   /// The hemisphere ambient colour for a surface with unit NORMAL.
   glm::vec4 AmbientFor(const glm::vec3& normal) const;

@@ -45,7 +45,7 @@ struct Frustum {
   }
 };
 
-/// Samples a pixel of the screen at quality 0: low-poly edges stay clean.
+/// Samples a pixel of the screen at high quality: low-poly edges stay clean.
 constexpr int kScreenSamplesHigh = 4;
 
 /// A sun lower than this (sine of its height) casts shadows too long to fit: they are cut.
@@ -335,8 +335,7 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
 }
 
 void RenderSystem::PrepareShadows(const Camera& camera, RenderView& view) {
-  (void)camera;
-  const Light* light = sun();
+  const Light* light = camera.lightOverride != nullptr ? camera.lightOverride : sun();
   if (light == nullptr) return;
   view.hasSun = true;
   view.sunDirection = glm::normalize(light->direction());
@@ -385,7 +384,7 @@ void RenderSystem::DrawCamera(const Camera& camera) {
   view.cameraPosition = camera.node().position();
   view.clear = camera.clearFlags;
   view.background = camera.backgroundColor;
-  view.settings = &settings_;
+  view.settings = camera.settingsOverride != nullptr ? camera.settingsOverride : &settings_;
   Gather(camera, view.projection * view.view);
   PrepareShadows(camera, view);
   view.opaque = &opaque_;
@@ -435,7 +434,7 @@ void RenderSystem::Render() {
   callingFeeds_ = false;
   stats_ = FrameStats{};
   DropEmptyBatches();
-  screen_.SetAntiAliasing(settings_.qualityLevel == 0 ? kScreenSamplesHigh : 1);
+  screen_.SetAntiAliasing(settings_.qualityLevel == RenderSettings::kQualityHigh ? kScreenSamplesHigh : 1);
   backend_->BeginFrame();
   CollectCandidates();
   cameraOrder_.clear();

@@ -4,7 +4,8 @@
 
 namespace td {
 
-Texture::Texture(Image image, TextureFilter filter) : image_(std::move(image)), filter_(filter) {}
+Texture::Texture(Image image, TextureFilter filter, TextureWrap wrap)
+    : image_(std::move(image)), filter_(filter), wrap_(wrap) {}
 
 void Texture::SetImage(Image image) {
   image_ = std::move(image);

@@ -10,16 +10,20 @@
 namespace td {
 
 enum class TextureFilter { point, bilinear };
+/// Outside 0..1 the texture coordinates stop at the edge (clamp) or tile the image (repeat:
+/// patterns laid over a model).
+enum class TextureWrap { clamp, repeat };
 
 class Texture {
  public:
   Texture() = default;
-  explicit Texture(Image image, TextureFilter filter = TextureFilter::bilinear);
+  explicit Texture(Image image, TextureFilter filter = TextureFilter::bilinear, TextureWrap wrap = TextureWrap::clamp);
 
   int width() const { return image_.width; }
   int height() const { return image_.height; }
   const Image& image() const { return image_; }
   TextureFilter filter() const { return filter_; }
+  TextureWrap wrap() const { return wrap_; }
   /// Replaces the pixels (any size); the next draw uploads them.
   void SetImage(Image image);
   /// Marks the pixels as changed after writing into mutableImage().
@@ -32,6 +36,7 @@ class Texture {
  private:
   Image image_;
   TextureFilter filter_ = TextureFilter::bilinear;
+  TextureWrap wrap_ = TextureWrap::clamp;
   uint32_t version_ = 1;
   GpuSlot gpu_;
 };

@@ -12,7 +12,7 @@
 namespace td {
 
 struct ContentRules {
-  int minPieces = 1;    ///< the full tree asks 60 to 600; the small test set has fewer
+  int minPieces = 1;  ///< the full tree asks 60 to 600; the small test set has fewer
   int maxPieces = 600;
   int minCellsPerPiece = 4;
   int maxCellsPerPiece = 16;

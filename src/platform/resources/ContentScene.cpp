@@ -69,24 +69,39 @@ Node& ContentScene::CreateStaticBox(Scene& scene, Node* parent, const glm::vec3&
   return box;
 }
 
-void ContentScene::ApplyWorldLook(const WorldData& world, RenderSettings& settings) {
+WorldLook ContentScene::MakeWorldLook(const WorldData& world) {
   // The sky's colours light the scene from around; scaled down so the sun still models the faces.
   constexpr float kSkyLight = 0.6f, kGroundLight = 0.45f;
-  settings.ambientSkyColor = glm::vec4(glm::vec3(ToColor(world.skyColor)) * kSkyLight, 1.0f);
-  settings.ambientEquatorColor = glm::vec4(glm::vec3(ToColor(world.equatorColor)) * kSkyLight, 1.0f);
-  settings.ambientGroundColor = glm::vec4(glm::vec3(ToColor(world.groundColor)) * kGroundLight, 1.0f);
+  WorldLook look;
+  look.ambientSky = glm::vec4(glm::vec3(ToColor(world.skyColor)) * kSkyLight, 1.0f);
+  look.ambientEquator = glm::vec4(glm::vec3(ToColor(world.equatorColor)) * kSkyLight, 1.0f);
+  look.ambientGround = glm::vec4(glm::vec3(ToColor(world.groundColor)) * kGroundLight, 1.0f);
   GradientSky sky;
   sky.zenith = ToColor(world.skyColor);
   sky.horizon = ToColor(world.fogColor);
   sky.nadir = ToColor(world.groundColor);
   sky.sunDirection = -world.sunDirection;
   sky.sunColor = ToColor(world.sunColor);
-  settings.SetGlobalTexture(shader_globals::kSkybox, CubeMap::Gradient(64, sky));
+  look.sky = CubeMap::Gradient(64, sky);
   // The fog starts past the clear ring and thickens with the country's density.
-  const float start = world.clearRadius * 0.8f;
-  settings.SetGlobalFloat(shader_globals::kFogStart, start);
-  settings.SetGlobalFloat(shader_globals::kFogEnd, start + 1.5f / std::max(world.fogDensity, 1e-4f));
-  settings.SetGlobalVector(shader_globals::kFogColor, ToColor(world.fogColor));
+  look.fogStart = world.clearRadius * 0.8f;
+  look.fogEnd = look.fogStart + 1.5f / std::max(world.fogDensity, 1e-4f);
+  look.fogColor = ToColor(world.fogColor);
+  return look;
+}
+
+void ContentScene::ApplyWorldLook(const WorldLook& look, RenderSettings& settings) {
+  settings.ambientSkyColor = look.ambientSky;
+  settings.ambientEquatorColor = look.ambientEquator;
+  settings.ambientGroundColor = look.ambientGround;
+  settings.SetGlobalTexture(shader_globals::kSkybox, look.sky);
+  settings.SetGlobalFloat(shader_globals::kFogStart, look.fogStart);
+  settings.SetGlobalFloat(shader_globals::kFogEnd, look.fogEnd);
+  settings.SetGlobalVector(shader_globals::kFogColor, look.fogColor);
+}
+
+void ContentScene::ApplyWorldLook(const WorldData& world, RenderSettings& settings) {
+  ApplyWorldLook(MakeWorldLook(world), settings);
 }
 
 void ContentScene::ApplyLayers(const LayerTable& layers, PhysicsWorld& world) {

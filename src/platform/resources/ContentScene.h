@@ -27,6 +27,20 @@ class Scene;
 /// One material a break sound kind (glass is see-through); vertex colours carry the look.
 using ContentMaterials = std::array<std::shared_ptr<Material>, kMaterialCount>;
 
+class CubeMap;
+
+/// A country's look, made once when the country loads and put into the render settings as
+/// often as wanted (its sky is drawn once, here).
+struct WorldLook {
+  glm::vec4 ambientSky{1.0f};
+  glm::vec4 ambientEquator{1.0f};
+  glm::vec4 ambientGround{1.0f};
+  std::shared_ptr<CubeMap> sky;
+  float fogStart = 0.0f;
+  float fogEnd = 0.0f;
+  glm::vec4 fogColor{1.0f};
+};
+
 class ContentScene {
  public:
   static ContentMaterials MakeMaterials();
@@ -47,6 +61,8 @@ class ContentScene {
 
   /// The country's sky, ambient colours and fog into SETTINGS.
   static void ApplyWorldLook(const WorldData& world, RenderSettings& settings);
+  static WorldLook MakeWorldLook(const WorldData& world);
+  static void ApplyWorldLook(const WorldLook& look, RenderSettings& settings);
   /// The content's collision matrix into the physics world.
   static void ApplyLayers(const LayerTable& layers, PhysicsWorld& world);
 };

@@ -12,7 +12,7 @@ namespace td {
 
 struct Resource {
   std::string path;  ///< the resource path it was loaded by ("Levels/cntr00/lvl0")
-  std::variant<WorldData, LevelData, LevelMeshData, LayerTable, OfficeData> data;
+  std::variant<WorldData, LevelData, LevelMeshData, LayerTable, OfficeData, SkinCatalogueData> data;
 
   ResourceKind kind() const { return static_cast<ResourceKind>(data.index() + 1); }
   const WorldData* world() const { return std::get_if<WorldData>(&data); }
@@ -20,6 +20,7 @@ struct Resource {
   const LevelMeshData* levelMesh() const { return std::get_if<LevelMeshData>(&data); }
   const LayerTable* layers() const { return std::get_if<LayerTable>(&data); }
   const OfficeData* office() const { return std::get_if<OfficeData>(&data); }
+  const SkinCatalogueData* skins() const { return std::get_if<SkinCatalogueData>(&data); }
 };
 
 }  // namespace td

@@ -191,6 +191,12 @@ void Visit(IO& io, WorldData& w) {
   io(w.sunDirection);
   io(w.sunColor);
   io(w.clearRadius);
+  io.Array(w.levelBombs, 4, [](IO& o, std::vector<BombStackData>& bombs) {
+    o.Array(bombs, 8, [](IO& p, BombStackData& b) {
+      p(b.bombType);
+      p(b.bombCount);
+    });
+  });
 }
 
 template <class IO>
@@ -304,6 +310,23 @@ void Visit(IO& io, OfficeData& o) {
     e.Enum(effect.kind);
     e(effect.position);
   });
+}
+
+template <class IO>
+void Visit(IO& io, SkinCatalogueData& c) {
+  for (std::vector<SkinData>& skins : c.types) {
+    // The least a skin takes: name, unlock, price, colour, emission, side and four counts.
+    io.Array(skins, 39, [](IO& o, SkinData& k) {
+      o(k.name);
+      o.Enum(k.unlock);
+      o(k.price);
+      o(k.color);
+      o(k.emission);
+      o(k.patternSize);
+      o.Array(k.pattern, 4, VisitU32<IO>);
+      Visit(o, k.decor);
+    });
+  }
 }
 
 template <class T>
@@ -492,6 +515,41 @@ bool CheckOffice(const OfficeData& o, std::string& problem) {
   return true;
 }
 
+bool CheckSkins(const SkinCatalogueData& c, std::string& problem) {
+  for (int t = 0; t < kSkinTypeCount; ++t) {
+    const std::vector<SkinData>& skins = c.types[static_cast<size_t>(t)];
+    const std::string type = "skin type " + std::to_string(t);
+    if (skins.empty() || skins.size() > static_cast<size_t>(kMaxSkinsPerType)) {
+      problem = type + " has " + std::to_string(skins.size()) + " skins (1 to " + std::to_string(kMaxSkinsPerType) +
+                " allowed)";
+      return false;
+    }
+    for (size_t i = 0; i < skins.size(); ++i) {
+      const SkinData& k = skins[i];
+      const std::string who = type + " skin " + std::to_string(i);
+      if (k.unlock != SkinUnlock::ads && k.unlock != SkinUnlock::coins) {
+        problem = who + ": unknown unlock type " + std::to_string(static_cast<int>(k.unlock));
+        return false;
+      }
+      if (k.price < 0 || !(k.emission >= 0.0f && k.emission <= 1.0f)) {
+        problem = who + ": price or emission out of range";
+        return false;
+      }
+      if (k.patternSize > kMaxSkinPatternSize ||
+          k.pattern.size() != static_cast<size_t>(k.patternSize) * static_cast<size_t>(k.patternSize)) {
+        problem = who + ": pattern of " + std::to_string(k.pattern.size()) + " pixels for a side of " +
+                  std::to_string(k.patternSize);
+        return false;
+      }
+      if (!CheckMesh(k.decor, "skin decor", problem)) {
+        problem = who + ": " + problem;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 template <class T>
 std::optional<T> DecodeAs(ResourceKind want, const uint8_t* data, size_t size, std::string& problem) {
   const std::optional<ResourceKind> kind = ResourceCodec::CheckHeader(data, size, problem);
@@ -533,6 +591,9 @@ std::vector<uint8_t> ResourceCodec::Encode(const LevelMeshData& mesh) {
 }
 std::vector<uint8_t> ResourceCodec::Encode(const LayerTable& layers) { return EncodeAs(ResourceKind::layers, layers); }
 std::vector<uint8_t> ResourceCodec::Encode(const OfficeData& office) { return EncodeAs(ResourceKind::office, office); }
+std::vector<uint8_t> ResourceCodec::Encode(const SkinCatalogueData& skins) {
+  return EncodeAs(ResourceKind::skins, skins);
+}
 
 std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size_t size, std::string& problem) {
   if (data == nullptr || size < kHeaderSize) {
@@ -553,7 +614,7 @@ std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size
     problem = "version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
     return std::nullopt;
   }
-  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::office)) {
+  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::skins)) {
     problem = "unknown kind " + std::to_string(kind);
     return std::nullopt;
   }
@@ -601,6 +662,12 @@ std::optional<OfficeData> ResourceCodec::DecodeOffice(const uint8_t* data, size_
   std::optional<OfficeData> office = DecodeAs<OfficeData>(ResourceKind::office, data, size, problem);
   if (office && !CheckOffice(*office, problem)) return std::nullopt;
   return office;
+}
+
+std::optional<SkinCatalogueData> ResourceCodec::DecodeSkins(const uint8_t* data, size_t size, std::string& problem) {
+  std::optional<SkinCatalogueData> skins = DecodeAs<SkinCatalogueData>(ResourceKind::skins, data, size, problem);
+  if (skins && !CheckSkins(*skins, problem)) return std::nullopt;
+  return skins;
 }
 
 }  // namespace td

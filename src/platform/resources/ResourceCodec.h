@@ -18,7 +18,7 @@ namespace td {
 class ResourceCodec {
  public:
   static constexpr uint32_t kMagic = 0x53524454u;  ///< "TDRS" read as a little-endian word
-  static constexpr uint16_t kVersion = 1;
+  static constexpr uint16_t kVersion = 2;          ///< 2: countries name their levels' bombs
   static constexpr size_t kHeaderSize = 24;
 
   static std::vector<uint8_t> Encode(const WorldData& world);
@@ -26,6 +26,7 @@ class ResourceCodec {
   static std::vector<uint8_t> Encode(const LevelMeshData& mesh);
   static std::vector<uint8_t> Encode(const LayerTable& layers);
   static std::vector<uint8_t> Encode(const OfficeData& office);
+  static std::vector<uint8_t> Encode(const SkinCatalogueData& skins);
 
   /// Checks the header and returns the kind of the file; PROBLEM says why when it fails.
   static std::optional<ResourceKind> CheckHeader(const uint8_t* data, size_t size, std::string& problem);
@@ -39,6 +40,7 @@ class ResourceCodec {
 
   static constexpr size_t kMaxOfficeRooms = 16;
   static constexpr size_t kMaxOfficeFurniture = 32;
+  static std::optional<SkinCatalogueData> DecodeSkins(const uint8_t* data, size_t size, std::string& problem);
 
   /// FNV-1a, 64 bits.
   static uint64_t Checksum(const uint8_t* data, size_t size);

@@ -1,7 +1,8 @@
 // The decoded content the game loads by resource path: plain data records for a country's
 // scenery (WorldData), a level (LevelData), a level's static mesh (LevelMeshData), the office
-// building (OfficeData) and the layer table. The content builder fills them and the decoder gives them back unchanged;
-// the round code instantiates scene nodes from them. Units are world units (about a metre).
+// building (OfficeData), the layer table and the skin catalogue (SkinCatalogueData). The content
+// builder fills them and the decoder gives them back unchanged; the round code instantiates
+// scene nodes from them. Units are world units (about a metre).
 #pragma once
 
 #include <array>
@@ -14,7 +15,7 @@
 namespace td {
 
 /// What a resource file holds; stored in its header.
-enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4, office = 5 };
+enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4, office = 5, skins = 6 };
 
 /// The break sound kinds, which are also the piece materials (their palettes and healths).
 enum class MaterialKind : uint8_t { brick = 0, concrete = 1, generic = 2, glass = 3, metal = 4, wood = 5 };
@@ -170,6 +171,9 @@ struct WorldData {
   glm::vec3 sunDirection{0.0f, -1.0f, 0.0f};  ///< direction the light travels
   uint32_t sunColor = 0xffffffffu;
   float clearRadius = 200.0f;  ///< no scenery within this distance of the origin (camera paths stay inside)
+  /// Each level's bomb list, by level id: what choosing a level for a slot checks against the
+  /// unlocked kinds, without loading the level.
+  std::vector<std::vector<BombStackData>> levelBombs;
 };
 
 /// One piece of an office room's furniture: a small mesh around its own position, shown once
@@ -228,6 +232,35 @@ struct LayerTable {
     }
     return -1;
   }
+};
+
+/// Skin types of the catalogue: the bomb kinds gen .. rocket (0 to 4), then the hands (5).
+constexpr int kSkinTypeCount = 6;
+/// The most skins one type may have: the save keeps their ownership in 64 columns a type.
+constexpr int kMaxSkinsPerType = 64;
+/// The largest side of a skin's pattern image, in pixels.
+constexpr int kMaxSkinPatternSize = 128;
+
+/// How a skin that is not owned is obtained: free with a tap (ads), or bought with coins.
+enum class SkinUnlock : uint8_t { ads = 0, coins = 1 };
+
+/// One skin: the look a bomb kind's body or the gloves take, and how it is obtained.
+struct SkinData {
+  std::string name;  ///< for logs and tools ("Police", "Lava")
+  SkinUnlock unlock = SkinUnlock::coins;
+  int32_t price = 0;              ///< coins, for SkinUnlock::coins
+  uint32_t color = 0xffffffffu;   ///< multiplies the pattern and the model's shades (RGBA8, 0xAABBGGRR)
+  float emission = 0.0f;          ///< 0..1: how much of the colour shows unlit (glowing skins)
+  uint16_t patternSize = 0;       ///< side of the square pattern image; 0: a plain colour
+  std::vector<uint32_t> pattern;  ///< patternSize x patternSize RGBA8, bottom row first, tiled over the body
+  /// A small change to the model (spikes, a crown, a watch), in the type's model coordinates
+  /// with its own colours; empty when the skin has none.
+  MeshData decor;
+};
+
+/// Every skin of every type; skin 0 of each type is the look it starts with.
+struct SkinCatalogueData {
+  std::array<std::vector<SkinData>, kSkinTypeCount> types;
 };
 
 }  // namespace td

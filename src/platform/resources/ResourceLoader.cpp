@@ -108,6 +108,10 @@ std::shared_ptr<const Resource> ResourceLoader::LoadFile(const std::string& file
       if (auto v = ResourceCodec::DecodeOffice(bytes.data(), bytes.size(), problem))
         resource->data = std::move(*v), ok = true;
       break;
+    case ResourceKind::skins:
+      if (auto v = ResourceCodec::DecodeSkins(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
+      break;
   }
   if (!ok) return nullptr;
   return resource;

@@ -31,23 +31,51 @@ bool Localization::LoadTable(const std::string& language, std::string_view json,
   return true;
 }
 
+namespace {
+
+/// Reads "<DIRECTORY>/<CODE>.json" into TABLES; false (logged) when it cannot be read.
+bool ReadTableFile(Localization& tables, const std::string& directory, const std::string& code) {
+  const std::string path = directory + "/" + code + ".json";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    Log::Warning("Localization %s: cannot be read", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  return tables.LoadTable(code, text.str(), path);
+}
+
+}  // namespace
+
 bool Localization::Load(const std::string& directory, const std::string& language) {
-  auto readTable = [&](const std::string& code) {
-    const std::string path = directory + "/" + code + ".json";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      Log::Warning("Localization %s: cannot be read", path.c_str());
+  directory_ = directory;
+  missing_.clear();
+  const bool english = ReadTableFile(*this, directory, kFallbackLanguage);
+  language_ = kFallbackLanguage;
+  if (language != kFallbackLanguage && !language.empty()) {
+    if (ReadTableFile(*this, directory, language)) {
+      language_ = language;
+    } else {
+      unavailable_.insert(language);
+    }
+  }
+  return english;
+}
+
+bool Localization::Use(const std::string& language) {
+  if (language.empty()) return false;
+  if (tables_.find(language) == tables_.end()) {
+    // Only a plain language code names a file: nothing outside the directory is read. A table
+    // that could not be read is not asked for again (nor warned about twice).
+    const bool plain = language.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+    if (!plain || directory_.empty() || unavailable_.count(language) != 0) return false;
+    if (!ReadTableFile(*this, directory_, language)) {
+      unavailable_.insert(language);
       return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return LoadTable(code, text.str(), path);
-  };
-  missing_.clear();
-  const bool english = readTable(kFallbackLanguage);
-  language_ = kFallbackLanguage;
-  if (language != kFallbackLanguage && !language.empty() && readTable(language)) language_ = language;
-  return english;
+  }
+  return SetLanguage(language);
 }
 
 bool Localization::SetLanguage(const std::string& language) {

@@ -31,6 +31,10 @@ class Localization : public SceneSystem {
   const std::string& language() const { return language_; }
   /// Switches to LANGUAGE if it was loaded; false otherwise (the current one stays).
   bool SetLanguage(const std::string& language);
+  /// Switches to LANGUAGE, reading its table from the directory of the last Load first when
+  /// it has not been read. False (the current language stays) when there is no such table;
+  /// "en" always works.
+  bool Use(const std::string& language);
 
   /// The text of TERM in the current language, else in English, else TERM itself (logged once).
   /// The reference lives as long as the table (or, for a missing term, until the next Load).
@@ -47,7 +51,9 @@ class Localization : public SceneSystem {
   using Table = std::map<std::string, std::string, std::less<>>;
   std::map<std::string, Table, std::less<>> tables_;
   std::string language_ = kFallbackLanguage;
-  std::set<std::string, std::less<>> missing_;  ///< terms already logged (and shown as their key)
+  std::string directory_;                           ///< where Load read the tables from
+  std::set<std::string, std::less<>> unavailable_;  ///< languages whose table could not be read
+  std::set<std::string, std::less<>> missing_;      ///< terms already logged (and shown as their key)
 };
 
 }  // namespace td

@@ -16,6 +16,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Random.h"
+#include "round/bombs/BombFactory.h"
 
 namespace td {
 
@@ -23,6 +24,8 @@ void Bomb::Awake() {
   thisTransform = &node();
   rends.clear();
   node().GetComponentsInChildren<MeshRenderer>(rends, true);
+  const Node* decorNode = node().Find(BombFactory::kDecorNode);
+  decor = decorNode != nullptr ? decorNode->GetComponent<MeshRenderer>() : nullptr;
   rb = node().GetComponent<Rigidbody>();
   col = node().GetComponent<Collider>();
   prt = node().GetComponentInChildren<ParticleItem>(true);
@@ -53,12 +56,7 @@ glm::quat Bomb::FromToRotation(const glm::vec3& from, const glm::vec3& to) {
 
 void Bomb::ApplySkin(int kind) {
   if (rends.empty() || SkinsManager::Instance == nullptr || GameData::data == nullptr) return;
-  const std::vector<int>& worn = GameData::data->cur_skin;
-  if (kind < 0 || static_cast<size_t>(kind) >= worn.size()) return;
-  if (std::shared_ptr<Material> material =
-          SkinsManager::Instance->SkinMaterial(kind, worn[static_cast<size_t>(kind)])) {
-    rends.front()->SetSharedMaterial(std::move(material));
-  }
+  SkinsManager::Instance->WearWornOn(*rends.front(), decor, kind);
 }
 
 void Bomb::ApplyPower() {

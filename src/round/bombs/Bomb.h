@@ -63,7 +63,7 @@ class Bomb : public Component, public IBomb {
   static glm::quat FromToRotation(const glm::vec3& from, const glm::vec3& to);
 
  protected:
-  /// The skin material of KIND on the first renderer, when the skins have one.
+  /// The worn skin of KIND: its material on the first renderer's body, its model change on decor.
   void ApplySkin(int kind);
   /// radius and damage from the balance table's row of this kind at its upgrade level.
   void ApplyPower();
@@ -93,6 +93,7 @@ class Bomb : public Component, public IBomb {
   Rigidbody* rb = nullptr;
   Collider* col = nullptr;
   std::vector<MeshRenderer*> rends;
+  MeshRenderer* decor = nullptr;  ///< draws the worn skin's model change (nullptr: the kind has no skins)
   ParticleItem* prt = nullptr;
   Explosion explosion;  ///< the overlap buffer of 256 colliders
   glm::vec3 bomb_position{0.0f};

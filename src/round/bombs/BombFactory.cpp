@@ -40,8 +40,10 @@ struct Builder {
   std::vector<glm::vec3> vertices;
   std::vector<glm::vec3> normals;
   std::vector<Color32> colors;
+  std::vector<glm::vec2> uvs;
   glm::mat4 transform{1.0f};
   Color32 color{255, 255, 255, 255};
+  float patternTile = 1.0f;
 
   /// One flat triangle, counter-clockwise seen from outside.
   void Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
@@ -51,10 +53,16 @@ struct Builder {
     const glm::vec3 n = glm::cross(b - a, c - a);
     const float length = glm::length(n);
     const glm::vec3 unit = length > 0.0f ? n / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    // A skin's pattern is projected on each face along the axis it faces most: low-poly faces
+    // show it flat and even, with a break only where the projection turns.
+    const glm::vec3 facing = glm::abs(unit);
+    const int axis = facing.x >= facing.y && facing.x >= facing.z ? 0 : (facing.y >= facing.z ? 1 : 2);
     for (const glm::vec3& v : {a, b, c}) {
       vertices.push_back(v);
       normals.push_back(unit);
       colors.push_back(color);
+      const glm::vec2 plane = axis == 0 ? glm::vec2(v.z, v.y) : (axis == 1 ? glm::vec2(v.x, v.z) : glm::vec2(v.x, v.y));
+      uvs.push_back(plane / patternTile);
     }
   }
   void Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d) {
@@ -120,45 +128,94 @@ struct Builder {
 
 }  // namespace
 
-std::shared_ptr<Mesh> BombFactory::MakeMesh(const std::vector<BombPart>& parts, bool light) {
-  Builder builder;
-  for (const BombPart& part : parts) {
-    if (part.light != light) continue;
-    const glm::quat rotation(glm::radians(part.euler));
-    builder.transform = glm::translate(glm::mat4(1.0f), part.offset) * glm::mat4_cast(rotation);
-    builder.color = part.color;
-    switch (part.shape) {
-      case BombPart::Shape::box: builder.Box(part.size); break;
-      case BombPart::Shape::sphere: builder.Sphere(part.size.x); break;
-      case BombPart::Shape::cylinder: builder.Cylinder(part.size.x, part.size.y, false); break;
-      case BombPart::Shape::cone: builder.Cylinder(part.size.x, part.size.y, true); break;
-    }
+namespace {
+
+void AddPart(Builder& builder, const BombPart& part, const glm::vec3& at = glm::vec3(0.0f)) {
+  const glm::quat rotation(glm::radians(part.euler));
+  builder.transform = glm::translate(glm::mat4(1.0f), at + part.offset) * glm::mat4_cast(rotation);
+  builder.color = part.color;
+  switch (part.shape) {
+    case BombPart::Shape::box: builder.Box(part.size); break;
+    case BombPart::Shape::sphere: builder.Sphere(part.size.x); break;
+    case BombPart::Shape::cylinder: builder.Cylinder(part.size.x, part.size.y, false); break;
+    case BombPart::Shape::cone: builder.Cylinder(part.size.x, part.size.y, true); break;
   }
+}
+
+/// The mesh of BUILDER's triangles, split into sub-meshes after the first SPLIT vertices (0: one).
+std::shared_ptr<Mesh> Finish(Builder& builder, size_t split) {
   auto mesh = std::make_shared<Mesh>();
-  std::vector<uint32_t> indices(builder.vertices.size());
-  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint32_t>(i);
+  const size_t count = builder.vertices.size();
+  std::vector<uint32_t> indices(count);
+  for (size_t i = 0; i < count; ++i) indices[i] = static_cast<uint32_t>(i);
   mesh->SetVertices(std::move(builder.vertices));
   mesh->SetNormals(std::move(builder.normals));
   mesh->SetColors(std::move(builder.colors));
+  mesh->SetUvs(std::move(builder.uvs));
   mesh->SetIndices(std::move(indices));
+  if (split > 0 && split < count) {
+    mesh->SetSubMeshes({SubMesh{0, static_cast<uint32_t>(split)},
+                        SubMesh{static_cast<uint32_t>(split), static_cast<uint32_t>(count - split)}});
+  }
   return mesh;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> BombFactory::MakeMesh(const std::vector<BombPart>& parts, bool light, float patternTile) {
+  Builder builder;
+  builder.patternTile = patternTile;
+  for (const BombPart& part : parts) {
+    if (part.light == light && (light || !part.trim)) AddPart(builder, part);
+  }
+  const size_t body = builder.vertices.size();
+  if (!light) {
+    for (const BombPart& part : parts) {
+      if (part.trim && !part.light) AddPart(builder, part);
+    }
+  }
+  return Finish(builder, body);
+}
+
+std::shared_ptr<Mesh> BombFactory::DisplayMesh(const BombTemplate& bomb) {
+  Builder builder;
+  builder.patternTile = bomb.patternTile;
+  for (const BombPart& part : bomb.parts) {
+    if (!part.light && !part.trim) AddPart(builder, part);
+  }
+  const BombPart bomblet{BombPart::Shape::sphere, glm::vec3(bomb.bombletDiameter), {}, {}, bomb.bombletColor};
+  for (const glm::vec3& seat : bomb.bombletSeats) AddPart(builder, bomblet, seat);
+  const size_t body = builder.vertices.size();
+  for (const BombPart& part : bomb.parts) {
+    if (part.light || part.trim) AddPart(builder, part);
+  }
+  std::shared_ptr<Mesh> mesh = Finish(builder, body);
+  mesh->name = std::string(bomb.name) + "_display";
+  return mesh;
+}
+
+std::vector<std::shared_ptr<Material>> BombFactory::DisplayMaterials() {
+  return {std::make_shared<Material>(glm::vec4(1.0f), "bomb"),
+          std::make_shared<Material>(glm::vec4(1.0f), "bomb_trim")};
 }
 
 BombFactory::BombFactory(const std::array<BombTemplate, BombManager::kBombTypeCount>& templates)
     : templates_(templates),
       body_(std::make_shared<Material>(glm::vec4(1.0f), "bomb")),
+      trim_(std::make_shared<Material>(glm::vec4(1.0f), "bomb_trim")),
       light_(std::make_shared<Material>(kLightOn, "bomb_light")) {
   light_->SetFloat("_Emission", kLightEmission);
   spark_ = MakeMesh({{BombPart::Shape::box, glm::vec3(1.0f), {}, {}, Color32{255, 255, 255, 255}}}, false);
   for (size_t k = 0; k < templates.size(); ++k) {
     const BombTemplate& t = templates[k];
-    bodies_[k] = MakeMesh(t.parts, false);
+    bodies_[k] = MakeMesh(t.parts, false, t.patternTile);
     bodies_[k]->name = t.name;
     bool hasLight = false;
     for (const BombPart& part : t.parts) hasLight |= part.light;
     if (hasLight) lights_[k] = MakeMesh(t.parts, true);
     if (!t.bombletSeats.empty()) {
-      bomblets_[k] = MakeMesh({{BombPart::Shape::sphere, glm::vec3(t.bombletDiameter), {}, {}, t.bombletColor}}, false);
+      bomblets_[k] = MakeMesh({{BombPart::Shape::sphere, glm::vec3(t.bombletDiameter), {}, {}, t.bombletColor}}, false,
+                              t.patternTile);
     }
   }
 }
@@ -179,7 +236,13 @@ Node& BombFactory::Create(Scene& scene, Node* parent, int kind, const glm::vec3&
   // Born hidden, in the pooled state: a pool of bodies made in one spot with their colliders on
   // would pair up in the broadphase, and those pairs would be walked every step from then on.
   bomb.SetPosition(StaticValues::ObjectHide + hideOffset);
-  bomb.AddComponent<MeshRenderer>(bodies_[static_cast<size_t>(kind)], body_);
+  bomb.AddComponent<MeshRenderer>(bodies_[static_cast<size_t>(kind)], body_).SetSharedMaterials({body_, trim_});
+  if (t.bombType != BombManager::BombType::bonus) {
+    // A skin's model change; no mesh until a skin with one is worn.
+    Node& decor = scene.CreateNode(kDecorNode, &bomb);
+    decor.SetLayer(t.layer);
+    decor.AddComponent<MeshRenderer>(nullptr, trim_);
+  }
   if (lights_[static_cast<size_t>(kind)] != nullptr) {
     Node& light = scene.CreateNode("light", &bomb);
     light.SetLayer(t.layer);

@@ -1,6 +1,7 @@
 // BombFactory: turns bomb templates into scene nodes: one shared low-poly mesh per kind, shared
-// materials, the body and colliders, the kind's bomb component, its attached effect and its
-// bomblets. The bomb manager makes one when it builds its pools.
+// materials, the body and colliders, the kind's bomb component, its attached effect, its
+// bomblets and the renderer of a skin's model change. The bomb manager makes one when it
+// builds its pools; the hands, the skins preview and the snapshots draw the display models.
 #pragma once
 
 #include <array>
@@ -29,8 +30,18 @@ class BombFactory {
   /// Blinks the bombs' lights (one shared material): on for half of each second of TIME.
   void Blink(double time);
 
-  /// The flat-shaded mesh of PARTS (those with LIGHT equal to the argument), in one sub-mesh.
-  static std::shared_ptr<Mesh> MakeMesh(const std::vector<BombPart>& parts, bool light);
+  /// The flat-shaded mesh of PARTS with LIGHT equal to the argument. Without lights it has the
+  /// body (sub-mesh 0, which wears the skin) and, when there are trim parts, the trim (sub-mesh
+  /// 1); the body's texture coordinates lay a skin's pattern on it, a tile every PATTERNTILE units.
+  static std::shared_ptr<Mesh> MakeMesh(const std::vector<BombPart>& parts, bool light, float patternTile = 1.0f);
+  /// The whole look of TEMPLATE in one mesh, as the hands hold it and the icons show it: the
+  /// body with its bomblets (sub-mesh 0, the skin's), the trim and the lights (sub-mesh 1).
+  static std::shared_ptr<Mesh> DisplayMesh(const BombTemplate& bomb);
+  /// The materials a display mesh's renderer starts with: the body's (which a skin replaces)
+  /// and the trim's.
+  static std::vector<std::shared_ptr<Material>> DisplayMaterials();
+  /// Name of the child that draws a skin's model change on a bomb or a display model.
+  static constexpr const char* kDecorNode = "decor";
 
  private:
   const std::array<BombTemplate, BombManager::kBombTypeCount>& templates_;
@@ -38,6 +49,7 @@ class BombFactory {
   std::array<std::shared_ptr<Mesh>, BombManager::kBombTypeCount> lights_;
   std::array<std::shared_ptr<Mesh>, BombManager::kBombTypeCount> bomblets_;
   std::shared_ptr<Material> body_;
+  std::shared_ptr<Material> trim_;
   std::shared_ptr<Material> light_;
   std::shared_ptr<Mesh> spark_;  ///< the particle of the attached effects
   bool lightOn_ = true;

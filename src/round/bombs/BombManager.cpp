@@ -127,13 +127,15 @@ void BombManager::PrepareBombs() {
   }
 }
 
-void BombManager::PrepareSurfaces(Node& levelRoot) {
+void BombManager::PrepareSurfaces(Node& levelRoot, int levelBombs) {
   // A bomb that sticks becomes a child of its surface: the room is made when the level is
-  // prepared, not when a round starts (that frame is a round frame too).
+  // prepared, not when a round starts (that frame is a round frame too). Every bomb of the
+  // level may end on one surface.
   surfaces_.clear();
   levelRoot.GetComponentsInChildren<IPlaceble>(surfaces_, true);
   for (IPlaceble* surface : surfaces_) {
-    if (auto* component = dynamic_cast<Component*>(surface)) component->node().ReserveChildren(kStuckBombsPerSurface);
+    if (auto* component = dynamic_cast<Component*>(surface))
+      component->node().ReserveChildren(std::max(levelBombs, 0) + kStuckBombsPerSurface);
   }
 }
 

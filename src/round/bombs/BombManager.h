@@ -37,7 +37,8 @@ class BombManager : public Component {
   /// Placed generic bombs the list holds without growing: far more than one kind's pool, as a
   /// reused slot is entered again.
   static constexpr int kPlacedCapacity = bombInstanceCount * kMaxStacks;
-  /// Bombs each sticky surface of a level can hold before parenting one more would allocate.
+  /// Bombs each sticky surface can hold beyond the level's own before parenting one more would
+  /// allocate.
   static constexpr int kStuckBombsPerSurface = 4;
   /// Seconds between two bombs of a detonation sequence.
   static constexpr float kExplosionInterval = 0.2f;
@@ -84,7 +85,7 @@ class BombManager : public Component {
   void PrepareBombs();
   /// Makes room on the sticky surfaces under LEVELROOT for the bombs that will stick to them;
   /// the level does this when it is prepared, before any round.
-  void PrepareSurfaces(Node& levelRoot);
+  void PrepareSurfaces(Node& levelRoot, int levelBombs);
   /// Throws the current stack's next bomb along THROW_DIRECTION, the vector from the throw
   /// start to the aimed point (not normalised). Nothing when the stack is empty.
   void SetBomb(const glm::vec3& throw_direction);

@@ -1,6 +1,11 @@
 // BombTemplate: what one bomb kind is made of, as data: its model (low-poly parts), body,
 // colliders, explosion force, fuse time, attached effect, bomblet seats and, for the bonus
 // bomb, its fixed radius and damage. The bomb manager builds its pools from six of these.
+//
+// A kind with skins draws its body in the worn skin: the body parts' colours are only shades
+// (white takes the skin as it is, grey darkens it, as a strap or a cap does), and the skin
+// catalogue's classic look gives the kind its own colour. Trim parts (a fuse, a nose cone, the
+// light's socket) keep their colours under every skin.
 #pragma once
 
 #include <array>
@@ -23,6 +28,8 @@ struct BombPart {
   Color32 color{255, 255, 255, 255};
   /// Drawn with the kind's glowing light material instead of the body's (the blinking light).
   bool light = false;
+  /// Keeps its colour under every skin (drawn in the body's second sub-mesh).
+  bool trim = false;
 };
 
 struct BombTemplate {
@@ -31,6 +38,8 @@ struct BombTemplate {
   int layer = 0;
   /// The model; parts drawn with the body material make the first renderer (the skinned one).
   std::vector<BombPart> parts;
+  /// World units a tile of a skin's pattern covers on the body.
+  float patternTile = 1.0f;
 
   // Body.
   float mass = 1.0f;
@@ -56,7 +65,7 @@ struct BombTemplate {
   std::vector<glm::vec3> bombletSeats;
   float bombletDiameter = 0.6f;
   float bombletMass = 0.25f;
-  Color32 bombletColor{200, 200, 200, 255};
+  Color32 bombletColor{255, 255, 255, 255};  ///< a shade: the bomblets wear the kind's skin
 
   // The bonus bomb's fixed power (the others take theirs from the balance table).
   float radius = 0.0f;

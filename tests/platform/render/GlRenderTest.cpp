@@ -2,10 +2,14 @@
 // shadow, fog, and static batches drawing the same picture as the pieces they merge.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TestScene.h"
@@ -138,6 +142,38 @@ TEST_F(GlRenderTest, SunLitFacesAreBrighterThanShadedOnesAndBoxesCastShadows) {
   EXPECT_NEAR(Brightness(PixelAt(unshadowed, glm::vec3(-10.0f, 0.0f, 0.0f))), inSun, 6.0f);
 }
 
+TEST_F(GlRenderTest, ACameraWithItsOwnLightAndSettingsIgnoresTheScenes) {
+  // The scene: a red sun and red ambient. The camera: a white light of its own, never enabled,
+  // and grey ambient.
+  render_->settings().ambientSkyColor = render_->settings().ambientEquatorColor =
+      render_->settings().ambientGroundColor = glm::vec4(0.6f, 0.0f, 0.0f, 1.0f);
+  AddSun(glm::vec3(0.0f, 0.0f, 1.0f));
+  scene_->Find("Sun")->GetComponent<Light>()->color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  AddBox(glm::vec3(0.0f), glm::vec3(4.0f), std::make_shared<Material>(glm::vec4(0.8f, 0.8f, 0.8f, 1.0f)));
+  Look(glm::vec3(0.0f, 0.0f, -12.0f), glm::vec3(0.0f));
+  const Color32 sceneLit = PixelAt(Snap(), glm::vec3(0.0f, 0.0f, -2.0f));
+  EXPECT_GT(sceneLit.r, sceneLit.g + 100);
+
+  Node& studio = scene_->CreateNode("Studio");
+  studio.SetActive(false);
+  studio.SetLocalRotation(LookRotation(glm::vec3(0.0f, 0.0f, 1.0f)));
+  Light& own = studio.AddComponent<Light>();
+  own.color = glm::vec4(1.0f);
+  own.shadows = false;
+  RenderSettings settings;
+  settings.ambientSkyColor = settings.ambientEquatorColor = settings.ambientGroundColor =
+      glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  camera_->lightOverride = &own;
+  camera_->settingsOverride = &settings;
+  const Color32 ownLit = PixelAt(Snap(), glm::vec3(0.0f, 0.0f, -2.0f));
+  EXPECT_NEAR(ownLit.r, ownLit.g, 4);
+  EXPECT_NEAR(ownLit.g, ownLit.b, 4);
+  EXPECT_GT(ownLit.g, 180);
+  EXPECT_EQ(render_->sun(), scene_->Find("Sun")->GetComponent<Light>()) << "the scene's sun is still its sun";
+  camera_->lightOverride = nullptr;
+  camera_->settingsOverride = nullptr;
+}
+
 TEST_F(GlRenderTest, FogPullsFarPixelsTowardTheFogColour) {
   RenderSettings& settings = render_->settings();
   settings.SetGlobalFloat("_FogStart", 10.0f);
@@ -197,6 +233,31 @@ TEST_F(GlRenderTest, StaticBatchesDrawTheSamePictureAsTheirPieces) {
   const Color32 goneMiddle = PixelAt(empty, glm::vec3(0.0f, built.towerTop.y * 0.5f, 0.0f));
   EXPECT_GT(towerMiddle.r, towerMiddle.g + 40);  // brick red
   EXPECT_LT(goneMiddle.r, goneMiddle.g + 20);    // sky or ground behind it
+}
+
+TEST_F(GlRenderTest, EachQualityLevelDrawsAPictureOfItsOwn) {
+  // The whole screen: its anti-aliasing belongs to the quality level. A software rasteriser
+  // draws it as a saved frame would, at full quality.
+  static_cast<GlRenderer&>(render_->backend()).SetFullQuality(true);
+  const TestScene built = BuildTestScene(*scene_, render_);
+  camera_->SetEnabled(false);
+  (void)built;
+  std::array<Image, 3> pictures;
+  const int levels[] = {RenderSettings::kQualityHigh, RenderSettings::kQualityNormal, RenderSettings::kQualityLow};
+  for (int i = 0; i < 3; ++i) {
+    render_->settings().qualityLevel = levels[i];
+    scene_->Frame(kFrame);
+    ASSERT_TRUE(render_->ReadScreen(pictures[static_cast<size_t>(i)]));
+  }
+  auto differing = [](const Image& a, const Image& b) {
+    int count = 0;
+    for (size_t p = 0; p < a.pixels.size(); ++p) count += std::abs(a.pixels[p] - b.pixels[p]) > 6;
+    return count;
+  };
+  // High against normal: the edges lose their anti-aliasing; normal against low: the shadows'
+  // edge. Each a few hundred values of the picture at least.
+  EXPECT_GT(differing(pictures[0], pictures[1]), 200);
+  EXPECT_GT(differing(pictures[1], pictures[2]), 200);
 }
 
 }  // namespace

@@ -155,5 +155,35 @@ TEST(ResourceCodec, TheOfficeDecodesBackToItsBytesAndRefusesWhatTheRoomsCannotHo
   EXPECT_FALSE(ResourceCodec::DecodeOffice(level.data(), level.size(), problem));
 }
 
+TEST(ResourceCodec, SkinCataloguesRoundTripAndOnesTheSaveCannotHoldAreRefused) {
+  const std::vector<uint8_t> bytes = ReadBytes(std::string(TD_TEST_CONTENT) + "/Skins/catalogue.tdr");
+  std::string problem;
+  const std::optional<SkinCatalogueData> catalogue = ResourceCodec::DecodeSkins(bytes.data(), bytes.size(), problem);
+  ASSERT_TRUE(catalogue) << problem;
+  EXPECT_EQ(ResourceCodec::Encode(*catalogue), bytes);
+
+  struct Case {
+    const char* name;
+    void (*change)(SkinCatalogueData&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"more than the save holds", [](SkinCatalogueData& c) { c.types[2].resize(kMaxSkinsPerType + 1, c.types[2][0]); },
+       "skin type 2 has 65 skins"},
+      {"a type without skins", [](SkinCatalogueData& c) { c.types[5].clear(); }, "skin type 5 has 0 skins"},
+      {"a short pattern", [](SkinCatalogueData& c) { c.types[0][1].pattern.pop_back(); },
+       "skin type 0 skin 1: pattern"},
+      {"a decor index past its mesh", [](SkinCatalogueData& c) { c.types[0][1].decor.indices[0] = 1u << 30; },
+       "skin type 0 skin 1"},
+  };
+  for (const Case& c : cases) {
+    SkinCatalogueData changed = *catalogue;
+    c.change(changed);
+    const std::vector<uint8_t> encoded = ResourceCodec::Encode(changed);
+    EXPECT_FALSE(ResourceCodec::DecodeSkins(encoded.data(), encoded.size(), problem)) << c.name;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << c.name << ": " << problem;
+  }
+}
+
 }  // namespace
 }  // namespace td

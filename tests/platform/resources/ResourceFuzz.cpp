@@ -17,6 +17,7 @@ void DecodeAll(const uint8_t* data, size_t size) {
   (void)td::ResourceCodec::DecodeLevelMesh(data, size, problem);
   (void)td::ResourceCodec::DecodeLayers(data, size, problem);
   (void)td::ResourceCodec::DecodeOffice(data, size, problem);
+  (void)td::ResourceCodec::DecodeSkins(data, size, problem);
 }
 
 }  // namespace

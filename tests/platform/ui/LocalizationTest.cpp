@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/UITestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace td::test {
 namespace {
@@ -29,6 +30,25 @@ TEST(Localization, FallsBackToEnglishThenToTheKeyLoggingOnce) {
   EXPECT_EQ(table.Get("cntr07"), "cntr07");
   EXPECT_EQ(log.Count(LogLevel::warning, "cntr07"), 1);
   EXPECT_EQ(Localization::Current(), &table);
+}
+
+TEST(Localization, ALanguageIsReadWhenItIsFirstUsed) {
+  TempDir dir;
+  std::ofstream(dir.File("en.json")) << R"({"menu_play": "Play"})";
+  std::ofstream(dir.File("de.json")) << R"({"menu_play": "Spielen"})";
+  Localization table;
+  ASSERT_TRUE(table.Load(dir.path(), "en"));
+  EXPECT_EQ(table.Get("menu_play"), "Play");
+  EXPECT_TRUE(table.Use("de")) << "read from the directory of the load";
+  EXPECT_EQ(table.Get("menu_play"), "Spielen");
+  LogCapture log;
+  EXPECT_FALSE(table.Use("fr")) << "no such table";
+  EXPECT_FALSE(table.Use("fr"));
+  EXPECT_EQ(log.Count(LogLevel::warning, "fr.json"), 1) << "looked for once";
+  EXPECT_FALSE(table.Use("../de")) << "nothing outside the directory";
+  EXPECT_EQ(table.language(), "de");
+  EXPECT_TRUE(table.Use("en"));
+  EXPECT_EQ(table.Get("menu_play"), "Play");
 }
 
 TEST(Localization, BadTablesAreWarningsNamingTheFile) {

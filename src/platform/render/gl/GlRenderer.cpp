@@ -6,6 +6,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
 #include <string>
+#include <string_view>
 
 #include "platform/render/CubeMap.h"
 #include "platform/render/Material.h"
@@ -180,6 +181,13 @@ bool GlRenderer::Init() {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   maxSamples_ = std::max(1, static_cast<int>(maxSamples));
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool embedded = version != nullptr && std::string_view(version).starts_with("OpenGL ES");
+  api_ = GraphicsApi{embedded ? GraphicsApi::Kind::openGLES : GraphicsApi::Kind::openGL, static_cast<int>(major),
+                     static_cast<int>(minor)};
   const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string name = rendererName != nullptr ? rendererName : "";
   softwareRasteriser_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
@@ -298,10 +306,14 @@ unsigned int GlRenderer::TextureName(const Texture& texture) {
                  image.pixels.data());
   }
   const GLint filter = texture.filter() == TextureFilter::point ? GL_NEAREST : GL_LINEAR;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  // A tiled pattern is seen from far off on a small model: mipmaps keep it from shimmering.
+  const bool mipmaps = texture.wrap() == TextureWrap::repeat && !image.empty() && filter == GL_LINEAR;
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint wrap = texture.wrap() == TextureWrap::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   resource->uploadedVersion = texture.version();
   return resource->name;
 }
@@ -436,7 +448,9 @@ void GlRenderer::EnsureShadowMap(int size) {
 }
 
 void GlRenderer::DrawShadowPass(const RenderView& view) {
-  const int size = view.settings != nullptr && view.settings->qualityLevel > 0 ? kShadowMapLow : kShadowMapHigh;
+  const int size = view.settings != nullptr && view.settings->qualityLevel >= RenderSettings::kQualityLow
+                       ? kShadowMapLow
+                       : kShadowMapHigh;
   EnsureShadowMap(size);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, size, size);
@@ -567,7 +581,9 @@ void GlRenderer::DrawView(const RenderView& view) {
     glUniform1f(l.shadowStrength, view.shadowStrength);
     glUniform1f(l.shadowBias, view.shadowBias);
     glUniform2f(l.shadowTexel, 1.0f / static_cast<float>(shadowSize_), 1.0f / static_cast<float>(shadowSize_));
-    glUniform1i(l.pcfRadius, settings != nullptr && settings->qualityLevel > 0 ? kPcfRadiusLow : kPcfRadiusHigh);
+    glUniform1i(l.pcfRadius, settings != nullptr && settings->qualityLevel >= RenderSettings::kQualityLow
+                                 ? kPcfRadiusLow
+                                 : kPcfRadiusHigh);
   } else {
     glUniform1f(l.shadowNormalOffset, 0.0f);
   }

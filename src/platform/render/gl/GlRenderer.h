@@ -23,6 +23,8 @@ class GlRenderer : public RenderBackend {
   ~GlRenderer() override;
 
   const char* name() const override { return "OpenGL 3.3"; }
+  /// What the context reported when the renderer was made.
+  GraphicsApi api() const override { return api_; }
   void BeginFrame() override;
   void DrawView(const RenderView& view) override;
   void BeginOverlay(const RenderTexture& target) override;
@@ -78,6 +80,7 @@ class GlRenderer : public RenderBackend {
   int maxSamples_ = 1;
   bool softwareRasteriser_ = false;
   bool fullQuality_ = false;
+  GraphicsApi api_;
 };
 
 }  // namespace td

@@ -9,7 +9,7 @@ constexpr size_t kTrackedTargets = 64;  // snapshot cameras and the screen; more
 
 }  // namespace
 
-NullRenderer::NullRenderer() { clears_.reserve(kTrackedTargets); }
+NullRenderer::NullRenderer(GraphicsApi standsInFor) : api_(standsInFor) { clears_.reserve(kTrackedTargets); }
 
 void NullRenderer::DrawView(const RenderView& view) {
   ++viewsDrawn_;

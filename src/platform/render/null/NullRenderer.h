@@ -12,8 +12,11 @@ namespace td {
 
 class NullRenderer : public RenderBackend {
  public:
-  NullRenderer();
+  /// STANDSINFOR: the interface it reports (none by default: a run that draws nothing), so a
+  /// test can play the game as a given device would.
+  explicit NullRenderer(GraphicsApi standsInFor = {});
   const char* name() const override { return "null"; }
+  GraphicsApi api() const override { return api_; }
   void DrawView(const RenderView& view) override;
   bool ReadPixels(const RenderTexture& target, Image& out) override;
   int viewsDrawn() const { return viewsDrawn_; }
@@ -21,6 +24,7 @@ class NullRenderer : public RenderBackend {
  private:
   std::vector<std::pair<const RenderTexture*, glm::vec4>> clears_;  ///< last clear colour by target
   int viewsDrawn_ = 0;
+  GraphicsApi api_;
 };
 
 }  // namespace td

@@ -201,8 +201,10 @@ void UIRendererGL::DrawOverlay(RenderBackend& backend, int width, int height) {
   for (const UIBatch& batch : list.batches()) {
     if (batch.indexCount == 0) continue;
     if (batch.texture != nullptr && batch.texture != bound && gl != nullptr) {
-      const GLuint name = gl->TextureName(*batch.texture);
+      // Unit 2 first: an upload inside TextureName binds the texture to the active unit, which
+      // must not be the icons' unit 0.
       glActiveTexture(GL_TEXTURE2);
+      const GLuint name = gl->TextureName(*batch.texture);
       glBindTexture(GL_TEXTURE_2D, name);
       glActiveTexture(GL_TEXTURE0);
       bound = batch.texture;
