@@ -111,11 +111,13 @@ bool TapeFrame(RunTapes& tapes, int64_t frame, float& seconds) {
   return true;
 }
 
-/// The round-state hashes of the run's rounds so far.
+/// The round-state hashes of the run's rounds so far, the one on the results card included (a
+/// run may end there, and a clip's replay stops there).
 std::vector<uint64_t> RoundHashes(GameRun* game, const RoundDirector* round) {
   std::vector<uint64_t> hashes;
   if (game != nullptr) {
     for (const PlayedRound& played : game->recorder().rounds()) hashes.push_back(played.state_hash);
+    if (const PlayedRound* open = game->recorder().roundAtResults()) hashes.push_back(open->state_hash);
   } else if (round != nullptr && round->started()) {
     hashes.push_back(round->Report().state_hash);
   }
@@ -189,11 +191,10 @@ std::unique_ptr<GameRun> StartGame(const Options& options, Scene& scene, RunTape
                                    tapes.clock.get());
 }
 
-/// Hands the tape to the input and the loader of the scene just built.
-void ConnectTape(Scene& scene, RunTapes& tapes) {
-  if (tapes.tape == nullptr) return;
-  if (TouchInput* input = scene.GetSystem<TouchInput>()) input->SetTape(tapes.tape.get());
-  if (ResourceLoader* loader = scene.GetSystem<ResourceLoader>()) loader->SetTape(tapes.tape.get());
+/// Hands TAPE to the input and the loader of the scene (null: they no longer follow one).
+void ConnectTape(Scene& scene, RunTape* tape) {
+  if (TouchInput* input = scene.GetSystem<TouchInput>()) input->SetTape(tape);
+  if (ResourceLoader* loader = scene.GetSystem<ResourceLoader>()) loader->SetTape(tape);
 }
 
 /// The scene named by --scene; returns the round director of a round scene.
@@ -240,7 +241,7 @@ int RunHeadless(const Options& options, RunTapes& tapes) {
   }
   const RoundDirector* round = BuildStartScene(options, scene, render);
   std::unique_ptr<GameRun> game = StartGame(options, scene, tapes);
-  ConnectTape(scene, tapes);
+  if (tapes.tape != nullptr) ConnectTape(scene, tapes.tape.get());
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, options.width, options.height);
   UISystem* ui = scene.GetSystem<UISystem>();
   // The wave writer mixes in real time: a recorded run keeps to the clock, so its sound lines
@@ -326,7 +327,7 @@ int RunWindowed(const Options& options, RunTapes& tapes) {
   touches.SetTape(tapes.tape.get());
   const RoundDirector* round = BuildStartScene(options, scene, render);
   std::unique_ptr<GameRun> game = StartGame(options, scene, tapes);
-  ConnectTape(scene, tapes);
+  if (tapes.tape != nullptr) ConnectTape(scene, tapes.tape.get());
   // The UI draws over the cameras; it and its pointer go before the scene does.
   const std::unique_ptr<TouchPointerSource> pointer = ConnectUI(scene, screenWidth, screenHeight);
   std::unique_ptr<UIRendererGL> uiRenderer;
@@ -399,6 +400,9 @@ int RunWindowed(const Options& options, RunTapes& tapes) {
     }
     if (StartClipExport(options, tapes)) {
       exporting = true;
+      // The recorded run goes on to its next level; the clip's frames take neither its touches
+      // nor its loads (a load it made next is not this run's).
+      ConnectTape(scene, nullptr);
       continue;
     }
     // Xvfb and offscreen ignore vsync: the loop paces itself to the target frame rate.
