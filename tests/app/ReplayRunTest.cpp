@@ -1,8 +1,8 @@
 // The real binary's records and replays: a headless bot run of three rounds replays to the same
 // rounds, round-state hashes and save; a round the bot played in a window (Xvfb or SDL's
 // offscreen driver) replays headless to the same state, and its instant replay exports as a
-// clip; a record that is damaged, cut short or of other content is refused with exit 2, and no
-// replay ever writes the player's own save.
+// clip; a round played by keys alone replays to the same state; a record that is damaged, cut
+// short or of other content is refused with exit 2, and no replay ever writes the player's own save.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -17,6 +17,7 @@
 #include "platform/storage/SaveStore.h"
 #include "support/FileBytes.h"
 #include "support/GameProcess.h"
+#include "support/KeyOnlyRound.h"
 #include "support/TempDir.h"
 
 namespace td::test {
@@ -98,6 +99,26 @@ TEST(ReplayRun, ARoundPlayedInAWindowReplaysHeadlessAndExportsItsClip) {
   // Every frame 66 ms, as many as the kept replay takes at half speed (at least a second of it).
   ASSERT_GE(clip->timestamps.size(), 30u);
   EXPECT_EQ(clip->timestamps.back(), static_cast<int>(clip->timestamps.size()) * 66);
+}
+
+TEST(ReplayRun, ARoundPlayedByKeysAloneReplaysToTheSameState) {
+  TempDir dir;
+  const std::string record = dir.File("keys.tdr");
+  WriteKeyOnlyRound(dir.File("keys.txt"));
+  ASSERT_EQ(
+      RunGame("--frames " + std::to_string(kKeyOnlyRoundFrames) + " --offline --data-dir " + dir.File("played") +
+              " --input " + dir.File("keys.txt") + " --record " + record + " --report " + dir.File("played.json")),
+      0);
+  // The replay's keys are the record's alone: the script it carries is not played a second time.
+  ASSERT_EQ(RunGame("--replay " + record + " --report " + dir.File("replayed.json")), 0);
+  const nlohmann::json played = ReadJson(dir.File("played.json"));
+  const nlohmann::json replayed = ReadJson(dir.File("replayed.json"));
+  ASSERT_EQ(played.at("rounds").size(), 1u);
+  EXPECT_EQ(played["rounds"][0]["grade"], "won");
+  EXPECT_EQ(StateHashes(replayed), StateHashes(played));
+  for (const char* key : {"grade", "bombs_thrown", "frames", "pieces_broken"}) {
+    EXPECT_EQ(replayed["rounds"][0][key], played["rounds"][0][key]) << key;
+  }
 }
 
 TEST(ReplayRun, ADamagedShortOrForeignRecordIsRefusedAndNoReplayWritesThePlayersSave) {

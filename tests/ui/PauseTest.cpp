@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
@@ -20,6 +21,7 @@
 #include "ui/LoopFixture.h"
 #include "ui/MenuSettings.h"
 #include "ui/PauseMenu.h"
+#include "ui/TextLayoutCheck.h"
 
 namespace td {
 namespace {
@@ -186,6 +188,15 @@ TEST(Window, APortraitWindowTurnedLandscapeMidRoundLaysTheScreensAndTheViewOutAg
     }
     ExpectInside(id::Pause, size);
     ExpectInside(id::IngameHUD, size);
+    // And the texts shown fit as the layout check wants them: none over another, out of its
+    // box or off the screen.
+    UISystem& ui = *game.scene.GetSystem<UISystem>();
+    ui.Layout();
+    const std::vector<test::ShownText> texts = test::ShownTexts(ui);
+    EXPECT_GE(texts.size(), 4u) << "the pause menu's buttons at least";
+    std::string faults;
+    for (const std::string& fault : test::LayoutFaults(texts, size)) faults += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << size.x << "x" << size.y << ":\n" << faults;
   }
   EXPECT_FLOAT_EQ(cameras.Cameras[0]->fieldOfView, portraitFov);
   Press(game, Key::escape);
