@@ -83,6 +83,7 @@ void ReplayFlow::Connect() {
     round_ = IngameLogic::Instance;
     round_->roundBegan.Connect<&ReplayFlow::OnRoundBegan>(this);
     round_->roundFinished.Connect<&ReplayFlow::OnRoundFinished>(this);
+    round_->roundAbandoned.Connect<&ReplayFlow::OnRoundAbandoned>(this);
   }
   if (levels_ == nullptr && LevelManager::Instance != nullptr) {
     levels_ = LevelManager::Instance;
@@ -101,6 +102,7 @@ void ReplayFlow::Disconnect() {
   if (round_ != nullptr && IngameLogic::Instance == round_) {
     round_->roundBegan.Disconnect(this);
     round_->roundFinished.Disconnect(this);
+    round_->roundAbandoned.Disconnect(this);
   }
   if (levels_ != nullptr && LevelManager::Instance == levels_) levels_->levelStackShown.Disconnect(this);
   if (results_ != nullptr && GameResults::Instance == results_) {
@@ -158,6 +160,12 @@ void ReplayFlow::OnRoundBegan(LevelInfo& level) {
 
 void ReplayFlow::OnRoundFinished(float, bool) {
   if (replay_ != nullptr) replay_->Finish();
+}
+
+void ReplayFlow::OnRoundAbandoned(float) {
+  // Given up from the pause: no card follows to replay it from, and the menu takes its level's
+  // figures down, so nothing of the round is sampled or kept.
+  if (replay_ != nullptr) replay_->Forget();
 }
 
 void ReplayFlow::OnMenuDue() {

@@ -7,7 +7,8 @@
 // own thread into the data directory's clips/ while the card shows its progress.
 //
 // The game stands still meanwhile (time scale 0): nothing is paid, saved or simulated, and the
-// card's own sequence waits. Main thread only.
+// card's own sequence waits. A round given up from the pause keeps nothing to replay. Main
+// thread only.
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>
@@ -81,6 +82,7 @@ class ReplayFlow : public Component {
   void OnLevelStackShown(bool changedSlot);
   void OnRoundBegan(LevelInfo& level);
   void OnRoundFinished(float progress, bool won);
+  void OnRoundAbandoned(float progress);
   void OnMenuDue();
   void OnClipButton();
   void Begin(Mode mode);

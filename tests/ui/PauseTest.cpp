@@ -18,6 +18,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "round/InstantReplay.h"
 #include "ui/LoopFixture.h"
 #include "ui/MenuSettings.h"
 #include "ui/PauseMenu.h"
@@ -74,6 +75,10 @@ TEST(PauseMenu, MainMenuGivesTheRoundUpAsAFailurePayingNothingAndKeepingTheSlot)
   PauseMenu::Instance->SelectMainMenu();
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_FALSE(game.ingame->IsLive());
+  // Nothing of it is kept to replay: the menu takes its figures down, and they are not sampled.
+  ASSERT_NE(InstantReplay::Instance, nullptr);
+  EXPECT_FALSE(InstantReplay::Instance->recording());
+  EXPECT_FALSE(InstantReplay::Instance->HasReplay());
   ASSERT_TRUE(game.StepUntil([&] { return game.menu->IsMenuShown(); }));
   EXPECT_EQ(game.results->showCount, 0) << "no results card for a round given up";
   EXPECT_EQ(game.data->coins.Get(), coins);
