@@ -15,6 +15,7 @@
 #include "core/SkinsManager.h"
 #include "core/SpriteManager.h"
 #include "flow/MetaFlow.h"
+#include "flow/ReplayFlow.h"
 #include "flow/RewardsFlow.h"
 #include "flow/RoundFlow.h"
 #include "flow/SkinsFlow.h"
@@ -45,6 +46,7 @@
 #include "rewards/ShopLogic.h"
 #include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
+#include "round/InstantReplay.h"
 #include "round/LevelTransform.h"
 #include "round/PerfectLogic.h"
 #include "round/RubbleBudget.h"
@@ -165,6 +167,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   sun.SetRotation(LookRotation(kSunDirection));
   Light& light = sun.AddComponent<Light>();
   if (config.media) AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{ears, &light});
+  // The round's last seconds, kept for the instant replay (after the effects, which it listens to).
+  managers.AddComponent<InstantReplay>();
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
 
@@ -217,6 +221,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();
   managers.AddComponent<RewardsFlow>();
+  managers.AddComponent<ReplayFlow>();
   managers.AddComponent<SkinsFlow>();
   managers.AddComponent<UnlockLogic>();
   return managers;
