@@ -9,6 +9,7 @@
 #include "platform/system/Log.h"
 #include "round/IObject.h"
 #include "round/IngameLogic.h"
+#include "round/InstantReplay.h"
 #include "round/LevelObject.h"
 #include "round/ObjectBreak.h"
 #include "round/RubbleBudget.h"
@@ -88,6 +89,10 @@ void LevelInfo::Hide(bool fwr) {
   speed = kHideSpeed;
   pos_tar = (fwr ? -kSlideDistance : kSlideDistance) * CameraRight();
   inScale = true;
+}
+
+void LevelInfo::OnDestroy() {
+  if (InstantReplay::Instance != nullptr) InstantReplay::Instance->LevelGone(*this);
 }
 
 void LevelInfo::Update() {

@@ -32,6 +32,8 @@ class LevelInfo : public Component, public IResetable {
   static constexpr float kBeginGoDelay = 1.0f;
 
   void Update() override;
+  /// The instant replay lets go of the level's nodes as they go.
+  void OnDestroy() override;
 
   /// One-time preparation after the level has loaded (later calls do nothing).
   void PrepareLevelObject();

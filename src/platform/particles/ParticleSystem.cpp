@@ -253,7 +253,7 @@ void ParticleSystem::Simulate(float seconds) {
 }
 
 void ParticleSystem::Update() {
-  if (playing_ || count_ > 0) Simulate(Time::deltaTime());
+  if (playing_ || count_ > 0) Simulate(Time::effectDeltaTime());
 }
 
 glm::vec4 ParticleSystem::ColorOf(const Particle& p) const {
