@@ -69,9 +69,9 @@ class BombManager : public Component {
   Event<> bombBlasted;
 
   /// World units from the lens at which a thrown bomb starts: where a bomb of full size looks
-  /// about half again as big as the miniature one the hands hold (1.3 units out at a twentieth
-  /// of its size), small beside any building, and still short of the nearest one.
-  static constexpr float kThrowStartDistance = 16.0f;
+  /// a little over twice as big as the miniature one the hands hold (1.3 units out at a
+  /// twentieth of its size), small beside any building, and well short of the nearest one.
+  static constexpr float kThrowStartDistance = 10.0f;
 
   /// Pools from the game's own bomb templates.
   BombManager();
