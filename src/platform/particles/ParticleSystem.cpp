@@ -262,7 +262,8 @@ glm::vec4 ParticleSystem::ColorOf(const Particle& p) const {
 }
 
 float ParticleSystem::SizeOf(const Particle& p) const {
-  const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+  float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+  if (main.sizeCurve != 1.0f) t = std::pow(t, main.sizeCurve);
   return p.size * (1.0f + (main.endSize - 1.0f) * t);
 }
 

@@ -490,6 +490,9 @@ void GlRenderer::DrawSurfaces(const std::vector<DrawItem>& items, bool transpare
   const Material* bound = nullptr;
   for (const DrawItem& item : items) {
     if (item.material != bound) {
+      if (transparent && (bound == nullptr || bound->additive != item.material->additive)) {
+        glBlendFunc(GL_SRC_ALPHA, item.material->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      }
       bound = item.material;
       glUniform4fv(l.color, 1, glm::value_ptr(bound->color));
       glUniform1f(l.emission, bound->GetFloat("_Emission", 0.0f));
@@ -506,6 +509,7 @@ void GlRenderer::DrawSurfaces(const std::vector<DrawItem>& items, bool transpare
                    reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
   }
   if (transparent) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
