@@ -74,7 +74,7 @@ std::shared_ptr<Mesh> HaloMesh(const std::vector<glm::vec3>& heads) {
 
 std::vector<glm::vec3> NightGlow::LampHeads(const MeshData& mesh) {
   struct Head {
-    glm::vec3 first, sum;
+    glm::vec3 sum;
     int count;
   };
   std::vector<Head> heads;
@@ -82,13 +82,14 @@ std::vector<glm::vec3> NightGlow::LampHeads(const MeshData& mesh) {
   for (size_t v = 0; v < n; ++v) {
     if (!IsLampVertex(mesh.colors[v])) continue;
     const glm::vec3& p = mesh.positions[v];
-    auto near =
-        std::find_if(heads.begin(), heads.end(), [&](const Head& h) { return glm::length(p - h.first) <= kHeadReach; });
+    auto near = std::find_if(heads.begin(), heads.end(), [&](const Head& h) {
+      return glm::length(p - h.sum / static_cast<float>(h.count)) <= kHeadReach;
+    });
     if (near != heads.end()) {
       near->sum += p;
       ++near->count;
     } else if (static_cast<int>(heads.size()) < kMaxLamps) {
-      heads.push_back({p, p, 1});
+      heads.push_back({p, 1});
     }
   }
   std::vector<glm::vec3> centres;

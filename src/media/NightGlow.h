@@ -20,7 +20,7 @@ class NightGlow : public Component {
  public:
   /// Lamp heads beyond this many in one mesh get no halo (a level has four).
   static constexpr int kMaxLamps = 64;
-  /// Vertices of alpha 0 this close to a head's first vertex belong to that head (world units).
+  /// Vertices of alpha 0 this close to the middle of a head's vertices so far belong to that head (world units).
   static constexpr float kHeadReach = 1.5f;
   /// The halo's radius (world units).
   static constexpr float kRadius = 2.8f;
