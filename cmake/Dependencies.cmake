@@ -10,6 +10,10 @@ find_package(glm REQUIRED CONFIG)
 find_package(nlohmann_json 3 REQUIRED CONFIG)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(Freetype REQUIRED)
+# Clips of the instant replay: libwebp's animation encoder (libwebpmux, with libwebp), and
+# its decoder (libwebpdemux) to read a clip back (the tests, tools/clip_frames).
+pkg_check_modules(WEBPMUX REQUIRED IMPORTED_TARGET libwebpmux libwebp)
+pkg_check_modules(WEBPDEMUX REQUIRED IMPORTED_TARGET libwebpdemux)
 find_package(Threads REQUIRED)
 if(TD_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -18,6 +18,7 @@
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "round/IngameLogic.h"
+#include "round/InstantReplay.h"
 #include "round/LevelBuilder.h"
 #include "round/LevelInfo.h"
 #include "round/ObjectBreak.h"
@@ -186,6 +187,10 @@ LevelRound BuildLevelRound(Scene& scene, const LevelContent& content, const Phys
   }
   LevelInfo& info = builder.Build(scene, content.data, nullptr);
   levels.SetCurrentLevel(&info);
+  // The instant replay's buffers, made as the game makes them when a level is shown.
+  if (InstantReplay::Instance != nullptr) {
+    InstantReplay::Instance->Prepare(info, BombManager::Instance != nullptr ? &BombManager::Instance->node() : nullptr);
+  }
   // The camera circles the level on its path, framing its height.
   CameraFollow::SetSplineFollow(info.spline);
   CameraFollow::SetHeight(info.LevelHeight());

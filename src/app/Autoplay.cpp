@@ -70,7 +70,7 @@ const Node* Find(const Node& node, uint32_t mask) {
 
 }  // namespace
 
-Autoplay::Autoplay(int rounds, TouchInput& input) : rounds_(rounds), input_(input) {}
+Autoplay::Autoplay(int rounds, TouchInput& input, uint64_t seed) : rounds_(rounds), input_(input), random_(seed) {}
 
 void Autoplay::Start() {
   finishesAtStart_ = finishes_ = ServiceManager::Instance != nullptr ? ServiceManager::Instance->gameFinishes : 0;
@@ -371,7 +371,7 @@ glm::vec2 Autoplay::AimPoint() {
   // The level height carries a margin above the top piece for the camera: aim at the building.
   const float height = std::max(level->LevelHeight() - LevelInfo::kHeightMargin, kMinStructureHeight);
   // Bombs spread over the lower part, where the supports are, a little left and right of the axis.
-  Random& random = scene().random();
+  Random& random = random_;
   const glm::vec3 target =
       level->node().position() + glm::vec3(random.Range(-kAimSpread, kAimSpread) * height,
                                            height * (kAimHeight + random.Range(-kAimSpread, kAimSpread)), 0.0f);

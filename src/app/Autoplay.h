@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/scene/Component.h"
+#include "platform/system/Random.h"
 
 namespace td {
 
@@ -41,8 +42,10 @@ class Autoplay : public Component {
   /// until they go), else wait for the round to move on.
   static Move NextMove(const BombManager& bombs, int current);
 
-  /// Plays ROUNDS rounds through INPUT (which must outlive the bot).
-  Autoplay(int rounds, TouchInput& input);
+  /// Plays ROUNDS rounds through INPUT (which must outlive the bot). Its aim wanders by a
+  /// generator of its own, seeded with SEED: the game's own sequence is the same whether a
+  /// person or the bot plays, so a record of a bot's run replays from its touches alone.
+  Autoplay(int rounds, TouchInput& input, uint64_t seed = 1);
 
   void Start() override;
   void Update() override;
@@ -115,6 +118,7 @@ class Autoplay : public Component {
   int announcementsTaken_ = 0;
   int countriesBought_ = 0;
   int chestsTapped_ = 0;
+  Random random_;
 };
 
 }  // namespace td

@@ -140,6 +140,15 @@ const char* UsageText() {
          "  --offline             no network time: no day passes in this run\n"
          "  --weather NAME        the time of day of every menu visit and round scene: day,\n"
          "                        evening, midnight, morning or sunset (default: a random one)\n"
+         "  --record FILE         write what makes this run repeat (seed, save, every frame's\n"
+         "                        step, touches, keys and controllers, window events, loads,\n"
+         "                        clock and time replies)\n"
+         "  --replay FILE         play a recorded run back frame for frame, windowed or headless,\n"
+         "                        on a copy of its save in a temporary data directory (the\n"
+         "                        player's save is never written); exit 2 for a damaged file or\n"
+         "                        one of other content, 1 when a round ends otherwise than recorded\n"
+         "  --export-clip FILE    with --replay: write the last recorded round's instant replay as\n"
+         "                        an animated WebP (needs a window, Xvfb or SDL's offscreen driver)\n"
          "  --version             print the version and quit\n"
          "  --help                print this text and quit\n";
 }
@@ -276,6 +285,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (options.weather < 0) {
         return fail("--weather: bad value '" + text + "' (want day, evening, midnight, morning or sunset)");
       }
+    } else if (flag == "--record") {
+      if (!value(options.record) || options.record.empty()) return fail("--record needs a file name");
+    } else if (flag == "--replay") {
+      if (!value(options.replay) || options.replay.empty()) return fail("--replay needs a file name");
+    } else if (flag == "--export-clip") {
+      if (!value(options.exportClip) || options.exportClip.empty()) return fail("--export-clip needs a file name");
     } else if (flag == "--input") {
       if (!value(options.inputScript) || options.inputScript.empty()) return fail("--input needs a file name");
     } else {
@@ -283,6 +298,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (options.offline && !options.ntpServer.empty()) return fail("--offline and --ntp exclude each other");
+  if (!options.record.empty() && !options.replay.empty()) return fail("--record and --replay exclude each other");
+  if (!options.exportClip.empty() && options.replay.empty()) return fail("--export-clip needs --replay FILE");
+  if (!options.replay.empty() && options.autoplayRounds > 0) {
+    return fail("--replay plays the recorded touches; it takes no --autoplay");
+  }
+  // The validator's tries are games of their own, never recorded: there is no one run to keep.
+  if (options.validateLevels && (!options.record.empty() || !options.replay.empty())) {
+    return fail("--validate-levels plays games of its own; it takes no --record or --replay");
+  }
   if (options.validateLevels && options.report.empty()) return fail("--validate-levels needs --report FILE.json");
   if (validationFlag && !options.validateLevels) {
     return fail("--countries, --difficulty, --tries and --jobs go with --validate-levels");

@@ -41,7 +41,7 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
   WarningCollector collector;
   ResourceLoader loader(root);
   std::map<std::string, std::shared_ptr<const Resource>> loaded;
-  std::vector<std::string> wanted{paths::kLayers, paths::kSkinCatalogue};
+  std::vector<std::string> wanted{paths::kLayers, paths::kSkinCatalogue, paths::kChest};
   for (size_t c = 0; c < StaticValues::CountryLevelMax.size(); ++c) {
     const int country = static_cast<int>(c);
     wanted.push_back(paths::Country(country));
@@ -108,8 +108,10 @@ int RunContentCheck(const std::string& root, std::FILE* out) {
       }
     }
   }
-  // The catalogue's own checks ran as it was decoded; a missing or broken one fails here.
+  // The catalogue's and the chest's own checks ran as they were decoded; a missing or broken
+  // one fails here.
   get(paths::kSkinCatalogue, ResourceKind::skins);
+  get(paths::kChest, ResourceKind::chest);
   for (const std::string& problem : problems) fail(problem);
   std::fprintf(out, "content worlds=%d levels=%d failures=%d\n", worlds, levels, failures);
   return failures == 0 ? 0 : 1;

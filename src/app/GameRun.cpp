@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 #include "app/GameScene.h"
 #include "app/MenuScene.h"
+#include "app/Replay.h"
 #include "app/RunRecorder.h"
 #include "core/GameData.h"
 #include "meta/DaysManager.h"
@@ -13,10 +14,12 @@
 #include "platform/input/TouchInput.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/Localization.h"
 #include "platform/system/Log.h"
+#include "platform/system/RunTape.h"
 #include "ui/MainMenu.h"
 #include "ui/PauseMenu.h"
 
@@ -28,22 +31,23 @@ AllocationCountFunction g_allocationCount = nullptr;
 /// Sample room for an hour of frames at 60 a second; a longer run stops sampling.
 constexpr size_t kFrameSamples = 60 * 60 * 60;
 
-/// The time servers of the run: none with --offline, the one of --ntp, none in a headless run
-/// without it (it stays repeatable), else those of the data directory's file or the defaults.
-NetworkTimeSettings NetworkTimeFor(const Options& options, const std::string& dataDir) {
-  NetworkTimeSettings settings;
-  settings.repeatableReplies = options.headless;
-  if (options.offline) return settings;
+}  // namespace
+
+std::vector<TimeServer> TimeServersFor(const Options& options, const std::string& dataDir) {
+  if (options.offline) return {};
   if (!options.ntpServer.empty()) {
-    if (std::optional<TimeServer> server = TimeServers::Parse(options.ntpServer)) settings.servers.push_back(*server);
-    return settings;
+    if (std::optional<TimeServer> server = TimeServers::Parse(options.ntpServer)) return {*server};
+    return {};
   }
-  if (options.headless) return settings;
-  settings.servers = TimeServers::Load(dataDir + "/" + TimeServers::kFileName);
-  return settings;
+  if (options.headless) return {};
+  return TimeServers::Load(dataDir + "/" + TimeServers::kFileName);
 }
 
-}  // namespace
+bool FrameRateCheckFor(const Options& options) {
+  // Only a person playing in a window lets the settings judge the frame rate: a scripted run
+  // (headless, the bot, replayed touches, a fixed number of frames) keeps its quality, and repeats.
+  return !options.headless && options.autoplayRounds == 0 && options.inputScript.empty() && options.frames < 0;
+}
 
 void SetAllocationCounter(AllocationCountFunction count) { g_allocationCount = count; }
 uint64_t AllocationsSoFar() { return g_allocationCount != nullptr ? g_allocationCount() : 0; }
@@ -82,23 +86,31 @@ class PhysicsClockStop : public SceneSystem {
 }  // namespace
 
 GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDir, const std::string& contentDir,
-                 const std::string& uiContentDir)
+                 const std::string& uiContentDir, RunTape* tape, const DeviceClock* clock)
     : scene_(scene), options_(options), clock_(std::make_shared<PhysicsClock>()) {
   GameData::SetStorageDirectory(dataDir);
   scene.AddSystem(std::make_unique<PhysicsClockStart>(clock_));
   physics_ = &scene.AddSystem(std::make_unique<PhysicsWorld>());
   scene.AddSystem(std::make_unique<PhysicsClockStop>(clock_));
+  // The loader comes before the game scene asks it for anything, so the tape sees every load.
+  if (scene.GetSystem<ResourceLoader>() == nullptr) {
+    scene.AddSystem(std::make_unique<ResourceLoader>(contentDir)).SetTape(tape);
+  }
   render_ = scene.GetSystem<RenderSystem>();
   GameSceneConfig config;
   config.contentDir = contentDir;
   config.uiContentDir = uiContentDir;
   config.language = Localization::SystemLanguage();
+  if (tape != nullptr && tape->playing()) config.language = tape->start().Setting("language").value_or(config.language);
   config.repeatableLoads = options.headless;
-  // Only a person playing in a window lets the settings judge the frame rate: a scripted run
-  // (headless, the bot, replayed touches, a fixed number of frames) keeps its quality, and repeats.
-  config.qualityCheck =
-      !options.headless && options.autoplayRounds == 0 && options.inputScript.empty() && options.frames < 0;
-  config.networkTime = NetworkTimeFor(options, dataDir);
+  // A replay asks the servers nothing (their replies are on the tape), but walks the same list.
+  config.networkTime.servers =
+      tape != nullptr && tape->playing() ? RecordedTimeServers(*tape) : TimeServersFor(options, dataDir);
+  config.networkTime.repeatableReplies = options.headless;
+  config.networkTime.tape = tape;
+  config.networkTime.deviceClock = clock;
+  // The frame-rate check judges the recorded steps in a replay as it did in the recorded run.
+  config.qualityCheck = tape != nullptr && tape->playing() ? RecordedFrameRateCheck(*tape) : FrameRateCheckFor(options);
   Node& managers = BuildGameScene(scene, config);
   recorder_ = &managers.AddComponent<RunRecorder>(kFrameSamples);
   if (const char* button = MenuSceneOpener::ButtonFor(options.scene)) managers.AddComponent<MenuSceneOpener>(button);
@@ -108,7 +120,7 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   }
   if (options.autoplayRounds > 0) {
     if (TouchInput* input = scene.GetSystem<TouchInput>()) {
-      bot_ = &managers.AddComponent<Autoplay>(options.autoplayRounds, *input);
+      bot_ = &managers.AddComponent<Autoplay>(options.autoplayRounds, *input, options.seed);
     } else {
       Log::Warning("--autoplay: the scene has no touch input; the bot does not play");
     }

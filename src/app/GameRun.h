@@ -10,13 +10,16 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "meta/TimeServers.h"
 
 namespace td {
 
 class Autoplay;
+class DeviceClock;
 class PhysicsWorld;
 class RenderSystem;
 class RunRecorder;
+class RunTape;
 class Scene;
 class TouchInput;
 
@@ -26,15 +29,24 @@ using AllocationCountFunction = uint64_t (*)();
 void SetAllocationCounter(AllocationCountFunction count);
 uint64_t AllocationsSoFar();
 
+/// The time servers a run with OPTIONS asks: none with --offline, the one of --ntp, none in a
+/// headless run without it (it stays repeatable), else those of DATADIR's file or the defaults.
+std::vector<TimeServer> TimeServersFor(const Options& options, const std::string& dataDir);
+
+/// Whether the settings may lower the quality by the frame rate in a run with OPTIONS: only when a
+/// person plays in a window (a replay takes the recorded run's answer from its tape).
+bool FrameRateCheckFor(const Options& options);
+
 class GameRun {
  public:
   /// Frames a bot's round may take before the run gives up on it (a stuck round).
   static constexpr int64_t kRoundFrameLimit = 60 * 240;
 
   /// Builds the game scene in SCENE (after its input and render systems) with its game state in
-  /// DATADIR and content as OPTIONS say.
+  /// DATADIR and content as OPTIONS say. A recorded or replayed run hands in its TAPE, and the
+  /// CLOCK that reads through it; both must outlive the scene.
   GameRun(Scene& scene, const Options& options, const std::string& dataDir, const std::string& contentDir,
-          const std::string& uiContentDir);
+          const std::string& uiContentDir, RunTape* tape = nullptr, const DeviceClock* clock = nullptr);
   ~GameRun();
 
   /// Runs one frame of SECONDS and records its figures.

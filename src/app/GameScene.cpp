@@ -15,6 +15,7 @@
 #include "core/SkinsManager.h"
 #include "core/SpriteManager.h"
 #include "flow/MetaFlow.h"
+#include "flow/ReplayFlow.h"
 #include "flow/RewardsFlow.h"
 #include "flow/RoundFlow.h"
 #include "flow/SkinsFlow.h"
@@ -39,13 +40,13 @@
 #include "platform/ui/UIComponents.h"
 #include "platform/ui/UISystem.h"
 #include "rewards/ChestManager.h"
-#include "rewards/ChestModel.h"
 #include "rewards/GameResults.h"
 #include "rewards/PrizeManager.h"
 #include "rewards/RewardManager.h"
 #include "rewards/ShopLogic.h"
 #include "round/HumanoidSkins.h"
 #include "round/IngameLogic.h"
+#include "round/InstantReplay.h"
 #include "round/LevelTransform.h"
 #include "round/PerfectLogic.h"
 #include "round/RubbleBudget.h"
@@ -138,9 +139,6 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
         BombFactory::DisplayMesh(BombTemplate::Defaults()[static_cast<size_t>(kind)]);
   }
   skins.mesh_hand = hand_models::DisplayGlove();
-  skins.mat_chests = chest_model::WoodMaterials();
-  skins.mat_chest_trims = chest_model::TrimMaterials();
-  skins.mesh_chest = chest_model::Closed();
   managers.AddComponent<SpriteManager>();
   // Days by network time, on a node of their own (the days manager finds its NTPDate there).
   Node& days = scene.CreateNode("Days");
@@ -169,6 +167,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   sun.SetRotation(LookRotation(kSunDirection));
   Light& light = sun.AddComponent<Light>();
   if (config.media) AddMediaManagers(scene, &managers, config.contentDir, MediaSceneParts{ears, &light});
+  // The round's last seconds, kept for the instant replay (after the effects, which it listens to).
+  managers.AddComponent<InstantReplay>();
   managers.AddComponent<HelpLogic>();
   managers.AddComponent<ServiceManager>();
 
@@ -221,6 +221,7 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   managers.AddComponent<RoundFlow>();
   managers.AddComponent<MetaFlow>();
   managers.AddComponent<RewardsFlow>();
+  managers.AddComponent<ReplayFlow>();
   managers.AddComponent<SkinsFlow>();
   managers.AddComponent<UnlockLogic>();
   return managers;

@@ -1,6 +1,7 @@
 #include "app/Report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,13 @@ bool WriteJson(const std::string& path, const nlohmann::json& document) {
     return false;
   }
   return true;
+}
+
+/// 16 hex digits: JSON numbers lose the low bits of a 64-bit hash.
+std::string HashText(uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
 nlohmann::json ToJson(const TimingSummary& t) { return {{"p50", t.p50}, {"p99", t.p99}, {"max", t.max}}; }
@@ -69,6 +77,7 @@ bool WritePlayReport(const std::string& path, const PlayReport& report) {
                       {"cells_destroyed", r.cells_destroyed},
                       {"cells_resting", r.cells_resting},
                       {"frames", r.frames},
+                      {"state_hash", HashText(r.state_hash)},
                       {"bomb_power", power},
                       {"hints", r.hints},
                       {"bomb_kinds_thrown", kinds},
@@ -130,7 +139,8 @@ bool WriteReport(const std::string& path, const RunReport& report) {
                       {"bombs_exploded", r.bombs_exploded},
                       {"bombs_placed", r.bombs_placed},
                       {"finished", r.finished},
-                      {"frames", r.frames}});
+                      {"frames", r.frames},
+                      {"state_hash", HashText(r.state_hash)}});
   }
   return WriteJson(path, {{"rounds", rounds}});
 }

@@ -26,11 +26,12 @@ struct RoundReport {
   int peak_awake_bodies = 0;
   int barrels_exploded = 0;
   int figures_collapsed = 0;
-  int bombs_thrown = 0;    ///< bombs thrown: by the player's taps and by --throw
-  int bombs_exploded = 0;  ///< bombs of the round's stacks that have gone off
-  int bombs_placed = 0;    ///< generic bombs stuck to a surface and waiting for the detonator at the end
-  bool finished = false;   ///< the round ended (won or timed out) within the run
-  int64_t frames = 0;      ///< frames the round ran
+  int bombs_thrown = 0;     ///< bombs thrown: by the player's taps and by --throw
+  int bombs_exploded = 0;   ///< bombs of the round's stacks that have gone off
+  int bombs_placed = 0;     ///< generic bombs stuck to a surface and waiting for the detonator at the end
+  bool finished = false;    ///< the round ended (won or timed out) within the run
+  int64_t frames = 0;       ///< frames the round ran
+  uint64_t state_hash = 0;  ///< the round-state hash as the report was taken (16 hex digits in the file)
 };
 
 struct RunReport {
@@ -63,6 +64,8 @@ struct PlayedRound {
   int cells_destroyed = 0;  ///< every cell burst in the round: by contact, damage or the budget
   int cells_resting = 0;    ///< free cells lying still when the results opened
   int64_t frames = 0;       ///< from the start of the round to its results
+  /// The round-state hash as its results opened: a replay of the run gives the same one.
+  uint64_t state_hash = 0;
   /// Each upgradable kind the round's stacks brought, once.
   std::array<BombPowerReport, 5> bomb_power{};
   int bomb_power_count = 0;

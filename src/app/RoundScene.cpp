@@ -30,6 +30,7 @@
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/ObjectBreak.h"
+#include "round/RoundStateHash.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/BombManager.h"
 
@@ -177,6 +178,7 @@ RoundReport RoundDirector::Report() const {
   if (ControlManager::Instance != nullptr) report.bombs_thrown = ControlManager::Instance->bombsThrown;
   if (script_ != nullptr) report.bombs_thrown += script_->thrown();
   if (started_) report.frames = (endFrame_ >= 0 ? endFrame_ : Time::frameCount()) - startFrame_;
+  if (IngameLogic::Instance != nullptr) report.state_hash = RoundStateHash(*IngameLogic::Instance, level);
   return report;
 }
 

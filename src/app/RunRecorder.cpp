@@ -22,6 +22,7 @@
 #include "round/IngameLogic.h"
 #include "round/LevelInfo.h"
 #include "round/ObjectBreak.h"
+#include "round/RoundStateHash.h"
 #include "round/RubbleBudget.h"
 #include "round/bombs/Bomb.h"
 #include "round/bombs/BombBall.h"
@@ -244,6 +245,7 @@ void RunRecorder::ResultsOpened() {
     current_.grade = GradeName(results->lastGrade);
   }
   const LevelInfo* level = LevelManager::Instance != nullptr ? LevelManager::Instance->CurLvlInfo : nullptr;
+  if (IngameLogic::Instance != nullptr) current_.state_hash = RoundStateHash(*IngameLogic::Instance, level);
   if (level != nullptr) {
     current_.pieces_total = static_cast<int>(level->breaks.size());
     for (const ObjectBreak* piece : level->breaks) current_.pieces_broken += piece->IsBreak() ? 1 : 0;

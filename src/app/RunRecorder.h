@@ -56,6 +56,9 @@ class RunRecorder : public Component {
   /// Rounds whose results flow has ended.
   int roundsReported() const { return static_cast<int>(report_.rounds.size()); }
   const std::vector<PlayedRound>& rounds() const { return report_.rounds; }
+  /// The round whose results are open and not yet paid out (its state hash is final); null
+  /// outside the results.
+  const PlayedRound* roundAtResults() const { return awaitingFinish_ ? &current_ : nullptr; }
 
   /// Settled round frames so far, and the sums of their figures (allocations aside).
   int64_t settledRoundFrames() const { return settledFrames_; }

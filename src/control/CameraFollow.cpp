@@ -66,6 +66,19 @@ void CameraFollow::Step(float seconds) {
   if (CameraFollow* rig = Instance) rig->StepOnRig(seconds);
 }
 
+bool CameraFollow::SettledPose(glm::vec3& position, glm::quat& rotation) {
+  const CameraFollow* rig = Instance;
+  if (rig == nullptr || rig->isSliding || rig->splinePos == nullptr || !rig->splinePos->hasPath()) return false;
+  // The menu's rig drifts at the height it has; a round's rises to its target.
+  const float height = rig->isWaiting ? rig->move_ver_cur : rig->move_ver_tar;
+  position = rig->splinePos->Evaluate(rig->move_hor) + glm::vec3(0.0f, height, 0.0f);
+  const float look = Lerp01(0.0f, rig->look_ver_height, InverseLerp01(0.0f, rig->move_ver_height, height));
+  const glm::vec3 toward = glm::vec3(0.0f, look, 0.0f) - position;
+  if (glm::dot(toward, toward) <= 1e-6f) return false;
+  rotation = LookRotation(toward);
+  return true;
+}
+
 void CameraFollow::ResetCameraOnRig() {
   move_ver_tar = kMenuHeight;
   smooth = kSmoothStart;

@@ -5,6 +5,7 @@
 // live rig and do nothing while there is none (a scene without the player's view).
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -72,6 +73,10 @@ class CameraFollow : public Component {
   static void SetSlidingTarget(const glm::vec3& target);
   /// One frame of SECONDS (the component steps its own rig after every Update).
   static void Step(float seconds);
+  /// Where the live rig comes to rest in the path view at its present fraction of the path:
+  /// at the height it approaches (the menu's stays where it is), facing the look target for
+  /// that height. False in a sliding view, without a rig or without a path.
+  static bool SettledPose(glm::vec3& position, glm::quat& rotation);
 
   void Awake() override;
   void OnDestroy() override;

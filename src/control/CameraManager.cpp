@@ -5,6 +5,7 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include "control/CameraFollow.h"
 #include "control/CameraShakeSource.h"
 #include "control/FollowCamera.h"
 #include "control/HandsLogic.h"
@@ -101,7 +102,44 @@ void CameraManager::Update() {
     cur_rotate += (rotate_target - cur_rotate) * std::clamp(dt, 0.0f, 1.0f);
     if (body_ != nullptr) body_->roll = cur_rotate;
   }
+  RefreshFraming();
   if (thisTransform != nullptr) CamPos = thisTransform->position();
+}
+
+void CameraManager::FrameStructure(const glm::vec3& boxMin, const glm::vec3& boxMax) {
+  structureMin_ = boxMin;
+  structureMax_ = boxMax;
+  framingDue_ = true;
+  RefreshFraming();
+}
+
+void CameraManager::RefreshFraming() {
+  if (body_ == nullptr || Cameras.empty()) return;
+  const CameraFollow* rig = CameraFollow::Instance;
+  const FramedView view = rig == nullptr || rig->isSliding ? FramedView::none
+                          : rig->isWaiting                 ? FramedView::menu
+                                                           : FramedView::round;
+  const float aspect = Cameras[kGameCamera]->aspect();
+  if (!framingDue_ && view == framedView_ && aspect == framedAspect_) return;
+  framingDue_ = false;
+  framedView_ = view;
+  framedAspect_ = aspect;
+  framing_ = Framing{};
+  glm::vec3 rigAt(0.0f);
+  glm::quat rigTurn(1.0f, 0.0f, 0.0f, 0.0f);
+  const bool framed =
+      view != FramedView::none && structureMax_.y >= structureMin_.y && CameraFollow::SettledPose(rigAt, rigTurn);
+  if (framed) {
+    // Fitted from the view's own resting offset: the held finger's farther look offset then
+    // shows it all too, and the pull-back does not breathe while the player looks around.
+    const bool menu = view == FramedView::menu;
+    const glm::vec3 offset = menu ? StaticValues::CameraMenuOffset : StaticValues::CameraIngameOffset;
+    const glm::vec3 eye = rigAt + FollowCamera::Heading(rigTurn) * offset;
+    framing_ = CameraFraming::Fit(structureMin_, structureMax_, eye, rigTurn, Cameras[kGameCamera]->fieldOfView, aspect,
+                                  menu ? kMenuBand : kRoundBand);
+  }
+  body_->framePullBack = framing_.pullBack;
+  body_->framePitchDown = framing_.pitchDown;
 }
 
 void CameraManager::GameSceneSmooth(float value) {

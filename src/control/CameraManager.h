@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
+#include "control/CameraFraming.h"
 #include "platform/scene/Component.h"
 
 namespace td {
@@ -93,13 +94,36 @@ class CameraManager : public Component {
   bool shakeEnabled() const { return shakeEnabled_; }
   bool slowMotionEnabled() const { return slowMotionEnabled_; }
 
+  /// The part of the screen the structure is framed in: in the menu below the currency bar and
+  /// above the slot row and the Play button, in a round below the progress bar and above the
+  /// bomb stacks. The screens scale by the height on a wide screen, so the fractions hold at
+  /// every shape.
+  static constexpr ScreenBand kMenuBand{0.11f, 0.62f, 0.04f};
+  static constexpr ScreenBand kRoundBand{0.17f, 0.80f, 0.04f};
+  /// The structure of the level shown, as a box in the world (the camera circles the world's
+  /// origin, which it stands over): the menu and round views are framed to show it all. An
+  /// empty box (BOXMAX below BOXMIN) frames nothing.
+  void FrameStructure(const glm::vec3& boxMin, const glm::vec3& boxMax);
+  /// The framing now in force (zero in the sliding views and without a structure).
+  const Framing& framing() const { return framing_; }
+
   /// The vertical field of view for a screen of ASPECT (width / height), degrees.
   static float FieldOfViewFor(float aspect);
   /// The game camera's controller (nullptr without content).
   FollowCamera* body() const { return body_; }
 
  private:
+  enum class FramedView { none, menu, round };
+  /// The framing of the view now, when the view, the screen's shape or the structure changed.
+  void RefreshFraming();
+
   FollowCamera* body_ = nullptr;
+  glm::vec3 structureMin_{0.0f};
+  glm::vec3 structureMax_{-1.0f};
+  bool framingDue_ = false;
+  FramedView framedView_ = FramedView::none;
+  float framedAspect_ = 0.0f;
+  Framing framing_{};
   bool shakeEnabled_ = true;
   bool slowMotionEnabled_ = true;
   float resolutionAspect_ = 0.0f;  ///< the aspect UpdateCameraResolution last read

@@ -19,10 +19,11 @@ float Closed(float damping, float seconds) {
   return 1.0f - std::exp(kLogResidual * seconds / damping);
 }
 
-/// The heading of ROTATION alone: the turn about the world's up axis that points the same way
-/// horizontally. The follow offset lives in this frame, so a rig tilted down at the building
-/// does not swing the camera up over it ("behind" stays level, "up" stays up).
-glm::quat Heading(const glm::quat& rotation) {
+}  // namespace
+
+// The follow offset lives in this frame, so a rig tilted down at the building does not swing
+// the camera up over it ("behind" stays level, "up" stays up).
+glm::quat FollowCamera::Heading(const glm::quat& rotation) {
   const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
   const float level = std::hypot(forward.x, forward.z);
   // Looking straight up or down has no heading: keep the whole rotation then.
@@ -30,14 +31,13 @@ glm::quat Heading(const glm::quat& rotation) {
   return glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
-}  // namespace
-
 void FollowCamera::Awake() { camera_ = node().GetComponent<Camera>(); }
 
 void FollowCamera::Snap() {
   if (followTarget == nullptr) return;
   rotation_ = followTarget->rotation();
-  position_ = followTarget->position() + Heading(rotation_) * followOffset;
+  position_ = followTarget->position() + Heading(rotation_) * Offset();
+  pitchNow_ = framePitchDown;
   placed_ = true;
 }
 
@@ -47,7 +47,7 @@ void FollowCamera::Step(float seconds) {
   if (followTarget == nullptr) return;
   const glm::quat targetRotation = followTarget->rotation();
   const glm::quat heading = Heading(targetRotation);
-  const glm::vec3 desired = followTarget->position() + heading * followOffset;
+  const glm::vec3 desired = followTarget->position() + heading * Offset();
   if (!placed_) {
     Snap();
   } else {
@@ -56,7 +56,10 @@ void FollowCamera::Step(float seconds) {
                            gap.z * Closed(damping[2], seconds));
     position_ += heading * closed;
     rotation_ = glm::slerp(rotation_, targetRotation, Closed(damping[3], seconds));
+    pitchNow_ += (framePitchDown - pitchNow_) * Closed(damping[3], seconds);
   }
+  // Tipping about the camera's own right axis keeps the horizon level.
+  const glm::quat aim = rotation_ * glm::angleAxis(glm::radians(pitchNow_), glm::vec3(1.0f, 0.0f, 0.0f));
   glm::vec3 jolt(0.0f);
   float joltRoll = 0.0f;
   if (shakes != nullptr) {
@@ -66,7 +69,7 @@ void FollowCamera::Step(float seconds) {
       joltRoll += source->roll();
     }
   }
-  node().SetPose(position_ + rotation_ * jolt, rotation_);
+  node().SetPose(position_ + aim * jolt, aim);
   if (camera_ != nullptr) camera_->roll = roll + joltRoll;
 }
 

@@ -33,6 +33,15 @@ class FollowCamera : public Component {
   float roll = 0.0f;
   /// Shake sources whose jolts are added (not owned; the camera manager keeps the list).
   const std::vector<CameraShakeSource*>* shakes = nullptr;
+  /// The framing of the view (the camera manager sets it so the structure shows clear of the
+  /// screens): world units farther back than the follow offset along the heading, and degrees
+  /// the aim tips down from the target's. Both are approached with the body's damping.
+  float framePullBack = 0.0f;
+  float framePitchDown = 0.0f;
+
+  /// The heading of ROTATION alone: the turn about the world's up axis that points the same way
+  /// horizontally (the frame of the follow offset).
+  static glm::quat Heading(const glm::quat& rotation);
 
   /// Places the camera on its target now, as if it had always been there.
   void Snap();
@@ -46,9 +55,12 @@ class FollowCamera : public Component {
   const glm::vec3& bodyPosition() const { return position_; }
 
  private:
+  glm::vec3 Offset() const { return followOffset - glm::vec3(0.0f, 0.0f, framePullBack); }
+
   Camera* camera_ = nullptr;
   glm::vec3 position_{0.0f};
   glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  float pitchNow_ = 0.0f;  ///< the framing's tip of the aim as far as it has come, degrees
   bool placed_ = false;
 };
 

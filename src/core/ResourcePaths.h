@@ -1,8 +1,8 @@
 // ResourcePaths: the paths of the game's resources, as the content builder writes them and the
 // game asks for them: "Worlds/world" + two-digit country, "Levels/cntr" + two-digit country +
-// "/lvl" + level id, the same + "_mesh", "Config/layers", the office building "Office/office" and
-// "Skins/catalogue". One place for the game, the content builder, the preview tool, the checks
-// and the benchmarks.
+// "/lvl" + level id, the same + "_mesh", "Config/layers", the office building "Office/office",
+// "Skins/catalogue" and the reward chest "Chests/chest". One place for the game, the content builder, the preview tool,
+// the checks and the benchmarks.
 #pragma once
 
 #include <cstdio>
@@ -17,6 +17,8 @@ constexpr const char* kMeshSuffix = "_mesh";
 constexpr const char* kOffice = "Office/office";
 /// The world map board: its continents, their spots and pictures.
 constexpr const char* kMap = "Map/board";
+/// The reward chest: its model, its lid's animation and the chest types' looks.
+constexpr const char* kChest = "Chests/chest";
 
 /// "Worlds/worldNN".
 inline std::string Country(int country) {

@@ -45,6 +45,61 @@ std::shared_ptr<Material> MakeMaterial(const SkinData& skin, int type, int id) {
   return material;
 }
 
+// The plain box of a chest whose model is missing: the proportions of the usual chest, its lid
+// a flat board on top; every type in the same brown wood and grey metal.
+constexpr glm::vec3 kPlainChest{2.4f, 2.0f, 1.6f};
+constexpr float kPlainLid = 0.3f;
+constexpr uint32_t kPlainWood = 0xff2a5585u, kPlainTrim = 0xff857a75u;
+
+/// A box from LO to HI of white flat-shaded triangles into MESH.
+void PlainBox(MeshData& mesh, const glm::vec3& lo, const glm::vec3& hi) {
+  const glm::vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z},
+                          {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}};
+  // Each face counter-clockwise seen from outside, with its normal.
+  const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+  const glm::vec3 normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  for (int f = 0; f < 6; ++f) {
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      mesh.indices.push_back(static_cast<uint32_t>(mesh.positions.size()));
+      mesh.positions.push_back(c[faces[f][k]]);
+      mesh.normals.push_back(normals[f]);
+      mesh.colors.push_back(0xffffffffu);
+    }
+  }
+}
+
+/// PART as a renderable mesh: the wood its first sub-mesh, the metal its second.
+std::shared_ptr<Mesh> ChestMesh(const ChestPartData& part, const char* name) {
+  std::shared_ptr<Mesh> mesh = ContentScene::ToMesh(part.mesh);
+  mesh->name = name;
+  const auto count = static_cast<uint32_t>(part.mesh.indices.size());
+  mesh->SetSubMeshes({SubMesh{0, part.metalFirstIndex}, SubMesh{part.metalFirstIndex, count - part.metalFirstIndex}});
+  return mesh;
+}
+
+/// The body and the lid on its hinge in one part, the wood of both first (the snapshots' model).
+ChestPartData ClosedChest(const ChestData& chest) {
+  ChestPartData out;
+  MeshData& m = out.mesh;
+  auto copy = [&m](const ChestPartData& from, uint32_t first, uint32_t end, const glm::vec3& offset) {
+    for (uint32_t i = first; i < end; ++i) {
+      const uint32_t v = from.mesh.indices[i];
+      m.indices.push_back(static_cast<uint32_t>(m.positions.size()));
+      m.positions.push_back(from.mesh.positions[v] + offset);
+      m.normals.push_back(from.mesh.normals[v]);
+      m.colors.push_back(from.mesh.colors[v]);
+    }
+  };
+  const auto bodyEnd = static_cast<uint32_t>(chest.body.mesh.indices.size());
+  const auto lidEnd = static_cast<uint32_t>(chest.lid.mesh.indices.size());
+  copy(chest.body, 0, chest.body.metalFirstIndex, glm::vec3(0.0f));
+  copy(chest.lid, 0, chest.lid.metalFirstIndex, chest.hinge);
+  out.metalFirstIndex = static_cast<uint32_t>(m.indices.size());
+  copy(chest.body, chest.body.metalFirstIndex, bodyEnd, glm::vec3(0.0f));
+  copy(chest.lid, chest.lid.metalFirstIndex, lidEnd, chest.hinge);
+  return out;
+}
+
 }  // namespace
 
 SkinsManager* SkinsManager::Instance = nullptr;
@@ -54,7 +109,19 @@ void SkinsManager::Awake() {
   mat_inactive = std::make_shared<Material>(kInactiveColor, "skin_inactive");
   decorMaterial_ = std::make_shared<Material>(glm::vec4(1.0f), "skin_decor");
   LoadFallback();
+  LoadChestFallback();
   if (ResourceLoader* loader = scene().GetSystem<ResourceLoader>()) {
+    loader->Request(paths::kChest, [this](std::shared_ptr<const Resource> resource) {
+      if (Instance != this) return;
+      if (resource != nullptr && resource->chest() != nullptr) {
+        LoadChest(*resource->chest());
+      } else {
+        Log::Warning("SkinsManager: the chest model (%s) is missing or damaged; the chests are plain boxes",
+                     paths::kChest);
+        chestLoaded_ = true;
+        chestModelReady.Raise();
+      }
+    });
     loader->Request(paths::kSkinCatalogue, [this](std::shared_ptr<const Resource> resource) {
       if (Instance != this) return;  // the manager went before its catalogue came
       if (resource != nullptr && resource->skins() != nullptr) {
@@ -69,6 +136,7 @@ void SkinsManager::Awake() {
   } else {
     // A scene without content (a test of one part) plays with the classic looks.
     loaded_ = true;
+    chestLoaded_ = true;
   }
 }
 
@@ -85,6 +153,47 @@ void SkinsManager::LoadFallback() {
     type.type_unlock.push_back(SkinUnlockType::coins);
     type.unlock_value.push_back(0);
     type.names.push_back("Classic");
+  }
+}
+
+void SkinsManager::LoadChestFallback() {
+  ChestData plain;
+  PlainBox(plain.body.mesh, glm::vec3(-0.5f * kPlainChest.x, 0.0f, -0.5f * kPlainChest.z),
+           glm::vec3(0.5f * kPlainChest.x, kPlainChest.y - kPlainLid, 0.5f * kPlainChest.z));
+  PlainBox(plain.lid.mesh, glm::vec3(-0.5f * kPlainChest.x, 0.0f, -kPlainChest.z),
+           glm::vec3(0.5f * kPlainChest.x, kPlainLid, 0.0f));
+  // No metal: the second sub-meshes are empty.
+  plain.body.metalFirstIndex = static_cast<uint32_t>(plain.body.mesh.indices.size());
+  plain.lid.metalFirstIndex = static_cast<uint32_t>(plain.lid.mesh.indices.size());
+  plain.hinge = glm::vec3(0.0f, kPlainChest.y - kPlainLid, 0.5f * kPlainChest.z);
+  plain.size = kPlainChest;
+  plain.lidOpenDegrees = 100.0f;
+  plain.openingSeconds = 0.5f;
+  for (ChestLookData& look : plain.looks) look = ChestLookData{kPlainWood, kPlainTrim, 0.0f};
+  TakeChest(plain);
+  chest_model.fromContent = false;
+}
+
+void SkinsManager::LoadChest(const ChestData& data) {
+  TakeChest(data);
+  chest_model.fromContent = true;
+  chestLoaded_ = true;
+  chestModelReady.Raise();
+}
+
+void SkinsManager::TakeChest(const ChestData& data) {
+  chest_model.body = ChestMesh(data.body, "chest_body");
+  chest_model.lid = ChestMesh(data.lid, "chest_lid");
+  chest_model.hinge = data.hinge;
+  chest_model.size = data.size;
+  chest_model.lidOpenDegrees = data.lidOpenDegrees;
+  chest_model.openingSeconds = data.openingSeconds;
+  mesh_chest = ChestMesh(ClosedChest(data), "chest");
+  for (size_t t = 0; t < static_cast<size_t>(kChestTypes); ++t) {
+    const ChestLookData& look = data.looks[t];
+    mat_chests[t] = std::make_shared<Material>(ContentScene::ToColor(look.wood), "chest_wood" + std::to_string(t));
+    mat_chest_trims[t] = std::make_shared<Material>(ContentScene::ToColor(look.trim), "chest_trim" + std::to_string(t));
+    if (look.trimEmission > 0.0f) mat_chest_trims[t]->SetFloat("_Emission", look.trimEmission);
   }
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class Material;
 class Mesh;
 class MeshRenderer;
 class Sprite;
+struct ChestData;
 struct SkinCatalogueData;
 
 class SkinsManager : public Component {
@@ -39,6 +41,19 @@ class SkinsManager : public Component {
   static SkinsManager* Instance;
 
   enum class SkinUnlockType : int { ads = 0, coins = 1 };
+
+  /// The reward chest's model, from the content (paths::kChest): the body and the lid, each with
+  /// the wood on its first sub-mesh and the metal on its second, and the lid's animation. A
+  /// plain box until the content has come, and for good when it is missing or damaged.
+  struct ChestModel {
+    std::shared_ptr<Mesh> body;
+    std::shared_ptr<Mesh> lid;  ///< about its own origin, the hinge
+    glm::vec3 hinge{0.0f};      ///< where the lid's origin sits on the body
+    glm::vec3 size{1.0f};       ///< width, height and depth of the closed chest
+    float lidOpenDegrees = 90.0f;
+    float openingSeconds = 0.5f;
+    bool fromContent = false;  ///< the content's model (false: the plain box)
+  };
 
   /// The skins of one type, by skin id (a tile's place in its grid).
   struct SkinObjects {
@@ -61,6 +76,8 @@ class SkinsManager : public Component {
   // Reports (main thread; handlers run inside the operation that raises them).
   /// The catalogue is in (loaded, or the plain fallback when it could not be).
   Event<> catalogueReady;
+  /// The chest's model and looks are in (loaded, or the plain box when they could not be).
+  Event<> chestModelReady;
   /// ShowSkins, CloseSkins, RefreshSkinsUnlock and PrepareSkinCases: the screen's part is due.
   Event<> showDue;
   Event<> closeDue;
@@ -84,6 +101,10 @@ class SkinsManager : public Component {
   /// Takes the skins of DATA (at most the save's 64 a type) and brings the worn skins into it.
   void Load(const SkinCatalogueData& data);
   bool catalogueLoaded() const { return loaded_; }
+  /// Takes the chest of DATA: its model, the closed chest of the snapshots and the five
+  /// types' wood and metal materials.
+  void LoadChest(const ChestData& data);
+  bool chestModelLoaded() const { return chestLoaded_; }
   /// Skins of TYPE (0 for a bad type).
   int SkinCount(int type) const;
   /// The material of skin ID of TYPE; skin 0 for an id it does not have; nullptr for a bad type.
@@ -148,16 +169,23 @@ class SkinsManager : public Component {
   /// scene; the preview and the snapshots draw them.
   std::array<std::shared_ptr<Mesh>, kBombTypeCount> mesh_bombs{};
   std::shared_ptr<Mesh> mesh_hand;
-  /// The chest closed, as the snapshots show the chest types (set in the scene).
+  /// The chest closed, as the snapshots show the chest types.
   std::shared_ptr<Mesh> mesh_chest;
+  /// The chests' model (see ChestModel).
+  ChestModel chest_model;
 
  private:
   void LoadFallback();
+  /// The plain box and plain wood and metal for every chest type.
+  void LoadChestFallback();
+  /// The meshes, the animation and the materials of DATA.
+  void TakeChest(const ChestData& data);
   bool Valid(int type, int id) const;
 
   /// The model changes' material: their own colours.
   std::shared_ptr<Material> decorMaterial_;
   bool loaded_ = false;
+  bool chestLoaded_ = false;
 };
 
 }  // namespace td

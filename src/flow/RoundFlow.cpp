@@ -9,6 +9,7 @@
 #include "core/GameData.h"
 #include "core/StaticValues.h"
 #include "levels/LevelManager.h"
+#include "media/WeatherManager.h"
 #include "platform/system/Assert.h"
 #include "rewards/GameResults.h"
 #include "round/IngameLogic.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int kRoundInputMode = 0;
 constexpr float kRoundOffsetSpeed = 2.0f;  ///< the camera's pull to the round view
 constexpr float kLookOffsetSpeed = 1.0f;   ///< and to the look view once the bombs are used up
+constexpr int kBlastShake = 0;             ///< the camera's shake sources: a bomb's blast
+constexpr int kCollapseShake = 2;          ///< and a detonation that brings much of it down
 
 // The parts of the scene a flow step moves. Scenes built for one subsystem (tests, check
 // scenes) leave some out; a step then does what it can.
@@ -63,6 +66,7 @@ void RoundFlow::Connect() {
     bombs_->bombThrown.Connect<&RoundFlow::OnBombThrown>(this);
     bombs_->detonatorDue.Connect<&RoundFlow::OnDetonatorDue>(this);
     bombs_->detonationStarted.Connect<&RoundFlow::OnDetonationStarted>(this);
+    bombs_->bombBlasted.Connect<&RoundFlow::OnBombBlasted>(this);
     bombs_->bombsUsedUp.Connect<&RoundFlow::OnBombsUsedUp>(this);
   }
   if (levels_ == nullptr && LevelManager::Instance != nullptr) {
@@ -94,6 +98,7 @@ void RoundFlow::Disconnect() {
     bombs_->bombThrown.Disconnect(this);
     bombs_->detonatorDue.Disconnect(this);
     bombs_->detonationStarted.Disconnect(this);
+    bombs_->bombBlasted.Disconnect(this);
     bombs_->bombsUsedUp.Disconnect(this);
   }
   if (levels_ != nullptr && LevelManager::Instance == levels_) levels_->levelStackShown.Disconnect(this);
@@ -125,6 +130,7 @@ void RoundFlow::OnRoundBegan(LevelInfo&) {
   }
   // The round is played in the country's own light and fog (the menu shows its own).
   if (LevelManager::Instance != nullptr) LevelManager::Instance->ApplyCountryLook();
+  if (WeatherManager::Instance != nullptr) WeatherManager::Instance->ShowOverCountry();
   if (HelpLogic::Instance != nullptr) HelpLogic::Instance->Show();
 }
 
@@ -212,6 +218,7 @@ void RoundFlow::RecordPayment(int country, int level) {
 
 void RoundFlow::OnBigDetonation() {
   if (PerfectLogic::Instance != nullptr) PerfectLogic::Instance->ShowPerfect();
+  if (CameraManager* camera = CameraRig()) camera->Impulse(kCollapseShake);
 }
 
 void RoundFlow::OnResultsDue() {
@@ -232,6 +239,11 @@ void RoundFlow::OnDetonatorDue() {
 
 void RoundFlow::OnDetonationStarted() {
   if (HandsLogic* hands = Hands()) hands->SetDetonator();
+}
+
+void RoundFlow::OnBombBlasted() {
+  // The blast's jolt (the manager leaves it out when the player has switched shakes off).
+  if (CameraManager* camera = CameraRig()) camera->Impulse(kBlastShake);
 }
 
 void RoundFlow::OnBombsUsedUp() {

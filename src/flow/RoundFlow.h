@@ -57,6 +57,7 @@ class RoundFlow : public Component {
   void OnBombThrown(BombType type);
   void OnDetonatorDue();
   void OnDetonationStarted();
+  void OnBombBlasted();
   void OnBombsUsedUp();
   // Touch input.
   void OnBombTapped();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "control/CameraFollow.h"
+#include "control/CameraManager.h"
 #include "control/ControlManager.h"
 #include "control/HandsLogic.h"
 #include "core/GameData.h"
@@ -377,6 +378,8 @@ void LevelManager::ShowLevelStack() {
     CurLvlInfo->Show(stackFrw);
     CameraFollow::SetHeight(CurLvlInfo->LevelHeight());
     CameraFollow::SetSplineFollow(CurLvlInfo->spline);
+    if (CameraManager::Instance != nullptr)
+      CameraManager::Instance->FrameStructure(CurLvlInfo->structureMin, CurLvlInfo->structureMax);
   }
   if (GameHUD::Instance != nullptr) {
     GameHUD::Instance->UpdateBombs();

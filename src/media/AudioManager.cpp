@@ -146,6 +146,7 @@ bool AudioManager::PlayAt(const glm::vec3& pos, AudioClipId clip) {
   sndTransforms[static_cast<size_t>(soundID)]->SetPosition(pos);
   sounds[static_cast<size_t>(soundID)]->PlayOneShot(clip);
   IncreaseSndID();
+  if (clip.valid()) worldSoundPlayed.Raise(clip, pos);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "core/GameTypes.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -88,6 +89,12 @@ class AudioManager : public Component {
   void PlayBreaks(const glm::vec3& pos, BreakSndType type) { PlayBreaks(pos, static_cast<int>(type)); }
   void PlayGasExplosion(const glm::vec3& pos);  ///< throttled
   void PlayWaterSplash(const glm::vec3& pos);
+  /// CLIP at POS on the next pool player, as the world's sounds play (an instant replay plays
+  /// the recorded ones again); nothing for an invalid clip.
+  void PlayClipAt(const glm::vec3& pos, AudioClipId clip) { PlayAt(pos, clip); }
+
+  /// Each sound of the world that played: its clip and where.
+  Event<AudioClipId, glm::vec3> worldSoundPlayed;
 
   /// Interface sound ID (0 success, 1 closed, 2 back or refused, 3 press, 7 feature taken, 8
   /// feature announced), with a light haptic tap first; unknown ids are ignored.

@@ -100,9 +100,13 @@ struct Assets {
   std::shared_ptr<Material> sparks = std::make_shared<Material>(glm::vec4(1.0f), "sparks");
   std::shared_ptr<Material> shockwave = std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, 0.99f), "shockwave");
   std::shared_ptr<Material> chips = std::make_shared<Material>(glm::vec4(1.0f), "fragments");
+  // The fireball adds its light to what is behind it: smoke puffs never grey it over.
+  std::shared_ptr<Material> fireball = std::make_shared<Material>(glm::vec4(1.0f), "fireball");
 
   Assets() {
     fire->SetFloat(kEmission, 1.0f);
+    fireball->additive = true;
+    fireball->SetFloat(kEmission, 1.0f);
     sparks->SetFloat(kEmission, 1.0f);
     smoke->SetFloat(kEmission, 0.15f);
     shockwave->SetFloat(kEmission, 0.6f);
@@ -159,6 +163,30 @@ constexpr std::array<BoomLook, EffectLibrary::kBoomEffects> kBooms = {{
 }};
 
 constexpr BoomLook kGasLook{1.4f, 24, 16, 12, {0.55f, 0.75f, 1.0f}};  // a gas barrel: blue-hot
+
+// The fireball: a few big glowing balls that swell within a quarter second, white-yellow to
+// the kind's flame to a dark ember, and are gone as the smoke rises out of them.
+void BuildFireball(Node& node, const std::shared_ptr<Assets>& assets, const BoomLook& look) {
+  constexpr uint32_t kFireballSeed = 0x27d4eb2fu;  // its own: the game's random sequence stays as it was
+  constexpr int kMaxBalls = 8;
+  const float s = look.scale;
+  const int balls = std::clamp(static_cast<int>(std::lround(3.0f + 2.5f * s)), 1, kMaxBalls);
+  ParticleSystem& ball = AddSystem(node, kMaxBalls, assets->puff, assets->fireball, kFireballSeed);
+  Configure(ball, 0.2f, balls, {0.5f, 0.7f}, {2.0f * s, 5.0f * s}, {7.0f * s, 10.0f * s}, -0.3f, 3.0f, 2.2f);
+  ball.main.sizeCurve = 0.35f;  // most of the swell in the first quarter second
+  ball.main.angularSpeed = MinMaxValue(-40.0f, 40.0f);
+  ball.shape.type = ParticleSystem::ShapeType::sphere;
+  ball.shape.radius = 2.0f * s;
+  ball.colorOverLifetime.enabled = true;
+  Gradient g;
+  const Gradient::ColorKey colors[4] = {{glm::vec3(1.0f, 0.96f, 0.75f), 0.0f},
+                                        {glm::vec3(1.0f, 0.85f, 0.35f), 0.15f},
+                                        {look.flame, 0.45f},
+                                        {glm::vec3(0.25f, 0.07f, 0.02f), 1.0f}};
+  const Gradient::AlphaKey alphas[3] = {{1.0f, 0.0f}, {0.85f, 0.5f}, {0.0f, 1.0f}};
+  g.SetKeys(colors, 4, alphas, 3);
+  ball.colorOverLifetime.color = g;
+}
 
 void BuildBoom(Node& root, const std::shared_ptr<Assets>& assets, const BoomLook& look) {
   Scene& scene = root.scene();
@@ -225,6 +253,7 @@ void BuildBoom(Node& root, const std::shared_ptr<Assets>& assets, const BoomLook
   column.main.startColor = glm::vec4(0.24f, 0.23f, 0.23f, 1.0f);
   column.colorOverLifetime.enabled = true;
   column.colorOverLifetime.color = Fade(glm::vec3(0.6f), glm::vec3(1.0f), 0.7f, 0.45f);
+  BuildFireball(scene.CreateNode("Fireball", &root), assets, look);
   root.AddComponent<ParticleItem>();
 }
 

@@ -116,6 +116,7 @@ void ParticleManager::PlayParticle(const glm::vec3& position, int id, float scal
   item->Position(position);
   item->Scale(scale);
   item->Play();
+  effectPlayed.Raise(EffectCall{EffectCall::Kind::particle, id, position});
 }
 
 void ParticleManager::PlayBoom(const glm::vec3& position, int id) {
@@ -128,6 +129,7 @@ void ParticleManager::PlayBoom(const glm::vec3& position, int id) {
   if (item == nullptr) return;
   item->Position(position);
   item->Play();
+  effectPlayed.Raise(EffectCall{EffectCall::Kind::boom, id, position});
 }
 
 void ParticleManager::PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat,
@@ -149,6 +151,15 @@ void ParticleManager::PlayBreak(const glm::vec3& position, const glm::quat& rota
     item->prt_main->startColor = colors.empty() ? glm::vec4(1.0f) : sum / static_cast<float>(colors.size());
   }
   item->Play();
+  effectPlayed.Raise(EffectCall{EffectCall::Kind::fragments, 0, position, rotation, mat, mesh});
+}
+
+void ParticleManager::Play(const EffectCall& call) {
+  switch (call.kind) {
+    case EffectCall::Kind::particle: PlayParticle(call.position, call.id); break;
+    case EffectCall::Kind::boom: PlayBoom(call.position, call.id); break;
+    case EffectCall::Kind::fragments: PlayBreak(call.position, call.rotation, call.material, call.mesh); break;
+  }
 }
 
 }  // namespace td

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 namespace td {
 
@@ -23,6 +24,17 @@ class RenderSystem;
 /// Builds one copy of an effect on ROOT (a fresh node under its group's folder): a
 /// ParticleItem with its systems and renderers. Called only while the manager wakes.
 using EffectTemplate = std::function<void(Node& root)>;
+
+/// One effect the manager was asked to play, as played (an instant replay plays it again).
+struct EffectCall {
+  enum class Kind : uint8_t { particle, boom, fragments };
+  Kind kind = Kind::particle;
+  int id = 0;  ///< the general or explosion effect's id
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  const Material* material = nullptr;  ///< fragments: the look and surface of the cell that burst
+  const Mesh* mesh = nullptr;
+};
 
 class ParticleManager : public Component {
  public:
@@ -66,6 +78,11 @@ class ParticleManager : public Component {
   /// look of MAT, and restarts. MAT and MESH belong to the caller's renderer and need only live
   /// through the call (the fragments are born at once and the material's look is copied).
   void PlayBreak(const glm::vec3& position, const glm::quat& rotation, const Material* mat, const Mesh* mesh);
+  /// Plays CALL as the operation it names does.
+  void Play(const EffectCall& call);
+
+  /// Each effect asked for, after it started.
+  Event<const EffectCall&> effectPlayed;
 
   // Runtime: the copies by id, and the copy to use next.
   std::vector<std::vector<ParticleItem*>> prts;

@@ -87,7 +87,9 @@ Routine SkinSnapshots::TakePictures() {
   SkinsManager* skins = SkinsManager::Instance;
   SpriteManager* sprites = SpriteManager::Instance;
   TD_ASSERT(skins != nullptr && sprites != nullptr);
-  while (!skins->catalogueLoaded()) co_await NextFrame{};
+  while (!skins->catalogueLoaded() || !skins->chestModelLoaded()) co_await NextFrame{};
+  // The stage was built with the chest there was then (the plain box until the content came).
+  stage_->SetMesh(SkinStage::kChestModel, skins->mesh_chest);
 
   std::array<int, SpriteManager::kSkinCategories> counts{};
   int total = 1;  // the bonus bomb

@@ -96,6 +96,17 @@ MeshRenderer* SkinStage::decor(int index) const {
   return index >= 0 && index < kModels ? models_[static_cast<size_t>(index)].decor : nullptr;
 }
 
+void SkinStage::SetMesh(int index, std::shared_ptr<Mesh> mesh) {
+  if (index < 0 || index >= kModels || mesh == nullptr) return;
+  Model& model = models_[static_cast<size_t>(index)];
+  if (model.body == nullptr) return;
+  model.centre = mesh->bounds().center;
+  model.radius = std::max(glm::length(mesh->bounds().extents), 1e-3f);
+  model.body->node().SetLocalPosition(-model.centre);
+  model.body->SetMesh(std::move(mesh));
+  if (shown_ == index) Show(index);
+}
+
 void SkinStage::Show(int index, float yawDegrees) {
   shown_ = index >= 0 && index < kModels && models_[static_cast<size_t>(index)].pose != nullptr ? index : -1;
   for (int i = 0; i < kModels; ++i) {

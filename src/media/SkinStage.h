@@ -45,6 +45,8 @@ class SkinStage {
   /// The body and decor renderers of model INDEX (nullptr when it has no mesh).
   MeshRenderer* body(int index) const;
   MeshRenderer* decor(int index) const;
+  /// Model INDEX (one the stage was built with) becomes MESH, framed anew.
+  void SetMesh(int index, std::shared_ptr<Mesh> mesh);
 
   /// Shows model INDEX alone (-1: none), posed and framed; turned YAWDEGREES further about its
   /// upright axis (the preview turns it).

@@ -14,7 +14,7 @@
 namespace td {
 namespace {
 
-constexpr int kSkySize = 64;         // texels a face: the sky is smooth gradients
+constexpr int kSkySize = 128;        // texels a face: smooth gradients, and a moon a few texels wide
 constexpr int kReflectionSize = 16;  // reflections are blurred anyway
 constexpr float kLoopSeconds = 24.0f;
 constexpr float kDrift = 0.06f;  // how far the colours breathe over a loop
@@ -22,7 +22,11 @@ constexpr float kDrift = 0.06f;  // how far the colours breathe over a loop
 struct Look {
   GradientSky sky;
   WeatherAnimator::Pose pose;
+  glm::vec4 fog{0.0f};    ///< the fog's colour; alpha 0: the sky's own along the view
+  glm::vec4 night{0.0f};  ///< the lamps' and windows' light (rgb) and strength (a; 0 by day)
 };
+
+constexpr glm::vec4 kLampLight{1.0f, 0.74f, 0.36f, 1.0f};
 
 Look LookOf(int weather) {
   Look look;
@@ -38,17 +42,25 @@ Look LookOf(int weather) {
            {0.58f, 0.44f, 0.40f, 1.0f},
            {0.22f, 0.20f, 0.22f, 1.0f},
            {1.0f, 0.72f, 0.52f, 0.75f}};
+      // The far land goes dusky under the bright horizon, and the lights come on.
+      look.fog = {0.40f, 0.32f, 0.38f, 1.0f};
+      look.night = glm::vec4(glm::vec3(kLampLight), 0.65f);
       break;
     case 2:  // midnight: a dark sky, moonlight
       s.zenith = {0.02f, 0.03f, 0.10f, 1.0f};
       s.horizon = {0.10f, 0.14f, 0.28f, 1.0f};
       s.nadir = {0.05f, 0.06f, 0.10f, 1.0f};
       s.sunColor = {0.65f, 0.72f, 1.0f, 1.0f};
-      s.sunGlow = 0.15f;
+      s.sunGlow = 0.0f;  // the light is the moon's, which shows where it can be seen
+      s.moonRadius = 0.055f;
+      s.moonDirection = glm::normalize(glm::vec3(-0.62f, 0.26f, 0.74f));  // low, so a level view catches it
       p = {{0.22f, 0.27f, 0.45f, 1.0f},
            {0.16f, 0.18f, 0.27f, 1.0f},
            {0.08f, 0.08f, 0.11f, 1.0f},
            {0.62f, 0.70f, 1.0f, 0.38f}};
+      // Darker than the sky above it: the land fades into the night, not into a pale band.
+      look.fog = {0.025f, 0.032f, 0.07f, 1.0f};
+      look.night = kLampLight;
       break;
     case 3:  // morning: pale blue, a peach horizon
       s.zenith = {0.36f, 0.56f, 0.86f, 1.0f};
@@ -163,6 +175,26 @@ void WeatherManager::ShowSky() {
   RenderSettings& settings = render_->settings();
   if (index < sky_boxes.size()) settings.SetGlobalTexture(shader_globals::kSkybox, sky_boxes[index]);
   if (index < sky_boxes_fog.size()) settings.reflection = sky_boxes_fog[index];
+  const Look look = LookOf(static_cast<int>(weather_));
+  if (look.fog.a > 0.0f) {
+    settings.SetGlobalVector(shader_globals::kFogColor, look.fog);
+  } else {
+    settings.ClearGlobal(shader_globals::kFogColor);
+  }
+  settings.SetGlobalVector(shader_globals::kNightLight, look.night);
+}
+
+void WeatherManager::ShowOverCountry() {
+  if (render_ == nullptr) return;
+  RenderSettings& settings = render_->settings();
+  const Look look = LookOf(static_cast<int>(weather_));
+  settings.SetGlobalVector(shader_globals::kNightLight, look.night);
+  // By day the country keeps its own sky and fog.
+  if (weather_ == Weather::day) return;
+  const size_t index = static_cast<size_t>(weather_);
+  if (index < sky_boxes.size()) settings.SetGlobalTexture(shader_globals::kSkybox, sky_boxes[index]);
+  if (index < sky_boxes_fog.size()) settings.reflection = sky_boxes_fog[index];
+  settings.SetGlobalVector(shader_globals::kFogColor, look.fog.a > 0.0f ? look.fog : look.sky.horizon);
 }
 
 void WeatherManager::UpdateColors() {

@@ -42,6 +42,10 @@ class WeatherManager : public Component {
   /// Shows the sky and reflection maps of the current weather again (a country's load shows
   /// its own sky), leaving its animation where it is.
   void ShowSky();
+  /// A round in a country at this time of day: the country keeps its fog's reach, and by day
+  /// its sky and fog colour too; at any other time the weather's sky and fog colour replace
+  /// them. The lamps and windows shine as the weather says, here and in ShowSky.
+  void ShowOverCountry();
   /// The scene's ambient sky, equator and ground colours take the animated ones.
   void UpdateColors();
 

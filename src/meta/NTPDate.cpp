@@ -16,6 +16,7 @@
 #include "platform/scene/Time.h"
 #include "platform/system/DeviceClock.h"
 #include "platform/system/Log.h"
+#include "platform/system/RunTape.h"
 
 namespace td {
 
@@ -101,7 +102,8 @@ bool WaitForThread(const std::atomic<bool>& running) {
 NTPDate::NTPDate(NetworkTimeSettings settings)
     : NTP_SERVERS(std::move(settings.servers)),
       repeatableReplies_(settings.repeatableReplies),
-      deviceClock_(settings.deviceClock != nullptr ? settings.deviceClock : &DeviceClock::System()) {
+      deviceClock_(settings.deviceClock != nullptr ? settings.deviceClock : &DeviceClock::System()),
+      tape_(settings.tape) {
   if (static_cast<int>(NTP_SERVERS.size()) > TimeServers::kMaxServers) NTP_SERVERS.resize(TimeServers::kMaxServers);
   // The game's seeded generator must not move (seeded runs repeat), so the request's random
   // bits come from the system's source.
@@ -199,6 +201,12 @@ void NTPDate::RefreshNetworkTimeAsync() {
   NtpPacket::WriteRequest(state->request, state->transmit);
   for (const std::shared_ptr<RequestState>& slot : slots_) {
     if (slot.get() == state) state->keepAlive = slot;
+  }
+  if (tape_ != nullptr && tape_->playing()) {
+    // A replay asks no server: the routine lands the recorded outcome.
+    request_ = state;
+    waitRoutine_ = StartRoutine(WaitForRequest(state));
+    return;
   }
   state->resolving.store(true, std::memory_order_relaxed);
   state->threadRunning.store(true, std::memory_order_release);
@@ -320,17 +328,43 @@ void NTPDate::Request(void* argument) {
 
 Routine NTPDate::WaitForRequest(RequestState* state) {
   const double start = Time::unscaledTime();
-  // At least one frame: the outcome (and its events) never lands inside the call that started
-  // the request.
-  do {
-    co_await NextFrame{};
-    // A headless run waits for the thread here, so the outcome lands on this frame every run;
-    // a thread still running after NTP_TIMEOUT of real time is a timeout on this frame.
-    if (repeatableReplies_ && !WaitForThread(state->threadRunning)) break;
-    ReportIgnored(*state);
-  } while (state->threadRunning.load(std::memory_order_acquire) && Time::unscaledTime() - start < NTP_TIMEOUT);
-  if (request_ != state) co_return;  // ended by Reset or the quit, which stop this routine first
-  const bool finished = !state->threadRunning.load(std::memory_order_acquire);
+  int32_t steps = 0;
+  bool finished = false;
+  if (tape_ != nullptr && tape_->playing()) {
+    // A request whose outcome the recorded run never saw waits as long as the replay lasts.
+    const TapeTimeReply* recorded = tape_->NextTimeReply();
+    do {
+      co_await NextFrame{};
+      ++steps;
+    } while (recorded == nullptr || steps < recorded->steps);
+    if (request_ != state) co_return;
+    finished = recorded->finished;
+    state->replied = recorded->replied;
+    std::memcpy(state->recivedTimeData.data(), recorded->reply, NtpPacket::kSize);
+    state->warning = recorded->warning;
+  } else {
+    // At least one frame: the outcome (and its events) never lands inside the call that
+    // started the request.
+    do {
+      co_await NextFrame{};
+      ++steps;
+      // A headless run waits for the thread here, so the outcome lands on this frame every
+      // run; a thread still running after NTP_TIMEOUT of real time is a timeout on this frame.
+      if (repeatableReplies_ && !WaitForThread(state->threadRunning)) break;
+      ReportIgnored(*state);
+    } while (state->threadRunning.load(std::memory_order_acquire) && Time::unscaledTime() - start < NTP_TIMEOUT);
+    if (request_ != state) co_return;  // ended by Reset or the quit, which stop this routine first
+    finished = !state->threadRunning.load(std::memory_order_acquire);
+    if (tape_ != nullptr && tape_->recording()) {
+      TapeTimeReply outcome;
+      outcome.steps = steps;
+      outcome.finished = finished;
+      outcome.replied = finished && state->replied;
+      if (outcome.replied) std::memcpy(outcome.reply, state->recivedTimeData.data(), NtpPacket::kSize);
+      if (finished) outcome.warning = state->warning;
+      tape_->RecordTimeReply(outcome);
+    }
+  }
   EndRequest();
   if (finished && state->replied) {
     ntpDate = NtpPacket::TransmitTime(state->recivedTimeData.data());

@@ -12,6 +12,9 @@
 // Starting a request allocates nothing on the main thread (a failed request may start the next
 // one mid-level): the request states are made at creation and reused, and the thread starts
 // without the heap.
+//
+// With a run tape each request's outcome is recorded as it lands (after how many frames, and
+// the reply or the failure); a replay asks no server and lands the recorded outcomes instead.
 #pragma once
 
 #include <array>
@@ -27,6 +30,7 @@
 namespace td {
 
 class DeviceClock;
+class RunTape;
 
 struct NetworkTimeSettings {
   /// Tried in order. Empty: no network at all (headless runs without --ntp, and --offline).
@@ -36,6 +40,9 @@ struct NetworkTimeSettings {
   bool repeatableReplies = false;
   /// The device's clock and time zone; null: the system's. Must outlive the component.
   const DeviceClock* deviceClock = nullptr;
+  /// Records the requests' outcomes, or plays recorded ones back (no network then); null:
+  /// neither. Must outlive the component.
+  RunTape* tape = nullptr;
 };
 
 class NTPDate : public Component {
@@ -120,6 +127,7 @@ class NTPDate : public Component {
   bool isTimeSynced = false;
   bool repeatableReplies_ = false;
   const DeviceClock* deviceClock_ = nullptr;
+  RunTape* tape_ = nullptr;
   /// Each slot's state is shared with its thread, so a thread let go outlives nothing it uses.
   std::array<std::shared_ptr<RequestState>, kRequestSlots> slots_;
   /// The request in flight (its socket is udpClient, its reply recivedTimeData), or null.

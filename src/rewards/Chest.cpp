@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/SkinsManager.h"
+#include "media/AudioManager.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
@@ -27,6 +28,15 @@ float BackOut(float t) {
 
 }  // namespace
 
+void Chest::TakeModel(const SkinsManager::ChestModel& model) {
+  if (rend_body != nullptr) rend_body->SetMesh(model.body);
+  if (rend_lid != nullptr) rend_lid->SetMesh(model.lid);
+  if (lid != nullptr) lid->SetLocalPosition(model.hinge);
+  lidOpenDegrees_ = model.lidOpenDegrees;
+  openingSeconds_ = model.openingSeconds;
+  SetLid(state_ == kOpen ? lidOpenDegrees_ : 0.0f);
+}
+
 void Chest::PrepareChest(int type, ChestCallBack chestOpen, ChestCallBack chestRewardReceived, bool adsOffer) {
   callBackOpen = std::move(chestOpen);
   callBackRewardReceived = std::move(chestRewardReceived);
@@ -40,6 +50,7 @@ void Chest::PrepareChest(int type, ChestCallBack chestOpen, ChestCallBack chestR
 void Chest::ChestOpen(bool open) {
   if (!isReadyToOpen && !open) return;
   isReadyToOpen = false;
+  if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayInterface(kOpenSound);
   if (callBackOpen) callBackOpen();
   TD_ASSERT(ChestManager::Instance != nullptr);
   ChestManager::Instance->OpenChest(
@@ -62,6 +73,8 @@ void Chest::ChestOpened(int type) {
 void Chest::SetLook(int type) {
   const SkinsManager* skins = SkinsManager::Instance;
   if (skins == nullptr || type < 0 || type >= SkinsManager::kChestTypes) return;
+  // A chest built before the content's model came takes it now.
+  if (rend_body != nullptr && rend_body->mesh() != skins->chest_model.body) TakeModel(skins->chest_model);
   const auto& wood = skins->mat_chests[static_cast<size_t>(type)];
   const auto& trim = skins->mat_chest_trims[static_cast<size_t>(type)];
   for (MeshRenderer* rend : {rend_body, rend_lid}) {
@@ -72,14 +85,14 @@ void Chest::SetLook(int type) {
 void Chest::Play(std::string_view state) {
   state_ = state == kOpening ? kOpening : (state == kOpen ? kOpen : kClosed);
   stateTime_ = 0.0f;
-  SetLid(state_ == kOpen ? kLidOpenDegrees : 0.0f);
+  SetLid(state_ == kOpen ? lidOpenDegrees_ : 0.0f);
 }
 
 void Chest::Update() {
   if (state_ != kOpening) return;
   stateTime_ += Time::deltaTime();
-  const float t = std::min(stateTime_ / kOpeningSeconds, 1.0f);
-  SetLid(kLidOpenDegrees * BackOut(t));
+  const float t = std::min(stateTime_ / openingSeconds_, 1.0f);
+  SetLid(lidOpenDegrees_ * BackOut(t));
   if (t >= 1.0f) state_ = kOpen;
 }
 

@@ -2,12 +2,14 @@
 // prepares it with a type and two operations, one for the moment it starts opening and one for
 // the moment its reward has been received; a tap on a ready chest (touch input, menu mode)
 // opens it: the lid flies up with a burst of sparks, and the chest manager draws, pays and
-// shows the reward. Its animation has three states: "closed", "opening" and "open".
+// shows the reward. Its animation has three states: "closed", "opening" and "open"; the model
+// and how far and how fast its lid opens come from the content (SkinsManager::chest_model).
 #pragma once
 
 #include <string_view>
 
 #include "control/TapTarget.h"
+#include "core/SkinsManager.h"
 #include "platform/scene/Component.h"
 #include "rewards/ChestManager.h"
 
@@ -20,10 +22,9 @@ class ParticleSystem;
 class Chest : public Component, public TapTarget {
  public:
   static constexpr int kInputMode = 3;
-  /// The lid's opening: seconds, and how far it turns back about its hinge (degrees).
-  static constexpr float kOpeningSeconds = 0.55f;
-  static constexpr float kLidOpenDegrees = 112.0f;
   static constexpr int kSparks = 40;  ///< the burst as the lid flies up
+  /// The interface sound of a chest's opening (a chest reward), whoever opens it.
+  static constexpr int kOpenSound = 0;
 
   using ChestCallBack = ChestManager::ChestCallBack;
 
@@ -45,6 +46,9 @@ class Chest : public Component, public TapTarget {
   Node* lid = nullptr;  ///< turns about its own origin, the hinge
   ParticleSystem* prt_open = nullptr;
 
+  /// Takes MODEL's meshes, hinge and lid animation (the opening's seconds, the open lid's turn).
+  void TakeModel(const SkinsManager::ChestModel& model);
+
   /// Stores the operations and the type, takes the type's look, plays "closed"; ready.
   void PrepareChest(int type, ChestCallBack chestOpen, ChestCallBack chestRewardReceived, bool ads);
   /// Opens the chest; unless OPEN, only when it is ready.
@@ -59,6 +63,8 @@ class Chest : public Component, public TapTarget {
   std::string_view currentState() const { return state_; }
   /// The lid's turn now, degrees (0 closed).
   float lidDegrees() const { return lidDegrees_; }
+  float lidOpenDegrees() const { return lidOpenDegrees_; }
+  float openingSeconds() const { return openingSeconds_; }
 
   void Update() override;
 
@@ -76,6 +82,8 @@ class Chest : public Component, public TapTarget {
   std::string_view state_;
   float stateTime_ = 0.0f;
   float lidDegrees_ = 0.0f;
+  float lidOpenDegrees_ = 90.0f;
+  float openingSeconds_ = 0.5f;
 };
 
 }  // namespace td

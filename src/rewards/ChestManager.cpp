@@ -346,13 +346,13 @@ void ChestManager::ShowCase(int i) {
       iconName = kCaseIcons[0];
       labelScratch_ += "<sprite=0>";
       if (currency != nullptr) currency->ShowCoinsAdded(c.rewardValue, true);
-      if (icons != nullptr && where != nullptr) icons->ShowRewardCoins(c.rewardValue, icons->PositionOf(*where));
+      if (icons != nullptr && where != nullptr) icons->FlyRewardCoins(c.rewardValue, icons->PositionOf(*where));
       break;
     case RewardType::gems:
       iconName = kCaseIcons[1];
       labelScratch_ += "<sprite=1>";
       if (currency != nullptr) currency->ShowGemsAdded(c.rewardValue);
-      if (icons != nullptr && where != nullptr) icons->ShowRewardGems(c.rewardValue, icons->PositionOf(*where));
+      if (icons != nullptr && where != nullptr) icons->FlyRewardGems(c.rewardValue, icons->PositionOf(*where));
       break;
     case RewardType::wrenches1:
     case RewardType::wrenches2: {

@@ -68,6 +68,16 @@ void GameResults::RegisterActions(ActionRegistry& actions) {
   actions.Register("GameResults.SkipOffer", [] {
     if (Instance != nullptr) Instance->SkipOffer();
   });
+  // The instant replay's buttons only report: the flow plays the replay and makes the clip.
+  actions.Register("GameResults.Replay", [] {
+    if (Instance != nullptr) Instance->replayDue.Raise();
+  });
+  actions.Register("GameResults.SaveClip", [] {
+    if (Instance != nullptr) Instance->clipDue.Raise();
+  });
+  actions.Register("GameResults.SkipReplay", [] {
+    if (Instance != nullptr) Instance->replaySkipped.Raise();
+  });
 }
 
 void GameResults::Awake() {

@@ -54,6 +54,12 @@ class GameResults : public Component {
 
   /// The results and the reward chests that followed them are done: the menu is due.
   Event<> menuDue;
+  /// The card's Replay button: the round's last seconds are to be shown again.
+  Event<> replayDue;
+  /// The card's Save clip button: the instant replay is to be written as a clip.
+  Event<> clipDue;
+  /// A tap while the instant replay plays: it is to end now.
+  Event<> replaySkipped;
 
   /// Names of the buttons' actions in screen layouts, registered before the layouts load.
   static void RegisterActions(ActionRegistry& actions);

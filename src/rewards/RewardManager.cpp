@@ -306,7 +306,7 @@ void RewardManager::RefreshRetentionChest() {
 }
 
 void RewardManager::OnRetentionChestOpen() {
-  PlayInterface(kSoundOpen);
+  // The chest plays its own opening sound.
   State().reward_ret_chest_opened = true;
   SetInteractable(but_ret_chest_done, true);
 }
@@ -402,7 +402,6 @@ void RewardManager::OnCountryChestOpen() {
   // One chest of the row: the others lock the moment it opens, before its reward is drawn.
   for (Chest* chest : chests_country) chest->ChestLock(true);
   SetText(text_country_chest_action, "");
-  PlayInterface(kSoundOpen);
 }
 
 void RewardManager::OnCountryChestRewardReceived() {
@@ -439,7 +438,6 @@ void RewardManager::ShowBonusChest() {
 void RewardManager::OnBonusChestOpen() {
   for (Chest* chest : chests_bonus) chest->ChestLock(true);
   SetText(text_bonus_chest_action, "");
-  PlayInterface(kSoundOpen);
 }
 
 void RewardManager::OnBonusChestRewardReceived() { SetInteractable(but_bonus_chest_continue, true); }

@@ -45,7 +45,6 @@ class RewardManager : public Component {
   static constexpr int kRowChests = 3;  ///< chests in the country and bonus rows
   static constexpr int kRetentionInputMode = 3;
   static constexpr float kRetentionInputPause = 0.15f;
-  static constexpr int kSoundOpen = 0;
   static constexpr int kSoundClose = 1;
   /// Where the reward stage stands: far above the world, out of every other view.
   static constexpr glm::vec3 kStagePosition{0.0f, 6000.0f, 0.0f};

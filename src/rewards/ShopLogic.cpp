@@ -160,7 +160,9 @@ void ShopLogic::UpdateFree(int left, int perDay, const char* descTerm, Button* a
   const std::string label = Term(inStock ? "Get" : "OutStock");
   SetText(textA, label);
   SetText(textB, label);
-  const std::string desc = Term(descTerm) + " " + std::to_string(left) + "/" + std::to_string(perDay);
+  // "3/3 left", "0/3 left": what can still be taken today.
+  const std::string desc =
+      Term(descTerm) + " " + std::to_string(left) + "/" + std::to_string(perDay) + " " + Term("iap_left");
   SetText(descA, desc);
   SetText(descB, desc);
 }

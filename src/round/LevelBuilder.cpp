@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "media/NightGlow.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -178,7 +179,9 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
 
 Node& LevelBuilder::BuildStatic(Scene& scene, const MeshData& mesh, const std::vector<StaticBoxData>& colliders,
                                 Node* parent, const char* name) {
-  return ContentScene::BuildStatic(scene, mesh, colliders, sceneryMaterial_, parent, name);
+  Node& built = ContentScene::BuildStatic(scene, mesh, colliders, sceneryMaterial_, parent, name);
+  NightGlow::Build(scene, built, mesh);  // the lamps' halos, lit in the night weathers
+  return built;
 }
 
 }  // namespace td

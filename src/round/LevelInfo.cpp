@@ -9,6 +9,7 @@
 #include "platform/system/Log.h"
 #include "round/IObject.h"
 #include "round/IngameLogic.h"
+#include "round/InstantReplay.h"
 #include "round/LevelObject.h"
 #include "round/ObjectBreak.h"
 #include "round/RubbleBudget.h"
@@ -60,8 +61,14 @@ void LevelInfo::SetupLevelHeight() {
     return;
   }
   float top = breaks.front()->Height();
-  for (const ObjectBreak* piece : breaks) top = std::max(top, piece->Height());
+  Bounds box = breaks.front()->WorldBounds();
+  for (const ObjectBreak* piece : breaks) {
+    top = std::max(top, piece->Height());
+    box.Encapsulate(piece->WorldBounds());
+  }
   lvl_height = top + kHeightMargin;
+  structureMin = box.min();
+  structureMax = box.max();
 }
 
 glm::vec3 LevelInfo::CameraRight() const {
@@ -82,6 +89,10 @@ void LevelInfo::Hide(bool fwr) {
   speed = kHideSpeed;
   pos_tar = (fwr ? -kSlideDistance : kSlideDistance) * CameraRight();
   inScale = true;
+}
+
+void LevelInfo::OnDestroy() {
+  if (InstantReplay::Instance != nullptr) InstantReplay::Instance->LevelGone(*this);
 }
 
 void LevelInfo::Update() {

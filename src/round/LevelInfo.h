@@ -32,6 +32,8 @@ class LevelInfo : public Component, public IResetable {
   static constexpr float kBeginGoDelay = 1.0f;
 
   void Update() override;
+  /// The instant replay lets go of the level's nodes as they go.
+  void OnDestroy() override;
 
   /// One-time preparation after the level has loaded (later calls do nothing).
   void PrepareLevelObject();
@@ -40,6 +42,10 @@ class LevelInfo : public Component, public IResetable {
   float BreakProgress() const { return break_progress; }
   /// Highest top of any piece plus 64.
   float LevelHeight() const { return lvl_height; }
+  /// The box around the pieces standing at full size, gathered at preparation (an empty box,
+  /// max below min, without pieces); the cameras frame it.
+  glm::vec3 structureMin{0.0f};
+  glm::vec3 structureMax{-1.0f};
   /// Slides and grows the structure in; with FWR from the camera's right.
   void Show(bool fwr);
   /// Slides and shrinks the structure out; with FWR to the camera's left.

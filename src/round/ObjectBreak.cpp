@@ -326,6 +326,10 @@ void ObjectBreak::CalculateMeshCenter() {
 
 void ObjectBreak::RefreshMeshCenter() { meshCenter = thisTransform->TransformPoint(meshCenterInit); }
 
+Bounds ObjectBreak::WorldBounds() const {
+  return rend != nullptr ? rend->bounds() : Bounds{thisTransform->position(), glm::vec3(0.0f)};
+}
+
 float ObjectBreak::Height() const { return rend != nullptr ? rend->bounds().max().y : thisTransform->position().y; }
 
 float ObjectBreak::Velocity() { return rb != nullptr ? glm::length(rb->velocity()) : 0.0f; }

@@ -11,6 +11,7 @@
 
 #include "core/GameTypes.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/render/Bounds.h"
 #include "platform/scene/Component.h"
 #include "round/GameCallbacks.h"
 #include "round/IDamageable.h"
@@ -96,6 +97,8 @@ class ObjectBreak : public Component, public IObject, public IDamageable, public
 
   /// Top of the rendered bounds (world units).
   float Height() const;
+  /// The piece's box in the world as drawn (a point at its node without a renderer).
+  Bounds WorldBounds() const;
   bool IsStatic() const { return isStatic; }
   bool IsBreak() const { return isBreak; }
   bool IsStaticStart() const { return isStaticStart; }

@@ -1,4 +1,4 @@
-td_add_sources(td_round Barrel.cpp BreakZone.cpp Explosion.cpp IngameLogic.cpp LevelBuilder.cpp LevelInfo.cpp PerfectLogic.cpp
+td_add_sources(td_round Barrel.cpp BreakZone.cpp Explosion.cpp IngameLogic.cpp InstantReplay.cpp LevelBuilder.cpp LevelInfo.cpp PerfectLogic.cpp
   LevelTransform.cpp ObjectBreak.cpp ObjectBreakCells.cpp PieceFactory.cpp RoundStateHash.cpp RubbleBudget.cpp)
 # The bomb manager and the bomb kinds.
 td_add_sources(td_round bombs/Bomb.cpp bombs/BombBall.cpp bombs/BombBlack.cpp bombs/BombBonus0.cpp bombs/BombFactory.cpp

@@ -9,8 +9,10 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIImage.h"
+#include "screens/GameHUD.h"
 #include "screens/RewardAnimationIcon.h"
 
 namespace td {
@@ -50,14 +52,40 @@ RewardAnimationIcon* RewardAnimationHUD::MakeIcon(const char* sprite, int index)
   return &logic;
 }
 
-void RewardAnimationHUD::Show(std::array<RewardAnimationIcon*, kPoolSize>& pool, int count, const glm::vec3& position) {
+void RewardAnimationHUD::Show(std::array<RewardAnimationIcon*, kPoolSize>& pool, int count, const glm::vec3& position,
+                              const glm::vec3* target) {
   const int n = std::min(count, kPoolSize);
   for (int i = 0; i < n; ++i) {
     RewardAnimationIcon* icon = pool[static_cast<size_t>(i)];
     if (icon == nullptr) continue;
     icon->SetInitPos(position);
-    icon->StartAnimation();
+    if (target != nullptr) {
+      icon->StartAnimation(*target);
+    } else {
+      icon->StartAnimation();
+    }
   }
+}
+
+bool RewardAnimationHUD::CounterAt(const Label* counter, glm::vec3& at) const {
+  // A hidden screen's labels are switched off once its hide has played.
+  if (counter == nullptr || !counter->isActiveAndEnabled()) return false;
+  at = PositionOf(counter->node());
+  return true;
+}
+
+void RewardAnimationHUD::FlyRewardCoins(int count, const glm::vec3& position) {
+  glm::vec3 to(0.0f);
+  const GameHUD* hud = GameHUD::Instance;
+  const bool fly = hud != nullptr && CounterAt(hud->text_coins, to);
+  Show(reward_coins, count, position, fly ? &to : nullptr);
+}
+
+void RewardAnimationHUD::FlyRewardGems(int count, const glm::vec3& position) {
+  glm::vec3 to(0.0f);
+  const GameHUD* hud = GameHUD::Instance;
+  const bool fly = hud != nullptr && CounterAt(hud->text_gems, to);
+  Show(reward_gems, count, position, fly ? &to : nullptr);
 }
 
 void RewardAnimationHUD::ShowRewardCoins(int count, const glm::vec3& position) { Show(reward_coins, count, position); }

@@ -9,6 +9,7 @@
 
 namespace td {
 
+class Label;
 class Node;
 class RewardAnimationIcon;
 
@@ -33,6 +34,10 @@ class RewardAnimationHUD : public Component {
   /// bottom-left corner).
   void ShowRewardCoins(int count, const glm::vec3& position);
   void ShowRewardGems(int count, const glm::vec3& position);
+  /// The same, the icons flying from POSITION to the currency bar's coin or gem counter while it
+  /// is showing (else they drift as above).
+  void FlyRewardCoins(int count, const glm::vec3& position);
+  void FlyRewardGems(int count, const glm::vec3& position);
 
   /// Every icon still showing goes at once (the screen they belonged to has gone).
   void HideRewards();
@@ -42,7 +47,10 @@ class RewardAnimationHUD : public Component {
 
  private:
   RewardAnimationIcon* MakeIcon(const char* sprite, int index);
-  static void Show(std::array<RewardAnimationIcon*, kPoolSize>& pool, int count, const glm::vec3& position);
+  static void Show(std::array<RewardAnimationIcon*, kPoolSize>& pool, int count, const glm::vec3& position,
+                   const glm::vec3* target = nullptr);
+  /// Where the bar's COUNTER stands, when it is showing.
+  bool CounterAt(const Label* counter, glm::vec3& at) const;
 };
 
 }  // namespace td

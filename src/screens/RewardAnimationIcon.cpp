@@ -46,9 +46,19 @@ void RewardAnimationIcon::StartAnimation() {
   const float r3 = random.Range(random_min, random_max);
   const float r4 = random.Range(random_min, random_max);
   targetPos = {current.x + r3, current.y + r4, 0.0f};
+  smoothTime_ = kSmoothTime;
   node().SetActive(true);
   if (anim != nullptr) anim->Play("show", 0, 0.0f);
   SetEnabled(true);
+}
+
+void RewardAnimationIcon::StartAnimation(const glm::vec3& target) {
+  StartAnimation();
+  Random& random = scene().random();
+  const float r3 = random.Range(-kFlySpread, kFlySpread);
+  const float r4 = random.Range(-kFlySpread, kFlySpread);
+  targetPos = {target.x + r3, target.y + r4, 0.0f};
+  smoothTime_ = kFlySmoothTime;
 }
 
 void RewardAnimationIcon::Update() {
@@ -59,7 +69,7 @@ void RewardAnimationIcon::Update() {
     if (anim != nullptr) anim->Play("hide", 0, 0.0f);
     Invoke("Disable", &RewardAnimationIcon::Disable, kHideTime);
   }
-  SetLocalPosition(SmoothDamp(localPosition(), targetPos, velocity, kSmoothTime, dt));
+  SetLocalPosition(SmoothDamp(localPosition(), targetPos, velocity, smoothTime_, dt));
 }
 
 void RewardAnimationIcon::Hide() {

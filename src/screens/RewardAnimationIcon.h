@@ -17,6 +17,9 @@ class RewardAnimationIcon : public Component {
   static constexpr float kShowTime = 0.5f;    ///< seconds before the fade starts
   static constexpr float kHideTime = 0.5f;    ///< seconds of the fade before the icon goes
   static constexpr float kSmoothTime = 0.5f;  ///< the drift's smoothing time
+  /// A flight's smoothing time: the icon is all but there when its fade begins.
+  static constexpr float kFlySmoothTime = 0.25f;
+  static constexpr float kFlySpread = 12.0f;  ///< canvas units round the flight's end
 
   // Tuning (canvas units): the spread of the start around the position and of the drift.
   float start_min = -40.0f;
@@ -37,6 +40,8 @@ class RewardAnimationIcon : public Component {
   void SetInitPos(const glm::vec3& position);
   /// Starts the drift and the show.
   void StartAnimation();
+  /// Starts the show with a flight to TARGET (canvas units) in place of the drift.
+  void StartAnimation(const glm::vec3& target);
   /// Goes at once, mid-drift or mid-fade.
   void Hide();
   /// The icon's place now (canvas units).
@@ -53,6 +58,7 @@ class RewardAnimationIcon : public Component {
 
   RectTransform* rect_ = nullptr;
   float z_ = 0.0f;
+  float smoothTime_ = kSmoothTime;
 };
 
 }  // namespace td

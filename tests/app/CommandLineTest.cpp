@@ -148,6 +148,11 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--validate-levels", "--report", "v.json", "--countries", "30"}, "--countries: bad value '30'"},
       {{"--validate-levels", "--report", "v.json", "--difficulty", "10"}, "--difficulty: bad value '10'"},
       {{"--validate-levels", "--report", "v.json", "--tries", "0"}, "--tries: bad value '0'"},
+      {{"--record", "a.tdr", "--replay", "b.tdr"}, "--record and --replay exclude each other"},
+      {{"--export-clip", "c.webp"}, "--export-clip needs --replay FILE"},
+      {{"--replay", "b.tdr", "--autoplay", "3"}, "it takes no --autoplay"},
+      {{"--validate-levels", "--report", "v.json", "--record", "a.tdr"}, "it takes no --record or --replay"},
+      {{"--record"}, "--record needs a file name"},
   };
   for (const Case& c : cases) {
     const ParseResult result = ParseCommandLine(c.args);

@@ -19,6 +19,7 @@
 #include "core/StaticValues.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveStore.h"
+#include "support/KeyOnlyRound.h"
 
 namespace td::test {
 namespace {
@@ -211,15 +212,9 @@ TEST(PlayLoopRun, AKeyOnlyScriptedRoundWinsLevelZero) {
   const fs::path dir = fs::temp_directory_path() / ("td_keys_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  {
-    // The first run starts level 0 at once: four throws at the crosshair, the detonator, and
-    // Enter on the results card (the frames leave time for each to land and the card to count).
-    std::ofstream script(dir / "keys.txt");
-    for (int frame : {200, 260, 320, 380}) script << frame << " key down space\n" << frame + 2 << " key up space\n";
-    script << "440 key down e\n442 key up e\n1100 key down enter\n1102 key up enter\n";
-  }
-  ASSERT_EQ(RunGame("--frames 1600 --offline --data-dir " + dir.string() + " --input " + (dir / "keys.txt").string() +
-                    " --report " + (dir / "r.json").string()),
+  WriteKeyOnlyRound((dir / "keys.txt").string());
+  ASSERT_EQ(RunGame("--frames " + std::to_string(kKeyOnlyRoundFrames) + " --offline --data-dir " + dir.string() +
+                    " --input " + (dir / "keys.txt").string() + " --report " + (dir / "r.json").string()),
             0);
   const nlohmann::json report = ReadJson(dir / "r.json");
   ASSERT_TRUE(report.is_object());

@@ -1,4 +1,6 @@
-// Runs the real game binary in a window (under xvfb-run in CI) and checks its screenshot.
+// Runs the real game binary in a window (under xvfb-run in CI) and checks its screenshot. Each
+// run has data directories of its own, so two suites at once never meet in one (a second game
+// on a data directory is refused).
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "platform/storage/SaveStore.h"
+#include "support/TempDir.h"
 
 namespace td {
 namespace {
@@ -16,8 +19,8 @@ namespace {
 std::string GameCommand(const std::string& args) { return std::string(TD_GAME_BINARY) + " " + args; }
 
 TEST(GameBinary, HeadlessRunExitsCleanlyAndBadFlagsExitTwo) {
-  const auto dir = std::filesystem::temp_directory_path() / "td-app-headless";
-  std::filesystem::remove_all(dir);
+  const TempDir temp;
+  const auto dir = std::filesystem::path(temp.path()) / "data";
   EXPECT_EQ(std::system(GameCommand("--headless --frames 30 --data-dir " + dir.string()).c_str()), 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "tumbledown.log"));
   const int status = std::system(GameCommand("--frames nope 2>/dev/null").c_str());
@@ -27,7 +30,8 @@ TEST(GameBinary, HeadlessRunExitsCleanlyAndBadFlagsExitTwo) {
 }
 
 TEST(GameBinary, UnusableDataDirectoryIsAnError) {
-  const auto file = std::filesystem::temp_directory_path() / "td-app-not-a-dir";
+  const TempDir temp;
+  const auto file = std::filesystem::path(temp.File("not-a-dir"));
   {
     std::FILE* f = std::fopen(file.c_str(), "w");
     std::fclose(f);
@@ -40,10 +44,9 @@ TEST(GameBinary, UnusableDataDirectoryIsAnError) {
 
 TEST(GameBinary, WindowedRunSavesAScreenshotOfTheWindow) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  const auto dir = std::filesystem::temp_directory_path() / "td-app-window";
-  std::filesystem::create_directories(dir);
+  const TempDir temp;
+  const auto dir = std::filesystem::path(temp.path());
   const auto shot = dir / "shot.png";
-  std::filesystem::remove(shot);
   ASSERT_EQ(std::system(
                 GameCommand("--frames 10 --size 270x480 --data-dir " + dir.string() + " --screenshot " + shot.string())
                     .c_str()),
@@ -68,9 +71,8 @@ TEST(GameBinary, TheSkinsUpgradesAndOfficeScenesShowTheirScreensLitAndSaveNothin
   };
   for (const Scene& check : {Scene{"upgrades", 60.0}, Scene{"office", 60.0}, Scene{"skins", 35.0}}) {
     const char* scene = check.name;
-    const auto dir = std::filesystem::temp_directory_path() / (std::string("td-app-") + scene);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir temp;
+    const auto dir = std::filesystem::path(temp.path());
     {
       SaveStore store((dir / "save.db").string());
       store.SaveInt("cur_lvl_number", 3);
@@ -104,7 +106,6 @@ TEST(GameBinary, TheSkinsUpgradesAndOfficeScenesShowTheirScreensLitAndSaveNothin
     SaveStore after((dir / "save.db").string());
     EXPECT_EQ(after.LoadFloat("volume_music", -1.0f), -1.0f) << scene;
     EXPECT_EQ(after.LoadInt("cur_lvl_number", -1), 3) << scene;
-    std::filesystem::remove_all(dir);
   }
 }
 

@@ -1,14 +1,19 @@
 // The skins' rules on the test content's real catalogue: what a tile's action does with the
 // coins it finds, the cheapest skin left (which decides when the skins are announced), the
-// skins a chest may give, and a saved worn skin the catalogue does not have.
+// skins a chest may give, a saved worn skin the catalogue does not have, and the chest's model
+// and looks, or a plain box when they are missing or damaged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/CurrencyManager.h"
 #include "core/GameData.h"
+#include "core/ResourcePaths.h"
 #include "core/SkinsManager.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/resources/ResourceLoader.h"
 #include "platform/scene/Scene.h"
 #include "support/LogCapture.h"
@@ -197,6 +202,57 @@ TEST(SkinsRules, WithoutACatalogueEveryTypeKeepsItsClassicLook) {
   EXPECT_EQ(game.skins->SkinDecor(kGen, 9), nullptr);
   EXPECT_EQ(game.skins->Action(kGen, 9), Result::refused);
   EXPECT_EQ(game.skins->GetLowestUnlockPrice(), -1);
+}
+
+// The chest comes from the content: its two-part meshes, its lid's animation and five looks.
+// A chest file that is missing, cut short or of another kind gives one warning and the plain
+// box, in one look for every type; the snapshots and the chests then go on with that.
+TEST(SkinsRules, TheChestModelComesFromTheContentOrIsAPlainBox) {
+  namespace fs = std::filesystem;
+  const std::string chestFile = std::string(paths::kChest) + ".tdr";
+  struct Case {
+    const char* name;
+    void (*damage)(const fs::path& file);
+  };
+  const Case cases[] = {
+      {"whole", nullptr},
+      {"missing", [](const fs::path& file) { fs::remove(file); }},
+      {"cut short", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+      {"another kind",
+       [](const fs::path& file) {
+         fs::copy_file(file.parent_path().parent_path() / "Skins/catalogue.tdr", file,
+                       fs::copy_options::overwrite_existing);
+       }},
+  };
+  for (const Case& c : cases) {
+    StorageFolder storage;
+    LogCapture log;
+    TempDir content;
+    fs::copy(TD_TEST_CONTENT, content.path(), fs::copy_options::recursive);
+    if (c.damage != nullptr) c.damage(content.File(chestFile));
+    SkinsGame game(content.path().c_str());
+    const SkinsManager& skins = *game.skins;
+    ASSERT_TRUE(skins.chestModelLoaded()) << c.name;
+    const bool whole = c.damage == nullptr;
+    EXPECT_EQ(skins.chest_model.fromContent, whole) << c.name;
+    EXPECT_EQ(log.Count(LogLevel::warning, "the chest model"), whole ? 0 : 1) << c.name;
+    // Either way a chest has its two parts of wood and metal and a lid that opens.
+    for (const auto& mesh : {skins.chest_model.body, skins.chest_model.lid, skins.mesh_chest}) {
+      ASSERT_NE(mesh, nullptr) << c.name;
+      EXPECT_EQ(mesh->subMeshes().size(), 2u) << c.name;
+      EXPECT_GT(mesh->subMeshes()[0].indexCount, 0u) << c.name << ": the wood";
+    }
+    EXPECT_GT(skins.chest_model.lidOpenDegrees, 0.0f) << c.name;
+    EXPECT_GT(skins.chest_model.size.y, skins.chest_model.hinge.y) << c.name << ": the lid is on top";
+    std::set<std::pair<float, float>> woods;
+    for (int t = 0; t < SkinsManager::kChestTypes; ++t) {
+      ASSERT_NE(skins.mat_chests[static_cast<size_t>(t)], nullptr) << c.name;
+      ASSERT_NE(skins.mat_chest_trims[static_cast<size_t>(t)], nullptr) << c.name;
+      const glm::vec4 wood = skins.mat_chests[static_cast<size_t>(t)]->color;
+      woods.insert({wood.r, wood.b});
+    }
+    EXPECT_EQ(woods.size(), whole ? 5u : 1u) << c.name << ": each type its own look, or the plain one";
+  }
 }
 
 }  // namespace

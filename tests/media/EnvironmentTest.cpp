@@ -5,6 +5,7 @@
 #include <set>
 
 #include "media/DisableAnimator.h"
+#include "media/NightGlow.h"
 #include "media/ShaderManager.h"
 #include "media/StaticCombine.h"
 #include "media/WeatherAnimator.h"
@@ -14,6 +15,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/null/NullRenderer.h"
+#include "platform/resources/ResourceData.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "support/LogCapture.h"
@@ -134,6 +136,61 @@ TEST_F(EnvironmentTest, DisableAnimatorSwitchesItsAnimatorOff) {
   EXPECT_EQ(weather.skyColor, held) << "a disabled animator no longer moves the colours";
   DisableAnimator& lonely = scene_->CreateNode("Prop").AddComponent<DisableAnimator>();
   lonely.disableAnimator();  // no animator: nothing happens
+}
+
+// A box of eight corners from LO to HI in COLOR, added to MESH (only its points and colours matter here).
+void AddBox(MeshData& mesh, const glm::vec3& lo, const glm::vec3& hi, uint32_t color) {
+  for (int c = 0; c < 8; ++c) {
+    mesh.positions.push_back({(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z});
+    mesh.colors.push_back(color);
+  }
+}
+
+TEST_F(EnvironmentTest, LampHeadsAreTheAlphaZeroVerticesGatheredByHead) {
+  constexpr uint32_t kLamp = 0x0080f0ffu, kPost = 0xff404040u;
+  MeshData mesh;
+  AddBox(mesh, {-0.2f, 0, -0.2f}, {0.2f, 6.5f, 0.2f}, kPost);
+  AddBox(mesh, {-0.5f, 6.5f, -0.5f}, {0.5f, 7.1f, 0.5f}, kLamp);
+  AddBox(mesh, {9.5f, 6.5f, -0.5f}, {10.5f, 7.1f, 0.5f}, kLamp);
+  const std::vector<glm::vec3> heads = NightGlow::LampHeads(mesh);
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_NEAR(glm::length(heads[0] - glm::vec3(0.0f, 6.8f, 0.0f)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(heads[1] - glm::vec3(10.0f, 6.8f, 0.0f)), 0.0f, 1e-4f);
+
+  MeshData shortColors = mesh;  // a malformed mesh: fewer colours than points
+  shortColors.colors.resize(12);
+  EXPECT_EQ(NightGlow::LampHeads(shortColors).size(), 1u);
+
+  MeshData many;
+  for (int i = 0; i < NightGlow::kMaxLamps + 5; ++i) AddBox(many, {i * 10.0f, 0, 0}, {i * 10.0f + 1, 1, 1}, kLamp);
+  EXPECT_EQ(NightGlow::LampHeads(many).size(), static_cast<size_t>(NightGlow::kMaxLamps));
+
+  Node& root = scene_->CreateNode("Level");
+  MeshData dark;
+  AddBox(dark, {0, 0, 0}, {1, 1, 1}, kPost);
+  EXPECT_EQ(NightGlow::Build(*scene_, root, dark), nullptr) << "no lamps, no halos";
+}
+
+TEST_F(EnvironmentTest, LampHalosShowOnlyInTheNightWeathers) {
+  MeshData mesh;
+  AddBox(mesh, {-0.5f, 6.5f, -0.5f}, {0.5f, 7.1f, 0.5f}, 0x0080f0ffu);
+  WeatherManager& weather = MakeWeather();
+  Node& root = scene_->CreateNode("Level");
+  NightGlow* glow = NightGlow::Build(*scene_, root, mesh);
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->lampCount(), 1);
+  const struct {
+    WeatherManager::Weather weather;
+    bool glows;
+  } cases[] = {{WeatherManager::Weather::day, false},     {WeatherManager::Weather::evening, true},
+               {WeatherManager::Weather::midnight, true}, {WeatherManager::Weather::morning, false},
+               {WeatherManager::Weather::sunset, false},  {WeatherManager::Weather::day, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WeatherManager::kStateNames[static_cast<size_t>(c.weather)]);
+    weather.SetWeather(c.weather);
+    Frames(1);
+    EXPECT_EQ(glow->shown(), c.glows);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "media/ParticleItem.h"
 #include "media/ParticleManager.h"
 #include "platform/particles/ParticleRenderer.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
@@ -241,6 +242,58 @@ TEST_F(ParticleManagerTest, ATrailStreamsBehindAMovingBombUntilStopped) {
   EXPECT_GT(sparks.particleCount(), 0);
   Frames(90);
   EXPECT_FALSE(trail.prt->IsAlive());
+}
+
+// The system named NAME below an explosion copy.
+ParticleSystem* Part(ParticleItem& copy, const char* name) {
+  Node* node = copy.node().Find(name);
+  return node != nullptr ? node->GetComponent<ParticleSystem>() : nullptr;
+}
+
+TEST_F(ParticleManagerTest, EveryExplosionSwellsIntoAnAdditiveFireballThatIsGoneBeforeItsSmoke) {
+  ParticleManager& manager = Make(1, 1);
+  std::vector<int> balls;
+  for (int id = 0; id < EffectLibrary::kBoomEffects; ++id) {
+    SCOPED_TRACE(id);
+    ParticleItem& copy = *manager.prts_boom[static_cast<size_t>(id)][0];
+    ParticleSystem* fireball = Part(copy, "Fireball");
+    ParticleSystem* column = Part(copy, "Column");
+    ASSERT_NE(fireball, nullptr);
+    ASSERT_NE(column, nullptr);
+    auto* renderer = fireball->node().GetComponent<ParticleRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->material()->additive) << "smoke drawn after it must not grey it over";
+    manager.PlayBoom(glm::vec3(0.0f, 5.0f, 0.0f), id);
+    balls.push_back(fireball->particleCount());
+    ASSERT_GT(fireball->particleCount(), 0) << "born with the blast";
+    const Particle first = fireball->particles()[0];
+    const float born = fireball->SizeOf(first);
+    Frames(15);  // a quarter second
+    const Particle& grown = fireball->particles()[0];
+    const float swell = (fireball->SizeOf(grown) - born) / (born * fireball->main.endSize - born);
+    EXPECT_GT(swell, 0.6f) << "most of the swell comes in the first quarter second";
+    Frames(45);
+    EXPECT_EQ(fireball->particleCount(), 0) << "gone within a second";
+    EXPECT_GT(column->particleCount(), 0) << "the smoke stays";
+  }
+  EXPECT_GT(balls[1], balls[2]) << "the big bomb's fireball is bigger than a cluster part's";
+}
+
+TEST_F(ParticleManagerTest, TheFireballKeepsItsOwnSeedWhateverTheGameDrew) {
+  // The same blast under two game seeds: the fireball's balls are born in the same places.
+  std::vector<glm::vec3> born[2];
+  for (int run = 0; run < 2; ++run) {
+    scene_.reset();  // one live scene at a time
+    SetUp();
+    scene_->random().InitState(run == 0 ? 7u : 91u);
+    ParticleManager& manager = Make(1, 1);
+    manager.PlayBoom(glm::vec3(0.0f), 0);
+    ParticleSystem* fireball = Part(*manager.prts_boom[0][0], "Fireball");
+    ASSERT_NE(fireball, nullptr);
+    for (int i = 0; i < fireball->particleCount(); ++i) born[run].push_back(fireball->particles()[i].position);
+  }
+  ASSERT_FALSE(born[0].empty());
+  EXPECT_EQ(born[0], born[1]);
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // Chests, their flows and the shop on the whole game scene (headless): the case counts by their
 // odds, the epic chest's skin threshold, the wrench and skin fallbacks, a chest paid and saved
 // the moment it opens, a row of chests that opens one chest only, the bonus chest's own row and
-// its return, a chest bought with gems, and the shop's daily free grants.
+// its return, a chest bought with gems, and the shop's daily free grants; a chest opening on
+// the content's model or on the plain box, with its sound, and the reward icons' flight.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "core/CurrencyManager.h"
+#include "core/ResourcePaths.h"
 #include "core/StaticValues.h"
 #include "meta/DaysManager.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Sprite.h"
+#include "platform/resources/ResourceLoader.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/system/Localization.h"
 #include "platform/system/Random.h"
@@ -18,7 +25,12 @@
 #include "platform/ui/UIImage.h"
 #include "rewards/Chest.h"
 #include "rewards/ChestManager.h"
+#include "rewards/ChestModel.h"
 #include "rewards/ShopLogic.h"
+#include "screens/RewardAnimationHUD.h"
+#include "screens/RewardAnimationIcon.h"
+#include "support/LogCapture.h"
+#include "support/StorageFolder.h"
 #include "ui/LoopFixture.h"
 
 namespace td {
@@ -281,12 +293,14 @@ TEST(ShopGrants, FreeCoinsAreTakenThreeTimesThenRefusedUntilANewDay) {
   EXPECT_EQ(SaveStore(game.storage.File("save.db")).LoadInt("coins", -1), state.coins.Get()) << "each grant is saved";
   EXPECT_FALSE(shop.but_freeCoins->IsInteractable());
   EXPECT_EQ(shop.text_freeCoins->text(), Localization::Current()->Get("OutStock"));
-  EXPECT_EQ(shop.text_freeCoinsDesc->text(), Localization::Current()->Get("iap_todayfreecoins") + " 0/3");
+  EXPECT_EQ(shop.text_freeCoinsDesc->text(),
+            Localization::Current()->Get("iap_todayfreecoins") + " 0/3 " + Localization::Current()->Get("iap_left"));
 
   DaysManager::Instance->NewDay();
   shop.UpdateShop();
   EXPECT_TRUE(shop.but_freeCoins->IsInteractable());
-  EXPECT_EQ(shop.text_freeCoinsDesc->text(), Localization::Current()->Get("iap_todayfreecoins") + " 3/3");
+  EXPECT_EQ(shop.text_freeCoinsDesc->text(),
+            Localization::Current()->Get("iap_todayfreecoins") + " 3/3 " + Localization::Current()->Get("iap_left"));
   EXPECT_TRUE(shop.GetCoins());
 }
 
@@ -318,6 +332,120 @@ TEST(ChestFlows, TheRetentionChestAndItsShopIconAreTheSameType) {
     EXPECT_FALSE(game.rewards->chest_retention->isReadyToOpen) << "no second chest today";
     game.rewards->CloseRetentionChest();
     ShopLogic::Instance->SelectClose();
+  }
+}
+
+// A chest on the content's model, and on the plain box when the chest file is damaged: built
+// before the model has come, it takes it when prepared; a tap opens it with its sound, pays
+// it, and its lid turns to the model's open angle.
+TEST(ChestModel, AChestOpensOnTheContentsModelOrOnThePlainBox) {
+  namespace fs = std::filesystem;
+  for (const bool damaged : {false, true}) {
+    StorageFolder storage;
+    LogCapture log;
+    TempDir content;
+    fs::copy(TD_TEST_CONTENT, content.path(), fs::copy_options::recursive);
+    if (damaged) fs::resize_file(content.File(std::string(paths::kChest) + ".tdr"), 100);
+    Scene scene(SceneConfig{});
+    scene.AddSystem(std::make_unique<ResourceLoader>(content.path())).SetWaitInPump(true);
+    Node& managers = scene.CreateNode("Managers");
+    managers.AddComponent<GameData>();
+    managers.AddComponent<CurrencyManager>();
+    const SkinsManager& skins = managers.AddComponent<SkinsManager>();
+    const AudioManager& audio = managers.AddComponent<AudioManager>();
+    const ChestManager& chests = managers.AddComponent<ChestManager>();
+    Chest& chest = chest_model::Build(scene, scene.CreateNode("Stage"), "Chest", 0);
+    for (int i = 0; i < 4 && !skins.chestModelLoaded(); ++i) scene.Frame(LoopGame::kFrame);
+    ASSERT_TRUE(skins.chestModelLoaded());
+    EXPECT_EQ(skins.chest_model.fromContent, !damaged);
+    EXPECT_EQ(log.Count(LogLevel::warning, "the chest model"), damaged ? 1 : 0);
+
+    int opened = 0;
+    chest.PrepareChest(
+        2, [&opened] { ++opened; }, nullptr, false);
+    EXPECT_EQ(chest.rend_lid->mesh(), skins.chest_model.lid) << "the model there is now";
+    EXPECT_EQ(chest.lid->localPosition(), skins.chest_model.hinge);
+    const int sounds = audio.interfacePlays[Chest::kOpenSound];
+    chest.OnTap();
+    chest.OnTap();  // a second tap while it opens
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(chests.chestsOpened, 1);
+    EXPECT_EQ(audio.interfacePlays[Chest::kOpenSound], sounds + 1) << "the opening is heard once";
+    EXPECT_EQ(chest.currentState(), "opening");
+    for (float t = 0.0f; t < skins.chest_model.openingSeconds + 0.1f; t += LoopGame::kFrame)
+      scene.Frame(LoopGame::kFrame);
+    EXPECT_EQ(chest.currentState(), "open") << damaged;
+    EXPECT_FLOAT_EQ(chest.lidDegrees(), skins.chest_model.lidOpenDegrees);
+  }
+}
+
+// Every flow's chest plays the opening sound once (the flows play none of their own on top),
+// and the coins and gems it reveals fly to the currency bar while the bar shows.
+TEST(ChestFlows, EveryChestOpeningIsHeardOnceAndItsCoinsFlyToTheBar) {
+  struct Flow {
+    const char* name;
+    std::function<Chest*(LoopGame&)> open;
+  };
+  const Flow flows[] = {
+      {"retention",
+       [](LoopGame& game) {
+         ShopLogic::Instance->ShowShop(true);
+         ShopLogic::Instance->OpenTodaysFreeChest();
+         game.rewards->chest_retention->OnTap();
+         return game.rewards->chest_retention;
+       }},
+      {"gift",
+       [](LoopGame& game) {
+         game.rewards->ShowGiftChest();
+         game.rewards->chest_gift->OnTap();
+         return game.rewards->chest_gift;
+       }},
+      {"country",
+       [](LoopGame& game) {
+         game.rewards->ShowCountryChest();
+         game.rewards->chests_country[1]->OnTap();
+         return game.rewards->chests_country[1];
+       }},
+      {"bonus",
+       [](LoopGame& game) {
+         game.rewards->ShowBonusChest();
+         game.rewards->chests_bonus[0]->OnTap();
+         return game.rewards->chests_bonus[0];
+       }},
+      {"bought",
+       [](LoopGame& game) {
+         game.data->gems = 500;
+         ShopLogic::Instance->ShowShop(true);
+         ShopLogic::Instance->TryBuyChest(2);
+         game.rewards->OpenBuyChest();
+         return game.rewards->chest_buy;
+       }},
+  };
+  for (const Flow& flow : flows) {
+    LoopGame game;
+    game.data->cur_lvl_number = 1;
+    game.hud->ShowCurrency();
+    game.Simulate(0.5f);
+    const int sounds = game.audio->interfacePlays[Chest::kOpenSound];
+    Chest* chest = flow.open(game);
+    EXPECT_EQ(chest->currentState(), "opening") << flow.name;
+    EXPECT_EQ(game.audio->interfacePlays[Chest::kOpenSound], sounds + 1) << flow.name;
+
+    // The first coin or gem case shown sends its icons toward its counter on the bar.
+    const ChestManager::Draw& draw = ChestManager::Instance->current();
+    int first = -1;
+    for (int i = 0; i < draw.caseCount && first < 0; ++i) {
+      const RewardType type = draw.cases[static_cast<size_t>(i)].rewardType;
+      if (type == RewardType::coins || type == RewardType::gems) first = i;
+    }
+    if (first < 0) continue;  // wrenches and skins only
+    const bool coins = draw.cases[static_cast<size_t>(first)].rewardType == RewardType::coins;
+    ASSERT_GE(game.Until([&] { return ChestManager::Instance->curCaseID() > first; }, kRevealTimeout), 0.0f)
+        << flow.name;
+    RewardAnimationHUD& icons = *RewardAnimationHUD::Instance;
+    const glm::vec3 bar = icons.PositionOf((coins ? game.hud->text_coins : game.hud->text_gems)->node());
+    const RewardAnimationIcon& icon = *(coins ? icons.reward_coins : icons.reward_gems)[0];
+    EXPECT_LE(glm::length(glm::vec2(icon.targetPos - bar)), RewardAnimationIcon::kFlySpread * 1.5f) << flow.name;
   }
 }
 

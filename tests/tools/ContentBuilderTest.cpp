@@ -1,12 +1,15 @@
 // The content builder: the same recipes give the same bytes; a bad recipe stops it with the
 // file and line; bomb lists follow the unlock thresholds the game uses; the office's rooms
 // can be reached by the office view and hold their furniture; the skin catalogue fills every
-// type's grid with skins that all look different.
+// type's grid with skins that all look different; the chest is a closed box of wood and metal
+// whose lid turns back off it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <glm/common.hpp>
+#include <glm/trigonometric.hpp>
 #include <iterator>
 #include <map>
 #include <set>
@@ -41,8 +44,8 @@ TEST(ContentBuilder, TheSameRecipesGiveTheSameBytes) {
   ContentBuilder::Build({TD_RECIPES, b.path(), true});
   const auto first = ReadTree(a.path());
   // Layers, three worlds, their levels and meshes (four in the first, three in the others), the
-  // office, the skins, the map.
-  EXPECT_EQ(first.size(), 1u + 3u + (4u + 3u + 3u) * 2u + 1u + 1u + 1u);
+  // office, the skins, the map, the chest.
+  EXPECT_EQ(first.size(), 1u + 3u + (4u + 3u + 3u) * 2u + 1u + 1u + 1u + 1u);
   EXPECT_EQ(first, ReadTree(b.path()));
   EXPECT_EQ(first, ReadTree(TD_TEST_CONTENT));
   // A second build into the same tree rewrites nothing.
@@ -87,6 +90,10 @@ TEST(ContentBuilder, ABadRecipeStopsTheBuildWithFileAndLineAndWritesNothing) {
        "country 3 has no levels in the content"},
       {"map order", "test/map.json", "\"country\": 2,", "\"country\": 1,", "country 2 comes here"},
       {"map stars", "test/map.json", "\"stars\": 80", "\"stars\": 40", "at least the 50 stars of the one before"},
+      // The chest's types keep the game's order; its bands stay clear of the lock and the corners.
+      {"chest order", "chest.json", "\"name\": \"rare\"", "\"name\": \"golden\"", "chest type 1 is 'rare'"},
+      {"chest bands", "chest.json", "\"at\": 0.62", "\"at\": 0.95", "between the lock plate and the corner caps"},
+      {"chest lid", "chest.json", "\"openDegrees\": 112", "\"openDegrees\": 200", "/lid/openDegrees: value 200"},
   };
   for (const Case& c : cases) {
     TempDir recipes, out;
@@ -222,6 +229,48 @@ TEST(ContentBuilder, EverySkinTypeFillsItsGridWithSkinsThatLookDifferent) {
     EXPECT_GE(withModelChange, 10) << "type " << t;
     EXPECT_GE(free, 2) << "type " << t;
   }
+}
+
+// The cooked chest: wood then metal in both parts, the body a box open at the top standing on
+// the ground, the lid sitting on the body's top when closed and turned back behind the hinge
+// when open, and five types that each look their own.
+TEST(ContentBuilder, TheChestIsAClosedBoxOfWoodAndMetalWhoseLidTurnsBackOffIt) {
+  std::ifstream in(std::string(TD_FULL_CONTENT) + "/Chests/chest.tdr", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string problem;
+  const std::optional<ChestData> chest = ResourceCodec::DecodeChest(bytes.data(), bytes.size(), problem);
+  ASSERT_TRUE(chest) << problem;
+  const glm::vec3 half = 0.5f * chest->size;
+  for (const ChestPartData* part : {&chest->body, &chest->lid}) {
+    EXPECT_GT(part->metalFirstIndex, 0u) << "wood first";
+    EXPECT_LT(part->metalFirstIndex, part->mesh.indices.size()) << "then metal";
+  }
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (uint32_t i = 0; i < chest->body.metalFirstIndex; ++i) {
+    lo = glm::min(lo, chest->body.mesh.positions[chest->body.mesh.indices[i]]);
+    hi = glm::max(hi, chest->body.mesh.positions[chest->body.mesh.indices[i]]);
+  }
+  EXPECT_NEAR(lo.y, 0.0f, 1e-4f) << "the body stands on the ground";
+  EXPECT_NEAR(hi.y, chest->hinge.y, 1e-4f) << "the wood reaches the hinge";
+  EXPECT_NEAR(hi.x, half.x, 1e-4f);
+  EXPECT_NEAR(lo.z, -half.z - 0.13f, 1e-3f) << "the keyhole stands out of the front";
+  // Closed, the lid spans the body's top and arches up to the chest's height; open (turned
+  // about +x, its front edge rising and going back), its wood lies behind the hinge, off the
+  // chest's mouth.
+  const float open = glm::radians(chest->lidOpenDegrees);
+  float top = -1e9f, front = 1e9f, openFront = 1e9f;
+  for (uint32_t i = 0; i < chest->lid.metalFirstIndex; ++i) {
+    const glm::vec3 p = chest->lid.mesh.positions[chest->lid.mesh.indices[i]];
+    top = std::max(top, chest->hinge.y + p.y);
+    front = std::min(front, chest->hinge.z + p.z);
+    openFront = std::min(openFront, p.y * std::sin(open) + p.z * std::cos(open));
+  }
+  EXPECT_NEAR(top, chest->size.y, 1e-3f);
+  EXPECT_NEAR(front, -half.z, 1e-3f);
+  EXPECT_GT(openFront, -1e-3f) << "the open lid leaves the mouth";
+  std::set<std::pair<uint32_t, uint32_t>> looks;
+  for (const ChestLookData& look : chest->looks) looks.insert({look.wood, look.trim});
+  EXPECT_EQ(looks.size(), static_cast<size_t>(kChestLookCount));
 }
 
 }  // namespace

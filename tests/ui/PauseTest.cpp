@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "control/CameraManager.h"
 #include "control/ControlManager.h"
@@ -17,9 +18,11 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "round/InstantReplay.h"
 #include "ui/LoopFixture.h"
 #include "ui/MenuSettings.h"
 #include "ui/PauseMenu.h"
+#include "ui/TextLayoutCheck.h"
 
 namespace td {
 namespace {
@@ -72,6 +75,10 @@ TEST(PauseMenu, MainMenuGivesTheRoundUpAsAFailurePayingNothingAndKeepingTheSlot)
   PauseMenu::Instance->SelectMainMenu();
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_FALSE(game.ingame->IsLive());
+  // Nothing of it is kept to replay: the menu takes its figures down, and they are not sampled.
+  ASSERT_NE(InstantReplay::Instance, nullptr);
+  EXPECT_FALSE(InstantReplay::Instance->recording());
+  EXPECT_FALSE(InstantReplay::Instance->HasReplay());
   ASSERT_TRUE(game.StepUntil([&] { return game.menu->IsMenuShown(); }));
   EXPECT_EQ(game.results->showCount, 0) << "no results card for a round given up";
   EXPECT_EQ(game.data->coins.Get(), coins);
@@ -186,6 +193,15 @@ TEST(Window, APortraitWindowTurnedLandscapeMidRoundLaysTheScreensAndTheViewOutAg
     }
     ExpectInside(id::Pause, size);
     ExpectInside(id::IngameHUD, size);
+    // And the texts shown fit as the layout check wants them: none over another, out of its
+    // box or off the screen.
+    UISystem& ui = *game.scene.GetSystem<UISystem>();
+    ui.Layout();
+    const std::vector<test::ShownText> texts = test::ShownTexts(ui);
+    EXPECT_GE(texts.size(), 4u) << "the pause menu's buttons at least";
+    std::string faults;
+    for (const std::string& fault : test::LayoutFaults(texts, size)) faults += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << size.x << "x" << size.y << ":\n" << faults;
   }
   EXPECT_FLOAT_EQ(cameras.Cameras[0]->fieldOfView, portraitFov);
   Press(game, Key::escape);

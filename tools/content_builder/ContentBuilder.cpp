@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "content_builder/Archetypes.h"
+#include "content_builder/ChestBuilder.h"
 #include "content_builder/LevelPlanner.h"
 #include "content_builder/MapBuilder.h"
 #include "content_builder/OfficeBuilder.h"
@@ -413,6 +414,15 @@ BuildReport ContentBuilder::Build(const BuildOptions& options) {
     files.emplace_back(out / (std::string(paths::kOffice) + ".tdr"), ResourceCodec::Encode(office));
     report.officeRooms = static_cast<int>(office.rooms.size());
     for (const OfficeRoomData& room : office.rooms) report.officeFurniture += static_cast<int>(room.furniture.size());
+  }
+  // The reward chest, the same in the test set.
+  {
+    const RecipeDocument doc = RecipeDocument::Load((recipes / "chest.json").string());
+    std::vector<uint8_t> bytes = ResourceCodec::Encode(ChestBuilder::Build(doc));
+    std::string problem;
+    if (!ResourceCodec::DecodeChest(bytes.data(), bytes.size(), problem))
+      throw RecipeError(doc.file() + ": the chest fails its checks: " + problem);
+    files.emplace_back(out / (std::string(paths::kChest) + ".tdr"), std::move(bytes));
   }
   const RecipeDocument skinsDoc =
       RecipeDocument::Load((options.testSet ? recipes / "test" / "skins.json" : recipes / "skins.json").string());

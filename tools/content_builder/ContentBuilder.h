@@ -1,6 +1,6 @@
 // ContentBuilder: reads the recipes under content/ and writes the resource tree: the layer
-// table, four countries' scenery, every level with its static mesh, the office, the world map
-// and the skin catalogue. The same recipes give
+// table, four countries' scenery, every level with its static mesh, the office, the world map,
+// the reward chest and the skin catalogue. The same recipes give
 // the same bytes. A bad recipe throws RecipeError naming the file and line; content that
 // fails the content checks is reported the same way and nothing is left half written.
 #pragma once

@@ -209,7 +209,8 @@ PlannedLevel LevelPlanner::Plan(const LevelRecipe& recipe, const MaterialTable& 
     for (float z : {plo.z + 1.5f, phi.z - 1.5f}) {
       const glm::vec3 lo(x - 0.2f, G, z - 0.2f), hi(x + 0.2f, G + 6.5f, z + 0.2f);
       mesh.Box(lo, hi, 0xff404040u);
-      mesh.Box({x - 0.5f, G + 6.5f, z - 0.5f}, {x + 0.5f, G + 7.1f, z + 0.5f}, 0xff80f0ffu);
+      // Alpha 0 marks the lamp's head: drawn opaque, it shines at night.
+      mesh.Box({x - 0.5f, G + 6.5f, z - 0.5f}, {x + 0.5f, G + 7.1f, z + 0.5f}, 0x0080f0ffu);
       planned.mesh.colliders.push_back({(lo + hi) * 0.5f, glm::quat(1, 0, 0, 0), (hi - lo) * 0.5f, terrainLayer});
     }
   }

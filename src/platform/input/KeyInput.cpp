@@ -5,6 +5,7 @@
 
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
+#include "platform/system/RunTape.h"
 
 namespace td {
 namespace {
@@ -37,6 +38,12 @@ std::optional<Key> KeyByName(std::string_view name) {
 KeyInput::KeyInput() { script_.reserve(kScriptCapacity); }
 
 void KeyInput::Push(const KeyEvent& event) {
+  // A replay plays the recorded keys only: a key pressed on its window cannot change it.
+  if (tape_ != nullptr && tape_->playing()) return;
+  Enqueue(event);
+}
+
+void KeyInput::Enqueue(const KeyEvent& event) {
   if (queueSize_ == kQueueCapacity) {
     if (!overflowWarned_) Log::Warning("key input: more than %d events in one frame; dropping", kQueueCapacity);
     overflowWarned_ = true;
@@ -47,6 +54,7 @@ void KeyInput::Push(const KeyEvent& event) {
 }
 
 void KeyInput::Schedule(int64_t frame, const KeyEvent& event) {
+  if (tape_ != nullptr && tape_->playing()) return;  // the recorded run's script is on the tape
   if (scriptNext_ > 0 && scriptNext_ == static_cast<int>(script_.size())) {
     script_.clear();  // everything delivered: start over instead of growing
     scriptNext_ = 0;
@@ -97,13 +105,42 @@ void KeyInput::BeginFrame() {
 
   const int64_t frame = Time::frameCount() - 1;  // the scene has counted this frame already
   while (scriptNext_ < static_cast<int>(script_.size()) && script_[static_cast<size_t>(scriptNext_)].frame <= frame) {
-    Push(script_[static_cast<size_t>(scriptNext_)].event);
+    Enqueue(script_[static_cast<size_t>(scriptNext_)].event);
     ++scriptNext_;
   }
+  if (tape_ != nullptr) FollowTape();
   while (queueSize_ > 0) {
     if (!Apply(queue_[static_cast<size_t>(queueHead_)])) break;  // the rest waits, in order
     queueHead_ = (queueHead_ + 1) % kQueueCapacity;
     --queueSize_;
+  }
+  carried_ = queueSize_;
+}
+
+void KeyInput::FollowTape() {
+  if (tape_->recording()) {
+    for (int i = carried_; i < queueSize_; ++i) {
+      const KeyEvent& event = queue_[static_cast<size_t>((queueHead_ + i) % kQueueCapacity)];
+      if (event.kind == KeyEvent::Kind::axis) {
+        tape_->RecordEvent(TapeEvent{TapeEventKind::padAxis, static_cast<int64_t>(event.axis), event.value, 0.0f});
+      } else {
+        const TapeEventKind kind = event.kind == KeyEvent::Kind::down ? TapeEventKind::keyDown : TapeEventKind::keyUp;
+        tape_->RecordEvent(TapeEvent{kind, static_cast<int64_t>(event.key), 0.0f, 0.0f});
+      }
+    }
+    return;
+  }
+  for (const TapeEvent& event : tape_->ShellEventsOfFrame()) {
+    if (!IsKeyEvent(event.kind)) continue;
+    // A key or axis this build does not know is skipped rather than read out of range.
+    if (event.kind == TapeEventKind::padAxis) {
+      if (event.code < 0 || event.code >= kPadAxisCount) continue;
+      Enqueue(KeyEvent{KeyEvent::Kind::axis, Key::space, static_cast<PadAxis>(event.code), event.x});
+    } else {
+      if (event.code < 0 || event.code >= kKeyCount) continue;
+      const KeyEvent::Kind kind = event.kind == TapeEventKind::keyDown ? KeyEvent::Kind::down : KeyEvent::Kind::up;
+      Enqueue(KeyEvent{kind, static_cast<Key>(event.code)});
+    }
   }
 }
 

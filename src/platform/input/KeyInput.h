@@ -5,6 +5,11 @@
 // A key that goes down and up between two frames is reported as pressed in one frame and
 // released in the next, so a quick press is never lost. Fixed capacities; nothing allocates
 // per frame. Main thread only.
+//
+// With a run tape the keys are recorded or replayed as touches are: recording, every event
+// that enters in a frame (from the keyboard, a controller, a script, a lost focus) is written
+// with that frame; replaying, the live sources and scripts are ignored and each frame takes the
+// recorded events instead.
 #pragma once
 
 #include <array>
@@ -16,6 +21,8 @@
 #include "platform/scene/SceneSystem.h"
 
 namespace td {
+
+class RunTape;
 
 /// The keys the game knows: keyboard keys first, then a game controller's buttons (SDL's
 /// game-controller names; the triggers count as buttons once pulled past half way).
@@ -96,6 +103,10 @@ class KeyInput : public SceneSystem {
   /// Applies the queued events: first thing in the frame.
   void BeginFrame() override;
 
+  /// Records into TAPE, or plays from it, as it is set to; null: neither. TAPE must outlive
+  /// the input or be unset first.
+  void SetTape(RunTape* tape) { tape_ = tape; }
+
  private:
   struct Scheduled {
     int64_t frame;
@@ -104,6 +115,9 @@ class KeyInput : public SceneSystem {
   static size_t Index(Key key) { return static_cast<size_t>(key); }
   /// False when EVENT must wait for the next frame (its key went down this frame).
   bool Apply(const KeyEvent& event);
+  void Enqueue(const KeyEvent& event);
+  /// The tape's side of the frame: records what entered the queue, or queues what was recorded.
+  void FollowTape();
 
   std::array<bool, kKeyCount> held_{};
   std::array<bool, kKeyCount> pressed_{};
@@ -113,7 +127,9 @@ class KeyInput : public SceneSystem {
   std::array<KeyEvent, kQueueCapacity> queue_{};
   int queueHead_ = 0;
   int queueSize_ = 0;
+  int carried_ = 0;  ///< events left in the queue from an earlier frame (already recorded)
   bool overflowWarned_ = false;
+  RunTape* tape_ = nullptr;
   std::vector<Scheduled> script_;  ///< sorted by frame; delivered from scriptNext_ on
   int scriptNext_ = 0;
 };

@@ -5,8 +5,15 @@
 #include "platform/scene/Time.h"
 #include "platform/system/Assert.h"
 #include "platform/system/Log.h"
+#include "platform/system/RunTape.h"
 
 namespace td {
+
+// The tape numbers touches from touchDown on, in the order of the input's own kinds.
+static_assert(static_cast<int>(TapeEventKind::touchMove) - static_cast<int>(TapeEventKind::touchDown) ==
+              static_cast<int>(TouchEventKind::move));
+static_assert(static_cast<int>(TapeEventKind::touchCancel) - static_cast<int>(TapeEventKind::touchDown) ==
+              static_cast<int>(TouchEventKind::cancel));
 
 TouchInput::TouchInput() { script_.reserve(kScriptCapacity); }
 
@@ -33,6 +40,12 @@ int TouchInput::FreeFingerId() const {
 }
 
 void TouchInput::Push(const TouchEvent& event) {
+  // A replay plays the recorded touches only: a finger on the window cannot change it.
+  if (tape_ != nullptr && tape_->playing()) return;
+  Enqueue(event);
+}
+
+void TouchInput::Enqueue(const TouchEvent& event) {
   if (queueSize_ == kQueueCapacity) {
     if (!overflowWarned_) Log::Warning("touch input: more than %d events in one frame; dropping", kQueueCapacity);
     overflowWarned_ = true;
@@ -43,6 +56,7 @@ void TouchInput::Push(const TouchEvent& event) {
 }
 
 void TouchInput::Schedule(int64_t frame, const TouchEvent& event) {
+  if (tape_ != nullptr && tape_->playing()) return;  // the recorded run's script is on the tape
   if (scriptNext_ > 0 && scriptNext_ == static_cast<int>(script_.size())) {
     script_.clear();  // everything delivered: start over instead of growing
     scriptNext_ = 0;
@@ -57,6 +71,7 @@ void TouchInput::Clear() {
   touchCount_ = 0;
   queueHead_ = 0;
   queueSize_ = 0;
+  carried_ = 0;
   script_.clear();
   scriptNext_ = 0;
 }
@@ -120,8 +135,22 @@ void TouchInput::BeginFrame() {
 
   const int64_t frame = Time::frameCount() - 1;  // the scene has counted this frame already
   while (scriptNext_ < static_cast<int>(script_.size()) && script_[static_cast<size_t>(scriptNext_)].frame <= frame) {
-    Push(script_[static_cast<size_t>(scriptNext_)].event);
+    Enqueue(script_[static_cast<size_t>(scriptNext_)].event);
     ++scriptNext_;
+  }
+  if (tape_ != nullptr && tape_->recording()) {
+    for (int i = carried_; i < queueSize_; ++i) {
+      const TouchEvent& event = queue_[static_cast<size_t>((queueHead_ + i) % kQueueCapacity)];
+      tape_->RecordEvent(TapeEvent{
+          static_cast<TapeEventKind>(static_cast<int>(TapeEventKind::touchDown) + static_cast<int>(event.kind)),
+          event.source, event.position.x, event.position.y});
+    }
+  } else if (tape_ != nullptr && tape_->playing()) {
+    for (const TapeEvent& event : tape_->TouchEventsOfFrame()) {
+      const auto kind =
+          static_cast<TouchEventKind>(static_cast<int>(event.kind) - static_cast<int>(TapeEventKind::touchDown));
+      Enqueue(TouchEvent{kind, event.code, glm::vec2(event.x, event.y)});
+    }
   }
 
   while (queueSize_ > 0) {
@@ -129,6 +158,7 @@ void TouchInput::BeginFrame() {
     queueHead_ = (queueHead_ + 1) % kQueueCapacity;
     --queueSize_;
   }
+  carried_ = queueSize_;
 }
 
 }  // namespace td

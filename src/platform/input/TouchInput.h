@@ -8,6 +8,10 @@
 // finger that goes down and up between two frames is reported as began in one frame and
 // ended in the next, so a quick tap is never lost. Fixed capacities; nothing allocates per
 // frame. Main thread only.
+//
+// With a run tape the input is recorded or replayed: recording, every event that enters in a
+// frame (from a finger, the mouse, the bot or a script) is written with that frame; replaying,
+// the live sources are ignored and each frame takes the recorded events instead.
 #pragma once
 
 #include <array>
@@ -18,6 +22,8 @@
 #include "platform/scene/SceneSystem.h"
 
 namespace td {
+
+class RunTape;
 
 class TouchInput : public SceneSystem {
  public:
@@ -49,6 +55,10 @@ class TouchInput : public SceneSystem {
   /// Applies the queued events: first thing in the frame.
   void BeginFrame() override;
 
+  /// Records into TAPE, or plays from it, as it is set to; null: neither. TAPE must outlive
+  /// the input or be unset first.
+  void SetTape(RunTape* tape) { tape_ = tape; }
+
  private:
   struct Active {
     Touch touch;
@@ -62,6 +72,7 @@ class TouchInput : public SceneSystem {
 
   /// False when EVENT must wait for the next frame (the finger began this frame).
   bool Apply(const TouchEvent& event);
+  void Enqueue(const TouchEvent& event);
   int Find(int64_t source) const;
   int FreeFingerId() const;
 
@@ -74,6 +85,8 @@ class TouchInput : public SceneSystem {
   int scriptNext_ = 0;
   glm::vec2 pointer_{0.0f};
   bool overflowWarned_ = false;
+  RunTape* tape_ = nullptr;
+  int carried_ = 0;  ///< events left in the queue by the last frame (they were recorded then)
 };
 
 }  // namespace td

@@ -253,7 +253,7 @@ void ParticleSystem::Simulate(float seconds) {
 }
 
 void ParticleSystem::Update() {
-  if (playing_ || count_ > 0) Simulate(Time::deltaTime());
+  if (playing_ || count_ > 0) Simulate(Time::effectDeltaTime());
 }
 
 glm::vec4 ParticleSystem::ColorOf(const Particle& p) const {
@@ -262,7 +262,8 @@ glm::vec4 ParticleSystem::ColorOf(const Particle& p) const {
 }
 
 float ParticleSystem::SizeOf(const Particle& p) const {
-  const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+  float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+  if (main.sizeCurve != 1.0f) t = std::pow(t, main.sizeCurve);
   return p.size * (1.0f + (main.endSize - 1.0f) * t);
 }
 

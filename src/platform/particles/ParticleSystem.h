@@ -64,6 +64,9 @@ class ParticleSystem : public Component {
     float gravityModifier = 0.0f;  ///< times the earth's gravity (game units are about a metre)
     float drag = 0.0f;             ///< share of the speed lost a second
     float endSize = 1.0f;          ///< size at the end of life, as a share of the start size
+    /// How the size goes from start to end: the share of life raised to this power (1 evenly,
+    /// below 1 most of the growth comes early, as a fireball's does).
+    float sizeCurve = 1.0f;
     bool playOnAwake = false;
   };
 

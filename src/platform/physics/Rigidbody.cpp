@@ -193,6 +193,13 @@ void Rigidbody::PlaceAtNode() {
     c->state().syncedVersion = c->node().poseVersion();
 }
 
+void Rigidbody::AcceptNodePose() {
+  detail::BodyState& s = *state_;
+  s.syncedVersion = node().poseVersion();
+  for (Collider* c = s.colliders; c != nullptr; c = c->state().nextOnBody)
+    c->state().syncedVersion = c->node().poseVersion();
+}
+
 void Rigidbody::FitShapeToNode() {
   detail::BodyState& s = *state_;
   bool rescaled = false;

@@ -58,6 +58,11 @@ class Rigidbody : public Component {
   bool continuousCollision() const;
   void SetContinuousCollision(bool continuous);
 
+  /// The node was moved by something else and put back exactly where it was (an instant
+  /// replay shows old poses on the round's own nodes): its pose, and those of its colliders'
+  /// nodes, count as the physics left them, so the next step neither teleports the body nor
+  /// rewrites the node.
+  void AcceptNodePose();
   /// Asleep: at rest for a while and no longer simulated, until woken.
   bool IsSleeping() const;
   void WakeUp();

@@ -65,6 +65,14 @@ glm::vec4 CubeMap::GradientColor(const GradientSky& sky, const glm::vec3& direct
     const float glow = sky.sunGlow * std::pow(facing, 8.0f) + std::pow(facing, 400.0f);
     color = glm::mix(color, sky.sunColor, std::min(glow, 1.0f));
   }
+  const float moonLength = glm::length(sky.moonDirection);
+  if (sky.moonRadius > 0.0f && moonLength > 0.0f) {
+    const float apart = std::acos(std::clamp(glm::dot(d, sky.moonDirection / moonLength), -1.0f, 1.0f));
+    // A crisp disc with a soft rim, in a faint halo three discs wide.
+    const float disc = std::clamp((sky.moonRadius * 1.15f - apart) / (sky.moonRadius * 0.3f), 0.0f, 1.0f);
+    const float halo = 0.22f * std::max(0.0f, 1.0f - apart / (sky.moonRadius * 3.0f));
+    color = glm::mix(color, sky.moonColor, std::min(1.0f, disc + halo * halo * 4.0f));
+  }
   color.a = 1.0f;
   return color;
 }

@@ -22,7 +22,10 @@ struct GradientSky {
   glm::vec4 nadir{0.55f, 0.60f, 0.62f, 1.0f};
   glm::vec3 sunDirection{0.0f, 1.0f, 0.0f};  ///< towards the sun (unit length or zero for no glow)
   glm::vec4 sunColor{1.0f, 0.95f, 0.8f, 1.0f};
-  float sunGlow = 0.35f;  ///< strength of the glow around the sun, 0 for none
+  float sunGlow = 0.35f;                      ///< strength of the glow around the sun, 0 for none
+  glm::vec3 moonDirection{0.0f, 1.0f, 0.0f};  ///< towards the moon (unit length)
+  glm::vec4 moonColor{0.92f, 0.93f, 0.86f, 1.0f};
+  float moonRadius = 0.0f;  ///< the moon's disc, radians across its half; 0 for no moon
 };
 
 class CubeMap {

@@ -34,7 +34,11 @@ class Material {
   glm::vec4 GetVector(std::string_view name, const glm::vec4& fallback = glm::vec4(0.0f)) const;
   bool HasProperty(std::string_view name) const;
 
-  bool transparent() const { return color.a < 0.999f; }
+  /// Added to what lies behind instead of blended over it (fire, glows): drawn with the
+  /// transparent surfaces, after all of them, never hidden by a smoke puff drawn later.
+  bool additive = false;
+
+  bool transparent() const { return additive || color.a < 0.999f; }
   /// Stable per material object; the renderer sorts by it to change state less.
   uint32_t id() const { return id_; }
 

@@ -23,6 +23,10 @@ inline constexpr const char* kSkybox = "_Skybox";      ///< the sky cube map cam
 /// 0: no flash), and its colour times its strength now (rgb).
 inline constexpr const char* kFlashLight = "_FlashLight";
 inline constexpr const char* kFlashColor = "_FlashColor";
+/// The lights of the night: the colour of lit lamps and windows (rgb) and how strongly they
+/// shine (a; unset or 0 by day). A material's "_NightGlow" (0..1) says how much of it is a lit
+/// window; a mesh vertex of alpha 0 marks a lamp (drawn opaque, lit at full glow).
+inline constexpr const char* kNightLight = "_NightLight";
 }  // namespace shader_globals
 
 class RenderSettings {

@@ -324,13 +324,15 @@ void RenderSystem::Gather(const Camera& camera, const glm::mat4& viewProjection)
     drawOverflowWarned_ = true;  // once: a warning every frame would bury the log
   }
   if (!anyCaster) casterBounds_ = Bounds{};
-  // Opaque by material then mesh (fewer state changes); transparent far to near.
+  // Opaque by material then mesh (fewer state changes); transparent far to near, additive last.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->id() != b.material->id()) return a.material->id() < b.material->id();
     return a.mesh < b.mesh;
   });
-  std::sort(transparent_.begin(), transparent_.end(),
-            [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+  std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.material->additive != b.material->additive) return !a.material->additive;
+    return a.distance > b.distance;
+  });
   stats_.visibleRenderers += visible;
 }
 

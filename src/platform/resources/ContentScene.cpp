@@ -16,6 +16,8 @@ namespace {
 
 constexpr float kGlassOpacity = 0.6f;
 
+constexpr float kWindowNightGlow = 0.9f;  ///< how much of a window shines at night
+
 }  // namespace
 
 ContentMaterials ContentScene::MakeMaterials() {
@@ -25,6 +27,8 @@ ContentMaterials ContentScene::MakeMaterials() {
     const bool glass = static_cast<MaterialKind>(i) == MaterialKind::glass;
     materials[static_cast<size_t>(i)] =
         std::make_shared<Material>(glm::vec4(1.0f, 1.0f, 1.0f, glass ? kGlassOpacity : 1.0f), kNames[i]);
+    // Windows are glass: lit from within at night.
+    if (glass) materials[static_cast<size_t>(i)]->SetFloat("_NightGlow", kWindowNightGlow);
   }
   return materials;
 }

@@ -12,7 +12,7 @@ namespace td {
 
 struct Resource {
   std::string path;  ///< the resource path it was loaded by ("Levels/cntr00/lvl0")
-  std::variant<WorldData, LevelData, LevelMeshData, LayerTable, OfficeData, SkinCatalogueData, MapData> data;
+  std::variant<WorldData, LevelData, LevelMeshData, LayerTable, OfficeData, SkinCatalogueData, MapData, ChestData> data;
 
   ResourceKind kind() const { return static_cast<ResourceKind>(data.index() + 1); }
   const WorldData* world() const { return std::get_if<WorldData>(&data); }
@@ -22,6 +22,7 @@ struct Resource {
   const OfficeData* office() const { return std::get_if<OfficeData>(&data); }
   const SkinCatalogueData* skins() const { return std::get_if<SkinCatalogueData>(&data); }
   const MapData* map() const { return std::get_if<MapData>(&data); }
+  const ChestData* chest() const { return std::get_if<ChestData>(&data); }
 };
 
 }  // namespace td

@@ -340,6 +340,27 @@ void Visit(IO& io, MapData& m) {
 }
 
 template <class IO>
+void Visit(IO& io, ChestPartData& p) {
+  Visit(io, p.mesh);
+  io(p.metalFirstIndex);
+}
+
+template <class IO>
+void Visit(IO& io, ChestData& c) {
+  Visit(io, c.body);
+  Visit(io, c.lid);
+  io(c.hinge);
+  io(c.size);
+  io(c.lidOpenDegrees);
+  io(c.openingSeconds);
+  for (ChestLookData& look : c.looks) {
+    io(look.wood);
+    io(look.trim);
+    io(look.trimEmission);
+  }
+}
+
+template <class IO>
 void Visit(IO& io, SkinCatalogueData& c) {
   for (std::vector<SkinData>& skins : c.types) {
     // The least a skin takes: name, unlock, price, colour, emission, side and four counts.
@@ -592,6 +613,41 @@ bool CheckMap(const MapData& m, std::string& problem) {
   return true;
 }
 
+bool CheckChestPart(const ChestPartData& p, const char* what, std::string& problem) {
+  if (!CheckMesh(p.mesh, what, problem)) return false;
+  if (p.mesh.indices.empty()) {
+    problem = std::string(what) + " has no triangles";
+    return false;
+  }
+  if (p.metalFirstIndex % 3 != 0 || p.metalFirstIndex > p.mesh.indices.size()) {
+    problem = std::string(what) + ": its metal starts at index " + std::to_string(p.metalFirstIndex) + " of " +
+              std::to_string(p.mesh.indices.size());
+    return false;
+  }
+  return true;
+}
+
+bool CheckChest(const ChestData& c, std::string& problem) {
+  if (!CheckChestPart(c.body, "chest body", problem) || !CheckChestPart(c.lid, "chest lid", problem)) return false;
+  if (!(c.size.x > 0 && c.size.y > 0 && c.size.z > 0)) {
+    problem = "chest has an empty size";
+    return false;
+  }
+  if (!(c.lidOpenDegrees > 0.0f && c.lidOpenDegrees <= 180.0f) ||
+      !(c.openingSeconds > 0.0f && c.openingSeconds <= ResourceCodec::kMaxChestOpening)) {
+    problem = "chest lid opens " + std::to_string(c.lidOpenDegrees) + " degrees in " +
+              std::to_string(c.openingSeconds) + " s";
+    return false;
+  }
+  for (size_t i = 0; i < c.looks.size(); ++i) {
+    if (!(c.looks[i].trimEmission >= 0.0f && c.looks[i].trimEmission <= 1.0f)) {
+      problem = "chest look " + std::to_string(i) + " has a glow out of range";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CheckSkins(const SkinCatalogueData& c, std::string& problem) {
   for (int t = 0; t < kSkinTypeCount; ++t) {
     const std::vector<SkinData>& skins = c.types[static_cast<size_t>(t)];
@@ -672,6 +728,7 @@ std::vector<uint8_t> ResourceCodec::Encode(const SkinCatalogueData& skins) {
   return EncodeAs(ResourceKind::skins, skins);
 }
 std::vector<uint8_t> ResourceCodec::Encode(const MapData& map) { return EncodeAs(ResourceKind::map, map); }
+std::vector<uint8_t> ResourceCodec::Encode(const ChestData& chest) { return EncodeAs(ResourceKind::chest, chest); }
 
 std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size_t size, std::string& problem) {
   if (data == nullptr || size < kHeaderSize) {
@@ -692,7 +749,7 @@ std::optional<ResourceKind> ResourceCodec::CheckHeader(const uint8_t* data, size
     problem = "version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
     return std::nullopt;
   }
-  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::map)) {
+  if (kind < static_cast<uint16_t>(ResourceKind::world) || kind > static_cast<uint16_t>(ResourceKind::chest)) {
     problem = "unknown kind " + std::to_string(kind);
     return std::nullopt;
   }
@@ -752,6 +809,12 @@ std::optional<MapData> ResourceCodec::DecodeMap(const uint8_t* data, size_t size
   std::optional<MapData> map = DecodeAs<MapData>(ResourceKind::map, data, size, problem);
   if (map && !CheckMap(*map, problem)) return std::nullopt;
   return map;
+}
+
+std::optional<ChestData> ResourceCodec::DecodeChest(const uint8_t* data, size_t size, std::string& problem) {
+  std::optional<ChestData> chest = DecodeAs<ChestData>(ResourceKind::chest, data, size, problem);
+  if (chest && !CheckChest(*chest, problem)) return std::nullopt;
+  return chest;
 }
 
 }  // namespace td

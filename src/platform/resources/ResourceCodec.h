@@ -28,6 +28,7 @@ class ResourceCodec {
   static std::vector<uint8_t> Encode(const OfficeData& office);
   static std::vector<uint8_t> Encode(const SkinCatalogueData& skins);
   static std::vector<uint8_t> Encode(const MapData& map);
+  static std::vector<uint8_t> Encode(const ChestData& chest);
 
   /// Checks the header and returns the kind of the file; PROBLEM says why when it fails.
   static std::optional<ResourceKind> CheckHeader(const uint8_t* data, size_t size, std::string& problem);
@@ -49,6 +50,13 @@ class ResourceCodec {
   static constexpr size_t kMaxMapContinents = 7;
   static constexpr size_t kMaxMapSpots = 30;
   static constexpr int kMaxMapPictureSize = 256;
+
+  /// A chest whose parts split their wood from their metal inside their triangles, with a
+  /// size, a lid turned back between 0 and 180 degrees and an opening of up to kMaxChestOpening
+  /// seconds.
+  static std::optional<ChestData> DecodeChest(const uint8_t* data, size_t size, std::string& problem);
+
+  static constexpr float kMaxChestOpening = 5.0f;
 
   /// FNV-1a, 64 bits.
   static uint64_t Checksum(const uint8_t* data, size_t size);

@@ -1,7 +1,7 @@
 // The decoded content the game loads by resource path: plain data records for a country's
 // scenery (WorldData), a level (LevelData), a level's static mesh (LevelMeshData), the office
-// building (OfficeData), the world map board (MapData), the layer table and the skin catalogue
-// (SkinCatalogueData). The content
+// building (OfficeData), the world map board (MapData), the reward chest (ChestData), the layer
+// table and the skin catalogue (SkinCatalogueData). The content
 // builder fills them and the decoder gives them back unchanged; the round code instantiates
 // scene nodes from them. Units are world units (about a metre).
 #pragma once
@@ -16,7 +16,16 @@
 namespace td {
 
 /// What a resource file holds; stored in its header.
-enum class ResourceKind : uint16_t { world = 1, level = 2, levelMesh = 3, layers = 4, office = 5, skins = 6, map = 7 };
+enum class ResourceKind : uint16_t {
+  world = 1,
+  level = 2,
+  levelMesh = 3,
+  layers = 4,
+  office = 5,
+  skins = 6,
+  map = 7,
+  chest = 8
+};
 
 /// The break sound kinds, which are also the piece materials (their palettes and healths).
 enum class MaterialKind : uint8_t { brick = 0, concrete = 1, generic = 2, glass = 3, metal = 4, wood = 5 };
@@ -246,6 +255,37 @@ struct MapData {
   /// Pin tints: 0 to buy, not affordable; 1 to buy and affordable; 2 bought; 3 the current country.
   std::array<uint32_t, 4> spotColors{};
   std::vector<MapContinentData> continents;  ///< in the order they open
+};
+
+/// One part of the chest model: flat-shaded triangles, the wood first (drawn with the chest
+/// type's wood material), then from metalFirstIndex on the metal (the type's trim material).
+/// The vertex colours are light and dark shades of white the materials tint.
+struct ChestPartData {
+  MeshData mesh;
+  uint32_t metalFirstIndex = 0;  ///< a multiple of 3, at most the index count
+};
+
+/// How one chest type looks: its wood, its metal and how much the metal glows (0..1).
+struct ChestLookData {
+  uint32_t wood = 0xffffffffu;
+  uint32_t trim = 0xffffffffu;
+  float trimEmission = 0.0f;
+};
+
+constexpr int kChestLookCount = 5;  ///< common, rare, golden, epic, fantastic
+
+/// The reward chest: a planked body and an arched lid that turns back about its hinge, the
+/// looks of the five chest types and the lid's animation ("closed" at 0 degrees, "opening"
+/// over openingSeconds, "open" at lidOpenDegrees). Model units: the body stands on y = 0,
+/// centred on x and z, its front toward -z.
+struct ChestData {
+  ChestPartData body;
+  ChestPartData lid;          ///< around its hinge: the lid's origin
+  glm::vec3 hinge{0.0f};      ///< where the lid's origin sits on the body
+  glm::vec3 size{1.0f};       ///< width, height and depth of the closed chest (its pick box)
+  float lidOpenDegrees = 90;  ///< how far the open lid is turned back
+  float openingSeconds = 0.5f;
+  std::array<ChestLookData, kChestLookCount> looks{};
 };
 
 constexpr int kLayerCount = 32;

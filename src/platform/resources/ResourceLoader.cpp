@@ -1,11 +1,13 @@
 #include "platform/resources/ResourceLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 #include "platform/resources/ResourceCodec.h"
 #include "platform/system/Log.h"
+#include "platform/system/RunTape.h"
 
 namespace td {
 namespace {
@@ -114,6 +116,10 @@ std::shared_ptr<const Resource> ResourceLoader::LoadFile(const std::string& file
       if (auto v = ResourceCodec::DecodeMap(bytes.data(), bytes.size(), problem))
         resource->data = std::move(*v), ok = true;
       break;
+    case ResourceKind::chest:
+      if (auto v = ResourceCodec::DecodeChest(bytes.data(), bytes.size(), problem))
+        resource->data = std::move(*v), ok = true;
+      break;
   }
   if (!ok) return nullptr;
   return resource;
@@ -126,6 +132,7 @@ void ResourceLoader::Request(const std::string& path, Callback done) {
     return;
   }
   auto job = std::make_shared<Job>();
+  job->id = jobsMade_++;
   job->path = path;
   job->callbacks.push_back(std::move(done));
   inFlight_[path] = job;
@@ -170,14 +177,23 @@ void ResourceLoader::WorkerMain() {
 
 void ResourceLoader::Pump() {
   // Called every frame: with nothing finished it takes the lock and returns, allocating nothing.
+  const uint64_t pump = pumps_++;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (waitInPump_) finished_.wait(lock, [this] { return decoding_ == 0; });
-    if (done_.empty()) return;
-    pumping_.swap(done_);
+    if (tape_ != nullptr && tape_->playing()) {
+      TakeRecorded(lock);
+      if (pumping_.empty()) return;
+    } else {
+      if (waitInPump_) finished_.wait(lock, [this] { return decoding_ == 0; });
+      if (done_.empty()) return;
+      pumping_.swap(done_);
+    }
   }
   std::vector<std::shared_ptr<Job>> finished;
   finished.swap(pumping_);
+  for (const std::shared_ptr<Job>& job : finished) {
+    if (tape_ != nullptr && tape_->recording()) tape_->RecordLoad(pump, job->id);
+  }
   for (const std::shared_ptr<Job>& job : finished) {
     inFlight_.erase(job->path);
     if (job->result) {
@@ -191,6 +207,25 @@ void ResourceLoader::Pump() {
       --pending_;
       if (callback) callback(job->result);
     }
+  }
+}
+
+void ResourceLoader::TakeRecorded(std::unique_lock<std::mutex>& lock) {
+  // A replay that left the recorded run could wait for a job that never comes: after this long
+  // it goes on without it.
+  constexpr double kReplayWaitSeconds = 30.0;
+  for (uint64_t id : tape_->LoadsOfPump(pumps_ - 1)) {
+    auto ready = [&] {
+      return std::find_if(done_.begin(), done_.end(), [id](const auto& job) { return job->id == id; }) != done_.end();
+    };
+    if (id >= jobsMade_ || !finished_.wait_for(lock, std::chrono::duration<double>(kReplayWaitSeconds), ready)) {
+      Log::Warning("replay: load %llu of the record was never asked for; the replay has left the recorded run",
+                   static_cast<unsigned long long>(id));
+      continue;
+    }
+    auto found = std::find_if(done_.begin(), done_.end(), [id](const auto& job) { return job->id == id; });
+    pumping_.push_back(std::move(*found));
+    done_.erase(found);
   }
 }
 

@@ -2,6 +2,10 @@
 // the files; completion callbacks run on the main thread when the loader is pumped (each frame,
 // as a scene system, or by Pump). A missing path completes with nothing; a file that fails its
 // checks completes with nothing and a warning naming the path and the problem.
+//
+// With a run tape, each pump's completed loads are recorded (by the order their requests were
+// made), and a replay completes the same loads on the same pumps, waiting for them if need be:
+// a windowed run's loads land on the frames they landed on in the recorded run.
 #pragma once
 
 #include <condition_variable>
@@ -20,6 +24,8 @@
 #include "platform/scene/SceneSystem.h"
 
 namespace td {
+
+class RunTape;
 
 class ResourceLoader : public SceneSystem {
  public:
@@ -62,8 +68,13 @@ class ResourceLoader : public SceneSystem {
 
   void BeginFrame() override { Pump(); }
 
+  /// Records into TAPE, or plays from it; null: neither. TAPE must outlive the loader or be
+  /// unset first. Set it before the first request.
+  void SetTape(RunTape* tape) { tape_ = tape; }
+
  private:
   struct Job {
+    uint64_t id = 0;  ///< the order the job was made in, from 0
     std::string path;
     std::vector<Callback> callbacks;
     std::shared_ptr<const Resource> result;
@@ -71,6 +82,9 @@ class ResourceLoader : public SceneSystem {
   };
 
   void WorkerMain();
+  /// Playing: moves the jobs the tape delivers on this pump from done_ to pumping_, in their
+  /// recorded order, waiting for those still decoding. Called with mutex_ held by LOCK.
+  void TakeRecorded(std::unique_lock<std::mutex>& lock);
 
   std::string root_;
   std::map<std::string, std::shared_ptr<const Resource>> cache_;
@@ -85,7 +99,10 @@ class ResourceLoader : public SceneSystem {
   int decoding_ = 0;                           ///< queued or being decoded; guarded by mutex_
   std::condition_variable finished_;           ///< signalled when decoding_ drops
   bool waitInPump_ = false;
-  bool stop_ = false;  ///< guarded by mutex_
+  RunTape* tape_ = nullptr;
+  uint64_t jobsMade_ = 0;  ///< main thread
+  uint64_t pumps_ = 0;     ///< main thread
+  bool stop_ = false;      ///< guarded by mutex_
   std::thread worker_;
 };
 

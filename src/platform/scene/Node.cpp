@@ -151,6 +151,13 @@ void Node::SetLocalPose(const glm::vec3& position, const glm::quat& rotation) {
   MarkPoseDirty();
 }
 
+void Node::RestoreLocalPose(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+  localPosition_ = position;
+  localRotation_ = rotation;
+  localScale_ = scale;
+  MarkPoseDirty();
+}
+
 const glm::mat4& Node::localToWorld() const {
   if (worldDirty_) {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *

@@ -57,6 +57,10 @@ class Node {
   void SetLocalRotation(const glm::quat& rotation);
   void SetLocalScale(const glm::vec3& scale);
   void SetLocalPose(const glm::vec3& position, const glm::quat& rotation);
+  /// Puts back a local pose read from this node earlier, bit for bit (the setters above
+  /// normalise the rotation, which can move its last bit): for whatever moves nodes for a
+  /// while and must leave no trace (an instant replay).
+  void RestoreLocalPose(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
 
   // World pose (computed from the parents; cached).
   glm::vec3 position() const;

@@ -28,6 +28,11 @@ float Time::fixedDeltaTime() { return State().fixedDeltaTime; }
 double Time::time() { return State().time; }
 double Time::unscaledTime() { return State().unscaledTime; }
 int64_t Time::frameCount() { return State().frameCount; }
+float Time::effectDeltaTime() {
+  const TimeState& state = State();
+  return state.effectTimeScale < 0.0f ? state.deltaTime : state.unscaledDeltaTime * state.effectTimeScale;
+}
+void Time::SetEffectTimeScale(float scale) { State().effectTimeScale = scale; }
 
 double Time::realtimeSinceStartup() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_processStart).count();

@@ -18,6 +18,9 @@ struct TimeState {
   double fixedTime = 0.0;  ///< scaled time of the last fixed step
   int64_t frameCount = 0;
   bool inFixedStep = false;
+  /// Below 0 effects follow game time; else they run on real time at this speed, whatever the
+  /// time scale (an instant replay pauses the game and plays its effects in slow motion).
+  float effectTimeScale = -1.0f;
 };
 
 /// Static access to the live scene's clock, as game code expects it. Main thread only.
@@ -33,6 +36,9 @@ class Time {
   /// the scene's uptime clock. The network time measures on it, so tests step it with frames.
   static double unscaledTime();
   static int64_t frameCount();
+  /// Seconds this frame for effects: the scaled frame time, unless effectTimeScale says otherwise.
+  static float effectDeltaTime();
+  static void SetEffectTimeScale(float scale);  ///< below 0: effects follow game time again
   /// Seconds since the process started, from the monotonic wall clock (profiling only: tests
   /// cannot step it).
   static double realtimeSinceStartup();

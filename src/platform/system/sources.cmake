@@ -1,4 +1,5 @@
-td_add_sources(td_platform Assert.cpp BackgroundThread.cpp DeviceClock.cpp Log.cpp Protected.cpp Random.cpp)
+td_add_sources(td_platform Assert.cpp BackgroundThread.cpp DeviceClock.cpp Log.cpp Protected.cpp Random.cpp RunTape.cpp
+  TapeClock.cpp)
 td_add_sources(td_platform Localization.cpp)
 # The analytics sink, vibration (SDL's pad rumble or silence) and the browser.
 td_add_sources(td_platform EventLog.cpp HapticsSystem.cpp SdlRumbleHaptics.cpp UrlOpener.cpp)

@@ -131,6 +131,7 @@ void Bomb::Blast(ForceMode pushMode, int soundGroup) {
     explosion.PushPass(*world, DamageMask(), bomb_position, radius, force, pushMode);
   }
   if (ParticleManager::Instance != nullptr) ParticleManager::Instance->PlayBoom(bomb_position, soundGroup);
+  if (BombManager::Instance != nullptr) BombManager::Instance->bombBlasted.Raise();
 }
 
 PhysicsWorld* Bomb::World() { return PhysicsWorld::Current(); }

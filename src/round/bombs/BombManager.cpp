@@ -1,6 +1,7 @@
 #include "round/bombs/BombManager.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 
 #include "core/GameData.h"
 #include "core/StaticValues.h"
@@ -143,7 +144,17 @@ int BombManager::CurrentStack() const { return GameData::data != nullptr ? GameD
 
 glm::vec3 BombManager::BombThrowStartPos() const {
   if (throwOrigin_ != nullptr) {
-    if (const Node* anchor = throwOrigin_->BombTransform()) return anchor->position();
+    if (const Node* anchor = throwOrigin_->BombTransform()) {
+      // The hands hold a bomb in miniature just in front of the lens; the bomb thrown is of
+      // full size, so it starts out along the same line of sight, where it looks as big as the
+      // one that left the hand (from right by the lens it would cover a third of the screen).
+      const Camera* camera = Camera::Main(scene());
+      if (camera == nullptr) return anchor->position();
+      const glm::vec3 eye = camera->node().position();
+      const glm::vec3 sight = anchor->position() - eye;
+      const float length = glm::length(sight);
+      return length > 1e-4f ? eye + sight * (kThrowStartDistance / length) : anchor->position();
+    }
   }
   if (const Camera* camera = Camera::Main(scene())) return camera->node().position();
   return thisTransform->position();

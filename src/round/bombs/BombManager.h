@@ -65,6 +65,13 @@ class BombManager : public Component {
   Event<> detonationStarted;
   /// VerifyNoBombs found no stack that can still act.
   Event<> bombsUsedUp;
+  /// A bomb or a bomblet went off (its blast has been dealt).
+  Event<> bombBlasted;
+
+  /// World units from the lens at which a thrown bomb starts: where a bomb of full size looks
+  /// a little over twice as big as the miniature one the hands hold (1.3 units out at a
+  /// twentieth of its size), small beside any building, and well short of the nearest one.
+  static constexpr float kThrowStartDistance = 10.0f;
 
   /// Pools from the game's own bomb templates.
   BombManager();
@@ -105,8 +112,9 @@ class BombManager : public Component {
   bool IsLast() const { return isLast; }
   bool IsNoBombs() const { return isNoBombs; }
   int BombPlacedCount() const { return static_cast<int>(bombsPlaced.size()); }
-  /// World pose of the hands' bomb anchor for the held kind (the main camera's, or this
-  /// manager's, when the scene has none).
+  /// Where a thrown bomb starts: on the line of sight through the hands' bomb anchor for the
+  /// held kind, kThrowStartDistance from the lens (the main camera's, or this manager's, pose
+  /// when the scene has no hands). The rotation is the anchor's.
   glm::vec3 BombThrowStartPos() const;
   glm::quat BombThrowStartRot() const;
   /// Pool slot the next throw of a bomb of KIND uses.

@@ -82,6 +82,7 @@ void BombMulParts::Explode() {
     explosion.PushPass(*world, mask, bomb_position, radius, force, ForceMode::force);
   }
   if (ParticleManager::Instance != nullptr) ParticleManager::Instance->PlayBoom(bomb_position, kClusterKind);
+  if (BombManager::Instance != nullptr) BombManager::Instance->bombBlasted.Raise();
   ResetBomb();
 }
 

@@ -1,15 +1,21 @@
-// Input script files: the line format, warnings with file and line, and replay through touch input.
+// Input script files: the line format, warnings with file and line, and replay through touch input;
+// the key input's quick presses, and its keys and sticks recorded and played back from a run tape.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/input/InputScript.h"
 #include "platform/input/KeyInput.h"
 #include "platform/input/TouchInput.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/RunTape.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace td {
 namespace {
@@ -97,6 +103,77 @@ TEST(KeyInput, AQuickPressIsSeenAndHeldKeysGoWhenReleasedAll) {
   scene.Frame(1.0f / 60.0f);
   EXPECT_FALSE(keys.IsHeld(Key::left));
   EXPECT_EQ(keys.Axis(PadAxis::leftX), 0.0f);
+}
+
+TEST(KeyInput, ARecordedRunsKeysAndSticksPlayBackFrameForFrameWhateverTheLiveKeysDo) {
+  constexpr float kStep = 1.0f / 60.0f;
+  constexpr int kFrames = 6;
+  // What the keyboard, a controller and a lost focus push in the recorded run, frame by frame.
+  auto push = [](KeyInput& keys, int frame) {
+    if (frame == 0) {
+      keys.Push(KeyEvent{KeyEvent::Kind::down, Key::space});
+      keys.Push(KeyEvent{KeyEvent::Kind::up, Key::space});  // waits a frame: recorded once
+      keys.Push(KeyEvent{KeyEvent::Kind::down, Key::left});
+    } else if (frame == 2) {
+      keys.Push(KeyEvent{KeyEvent::Kind::axis, Key::space, PadAxis::rightY, -0.75f});
+      keys.Push(KeyEvent{KeyEvent::Kind::down, Key::padRightTrigger});
+    } else if (frame == 4) {
+      keys.ReleaseAll();
+    }
+  };
+  struct Seen {
+    bool space, spacePressed, spaceReleased, left, trigger;
+    float stick;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen = [](const KeyInput& keys) {
+    return Seen{keys.IsHeld(Key::space), keys.WasPressed(Key::space),       keys.WasReleased(Key::space),
+                keys.IsHeld(Key::left),  keys.IsHeld(Key::padRightTrigger), keys.Axis(PadAxis::rightY)};
+  };
+
+  TempDir dir;
+  const std::string path = dir.File("keys.tdr");
+  std::vector<Seen> recorded;
+  {
+    std::string error;
+    std::unique_ptr<RunTape> tape = RunTape::Record(path, RunTape::Start{}, error);
+    ASSERT_NE(tape, nullptr) << error;
+    Scene scene;
+    KeyInput& keys = scene.AddSystem(std::make_unique<KeyInput>());
+    keys.SetTape(tape.get());
+    keys.Schedule(3, KeyEvent{KeyEvent::Kind::down, Key::enter});  // a script's key is recorded too
+    for (int frame = 0; frame < kFrames; ++frame) {
+      push(keys, frame);
+      tape->RecordFrame(kStep);
+      scene.Frame(kStep);
+      recorded.push_back(seen(keys));
+    }
+    ASSERT_TRUE(tape->Finish({}));
+  }
+  ASSERT_TRUE(recorded[3].trigger && recorded[3].stick == -0.75f) << "the run itself saw the controller";
+
+  std::string error;
+  std::unique_ptr<RunTape> tape = RunTape::Play(path, error);
+  ASSERT_NE(tape, nullptr) << error;
+  Scene scene;
+  KeyInput& keys = scene.AddSystem(std::make_unique<KeyInput>());
+  keys.SetTape(tape.get());
+  keys.Schedule(1, KeyEvent{KeyEvent::Kind::down, Key::space});  // the replay's own script: not the run's
+  std::vector<Seen> replayed;
+  bool enterSeen = false;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    // Keys pressed on the replay's window change nothing.
+    keys.Push(KeyEvent{KeyEvent::Kind::down, Key::padStart});
+    keys.Push(KeyEvent{KeyEvent::Kind::axis, Key::space, PadAxis::leftX, 1.0f});
+    ASSERT_TRUE(tape->PlayFrame(frame));
+    scene.Frame(kStep);
+    replayed.push_back(seen(keys));
+    enterSeen = enterSeen || keys.WasPressed(Key::enter);
+    EXPECT_FALSE(keys.IsHeld(Key::padStart)) << "frame " << frame;
+    EXPECT_EQ(keys.Axis(PadAxis::leftX), 0.0f) << "frame " << frame;
+  }
+  EXPECT_TRUE(replayed == recorded);
+  EXPECT_TRUE(enterSeen) << "the recorded run's scripted key";
 }
 
 TEST(InputScript, LoadedScriptReplaysThroughTouchInput) {

@@ -89,7 +89,8 @@ struct GlRenderer::Programs {
   struct {
     GLint model, normalMatrix, viewProjection, shadowMatrix, shadowNormalOffset, color, texture, emission, hasSun,
         sunDirection, sunColor, ambientSky, ambientEquator, ambientGround, shadows, shadowMap, shadowStrength,
-        shadowBias, shadowTexel, pcfRadius, cameraPosition, fogMode, fog, fogColor, sky, flash, flashColor;
+        shadowBias, shadowTexel, pcfRadius, cameraPosition, fogMode, fog, fogColor, sky, flash, flashColor, nightGlow,
+        nightLight;
   } l{};
   struct {
     GLint model, viewProjection;
@@ -148,6 +149,8 @@ bool GlRenderer::Init() {
   l.fogColor = Location(lit, "uFogColor");
   l.flash = Location(lit, "uFlash");
   l.flashColor = Location(lit, "uFlashColor");
+  l.nightGlow = Location(lit, "uNightGlow");
+  l.nightLight = Location(lit, "uNightLight");
   l.sky = Location(lit, "uSky");
   programs->s.model = Location(programs->shadow, "uModel");
   programs->s.viewProjection = Location(programs->shadow, "uViewProjection");
@@ -487,9 +490,13 @@ void GlRenderer::DrawSurfaces(const std::vector<DrawItem>& items, bool transpare
   const Material* bound = nullptr;
   for (const DrawItem& item : items) {
     if (item.material != bound) {
+      if (transparent && (bound == nullptr || bound->additive != item.material->additive)) {
+        glBlendFunc(GL_SRC_ALPHA, item.material->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      }
       bound = item.material;
       glUniform4fv(l.color, 1, glm::value_ptr(bound->color));
       glUniform1f(l.emission, bound->GetFloat("_Emission", 0.0f));
+      glUniform1f(l.nightGlow, bound->GetFloat("_NightGlow", 0.0f));
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, bound->mainTexture ? TextureName(*bound->mainTexture) : whiteTexture_);
     }
@@ -502,6 +509,7 @@ void GlRenderer::DrawSurfaces(const std::vector<DrawItem>& items, bool transpare
                    reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
   }
   if (transparent) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
@@ -568,8 +576,11 @@ void GlRenderer::DrawView(const RenderView& view) {
     const glm::vec4 flash = settings->GetGlobalVector(shader_globals::kFlashLight, glm::vec4(0.0f));
     glUniform4f(l.flash, flash.x, flash.y, flash.z, flash.w);
     SetVec3(l.flashColor, glm::vec3(settings->GetGlobalVector(shader_globals::kFlashColor, glm::vec4(0.0f))));
+    const glm::vec4 night = settings->GetGlobalVector(shader_globals::kNightLight, glm::vec4(0.0f));
+    glUniform4f(l.nightLight, night.x, night.y, night.z, night.w);
   } else {
     glUniform4f(l.flash, 0.0f, 0.0f, 0.0f, 0.0f);
+    glUniform4f(l.nightLight, 0.0f, 0.0f, 0.0f, 0.0f);
     SetVec3(l.ambientSky, glm::vec3(0.5f));
     SetVec3(l.ambientEquator, glm::vec3(0.5f));
     SetVec3(l.ambientGround, glm::vec3(0.5f));

@@ -112,6 +112,8 @@ uniform vec3 uFogColor;
 uniform samplerCube uSky;
 uniform vec4 uFlash;  // a blast's flash: position, reach (0: none)
 uniform vec3 uFlashColor;
+uniform float uNightGlow;  // how much of the material is a lit window at night
+uniform vec4 uNightLight;  // the lamps' colour, and their strength (0 by day)
 out vec4 fragColor;
 
 float Shadow(vec3 p, float bias) {
@@ -129,6 +131,9 @@ float Shadow(vec3 p, float bias) {
 
 void main() {
   vec4 albedo = vColor * uColor * texture(uTexture, vUv);
+  // A vertex of alpha 0 marks a lamp: it is drawn opaque, and lit at night.
+  float lamp = 1.0 - step(0.002, vColor.a);
+  albedo.a = mix(albedo.a, uColor.a, lamp);
   vec3 n = normalize(vNormal);
   vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
   vec3 light = ambient;
@@ -151,6 +156,10 @@ void main() {
     light += uFlashColor * reach * reach * (0.3 + 0.7 * facing);
   }
   vec3 color = mix(albedo.rgb * light, albedo.rgb, clamp(uEmission, 0.0, 1.0));
+  // Lamps and windows shine with the night's light, tinted a little by their own colour, and
+  // brighter than anything lit: the fog still swallows the far ones.
+  float glow = clamp(max(lamp, uNightGlow) * uNightLight.a, 0.0, 1.0);
+  color = mix(color, uNightLight.rgb * (0.7 + 0.5 * albedo.rgb), glow);
   if (uFogMode != 0 && uFog.y > uFog.x) {
     vec3 toPoint = vWorld - uCameraPosition;
     float keep = clamp((uFog.y - length(toPoint)) / (uFog.y - uFog.x), 0.0, 1.0);
