@@ -66,13 +66,6 @@ GameData& State() {
   return *GameData::data;
 }
 
-template <void (MapManager::*Action)()>
-void RegisterAction(ActionRegistry& actions, const char* name) {
-  actions.Register(name, [] {
-    if (MapManager::Instance != nullptr) (MapManager::Instance->*Action)();
-  });
-}
-
 }  // namespace
 
 MapManager* MapManager::Instance = nullptr;

@@ -55,13 +55,6 @@ GameData& State() {
   return *GameData::data;
 }
 
-template <void (OfficeManager::*Action)()>
-void RegisterAction(ActionRegistry& actions, const char* name) {
-  actions.Register(name, [] {
-    if (OfficeManager::Instance != nullptr) (OfficeManager::Instance->*Action)();
-  });
-}
-
 }  // namespace
 
 OfficeManager* OfficeManager::Instance = nullptr;

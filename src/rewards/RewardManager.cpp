@@ -108,21 +108,11 @@ std::string WhenNext() {
 RewardManager* RewardManager::Instance = nullptr;
 
 void RewardManager::RegisterActions(ActionRegistry& actions) {
-  actions.Register("RewardManager.CloseRetentionChest", [] {
-    if (Instance != nullptr) Instance->CloseRetentionChest();
-  });
-  actions.Register("RewardManager.CloseCountryChest", [] {
-    if (Instance != nullptr) Instance->CloseCountryChest();
-  });
-  actions.Register("RewardManager.CloseBonusChest", [] {
-    if (Instance != nullptr) Instance->CloseBonusChest();
-  });
-  actions.Register("RewardManager.OpenBuyChest", [] {
-    if (Instance != nullptr) Instance->OpenBuyChest();
-  });
-  actions.Register("RewardManager.CloseBuyChest", [] {
-    if (Instance != nullptr) Instance->CloseBuyChest();
-  });
+  RegisterAction<&RewardManager::CloseRetentionChest>(actions, "RewardManager.CloseRetentionChest");
+  RegisterAction<&RewardManager::CloseCountryChest>(actions, "RewardManager.CloseCountryChest");
+  RegisterAction<&RewardManager::CloseBonusChest>(actions, "RewardManager.CloseBonusChest");
+  RegisterAction<&RewardManager::OpenBuyChest>(actions, "RewardManager.OpenBuyChest");
+  RegisterAction<&RewardManager::CloseBuyChest>(actions, "RewardManager.CloseBuyChest");
 }
 
 int RewardManager::RetentionChestType(int days) { return std::clamp(days, 0, kLastSlot); }

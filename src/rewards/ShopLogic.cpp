@@ -56,21 +56,11 @@ void RegisterChest(ActionRegistry& actions, const char* name) {
 ShopLogic* ShopLogic::Instance = nullptr;
 
 void ShopLogic::RegisterActions(ActionRegistry& actions) {
-  actions.Register("ShopLogic.OpenTodaysFreeChest", [] {
-    if (Instance != nullptr) Instance->OpenTodaysFreeChest();
-  });
-  actions.Register("ShopLogic.OpenTodaysVipChest", [] {
-    if (Instance != nullptr) Instance->OpenTodaysVipChest();
-  });
-  actions.Register("ShopLogic.GetCoins", [] {
-    if (Instance != nullptr) Instance->GetCoins();
-  });
-  actions.Register("ShopLogic.GetGems", [] {
-    if (Instance != nullptr) Instance->GetGems();
-  });
-  actions.Register("ShopLogic.SelectClose", [] {
-    if (Instance != nullptr) Instance->SelectClose();
-  });
+  RegisterAction<&ShopLogic::OpenTodaysFreeChest>(actions, "ShopLogic.OpenTodaysFreeChest");
+  RegisterAction<&ShopLogic::OpenTodaysVipChest>(actions, "ShopLogic.OpenTodaysVipChest");
+  RegisterAction<&ShopLogic::GetCoins>(actions, "ShopLogic.GetCoins");
+  RegisterAction<&ShopLogic::GetGems>(actions, "ShopLogic.GetGems");
+  RegisterAction<&ShopLogic::SelectClose>(actions, "ShopLogic.SelectClose");
   RegisterChest<0>(actions, "ShopLogic.TryBuyChest0");
   RegisterChest<1>(actions, "ShopLogic.TryBuyChest1");
   RegisterChest<2>(actions, "ShopLogic.TryBuyChest2");

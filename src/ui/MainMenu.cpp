@@ -37,13 +37,6 @@ void PlaySound(int id) {
   if (AudioManager::Instance != nullptr) AudioManager::Instance->PlayInterface(id);
 }
 
-template <void (MainMenu::*Action)()>
-void RegisterAction(ActionRegistry& actions, const char* name) {
-  actions.Register(name, [] {
-    if (MainMenu::Instance != nullptr) (MainMenu::Instance->*Action)();
-  });
-}
-
 void HideMenuScreens() {
   UIManager::HideUI(UIManager::id::MenuMain, false);
   UIManager::HideUI(UIManager::id::MenuPlay, false);

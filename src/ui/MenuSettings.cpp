@@ -39,13 +39,6 @@ namespace {
 constexpr const char* kQualityTerms[MenuSettings::kQualityLevels] = {"QualityHigh", "QualityNormal", "QualityLow"};
 constexpr const char* kLanguageTerms[MenuSettings::kLanguages] = {"lang_system", "lang_en", "lang_de"};
 
-template <void (MenuSettings::*Action)()>
-void RegisterAction(ActionRegistry& actions, const char* name) {
-  actions.Register(name, [] {
-    if (MenuSettings::Instance != nullptr) (MenuSettings::Instance->*Action)();
-  });
-}
-
 template <void (MenuSettings::*Action)(float)>
 void RegisterValueAction(ActionRegistry& actions, const char* name) {
   actions.RegisterValue(name, [](float value) {

@@ -20,13 +20,6 @@
 namespace td {
 namespace {
 
-template <void (PauseMenu::*Action)()>
-void RegisterAction(ActionRegistry& actions, const char* name) {
-  actions.Register(name, [] {
-    if (PauseMenu::Instance != nullptr) (PauseMenu::Instance->*Action)();
-  });
-}
-
 bool HasScreens() { return UIManager::Instance != nullptr; }
 
 }  // namespace

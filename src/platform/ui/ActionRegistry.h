@@ -30,4 +30,23 @@ class ActionRegistry {
   std::map<std::string, ValueAction, std::less<>> valueActions_;
 };
 
+namespace detail {
+template <class Method>
+struct ActionOwner;
+template <class Owner, class Result>
+struct ActionOwner<Result (Owner::*)()> {  // what the method returns is not the button's
+  using type = Owner;
+};
+}  // namespace detail
+
+/// Registers NAME to call METHOD on its class's live `Instance`, when there is one (a manager's
+/// buttons outlive no manager: a press after it is gone does nothing).
+template <auto Method>
+void RegisterAction(ActionRegistry& actions, std::string_view name) {
+  using Owner = typename detail::ActionOwner<decltype(Method)>::type;
+  actions.Register(name, [] {
+    if (Owner::Instance != nullptr) (Owner::Instance->*Method)();
+  });
+}
+
 }  // namespace td
