@@ -33,6 +33,7 @@ constexpr const char* kScene = "scene";
 constexpr const char* kExplode = "explode";
 constexpr const char* kThrow = "throw";
 constexpr const char* kDetonate = "detonate";
+constexpr const char* kRunLanguage = "run_language";  ///< --language, when it was given
 constexpr const char* kHeadless = "headless";
 constexpr const char* kTimeServers = "time_servers";
 constexpr const char* kFrameRateCheck = "frame_rate_check";
@@ -161,6 +162,7 @@ RunTape::Start RecordStart(const Options& options, const std::string& dataDir, u
         kThrow, std::string(kBombTypeNames[kind]) + ":" + FloatText(t.x) + "," + FloatText(t.y) + "," + FloatText(t.z));
   }
   if (options.detonate) settings.emplace_back(kDetonate, "1");
+  if (!options.language.empty()) settings.emplace_back(kRunLanguage, options.language);
   std::string serverList;
   for (const TimeServer& server : servers) serverList += server.host + " " + std::to_string(server.port) + "\n";
   settings.emplace_back(kTimeServers, serverList);
@@ -214,6 +216,7 @@ std::optional<ReplayPlan> PrepareReplay(const RunTape& tape, const Options& comm
     if (key == kExplode) args.insert(args.end(), {"--explode", value});
     if (key == kThrow) args.insert(args.end(), {"--throw", value});
     if (key == kDetonate) args.push_back("--detonate");
+    if (key == kRunLanguage) args.insert(args.end(), {"--language", value});
   }
   const std::string width = start.Setting(kWidth).value_or(""), height = start.Setting(kHeight).value_or("");
   args.insert(args.end(), {"--size", width + "x" + height});
