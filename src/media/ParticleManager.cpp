@@ -32,6 +32,8 @@ void ParticleManager::Awake() {
   prts_break = MakeCopies(objs_break, breakMaxCount, "Break", 0);
   ids.assign(prts.size(), 0);
   ids_boom.assign(prts_boom.size(), 0);
+  laps_.assign(prts.size(), Lap{});
+  lapsBoom_.assign(prts_boom.size(), Lap{});
   id_break = 0;
 }
 
@@ -95,8 +97,15 @@ std::vector<ParticleItem*> ParticleManager::MakeCopies(const EffectTemplate& eff
   return copies;
 }
 
-ParticleItem* ParticleManager::Next(std::vector<ParticleItem*>& copies, int& counter) {
+ParticleItem* ParticleManager::Next(std::vector<ParticleItem*>& copies, int& counter, Lap& lap) {
   if (copies.empty()) return nullptr;
+  const int64_t frame = Time::frameCount();
+  if (lap.frame != frame) {
+    lap.frame = frame;
+    lap.plays = 0;
+  }
+  if (lap.plays >= static_cast<int>(copies.size())) return nullptr;
+  ++lap.plays;
   if (counter < 0 || counter >= static_cast<int>(copies.size())) counter = 0;
   ParticleItem* item = copies[static_cast<size_t>(counter)];
   counter = counter + 1 >= static_cast<int>(copies.size()) ? 0 : counter + 1;
@@ -111,7 +120,8 @@ void ParticleManager::PlayParticle(const glm::vec3& position, int id, float scal
   lastParticlePosition = position;
   if (id == kGasExplosion) Flash(position, gasFlashReach);
   if (id < 0 || id >= static_cast<int>(prts.size())) return;
-  ParticleItem* item = Next(prts[static_cast<size_t>(id)], ids[static_cast<size_t>(id)]);
+  ParticleItem* item =
+      Next(prts[static_cast<size_t>(id)], ids[static_cast<size_t>(id)], laps_[static_cast<size_t>(id)]);
   if (item == nullptr) return;
   item->Position(position);
   item->Scale(scale);
@@ -125,7 +135,8 @@ void ParticleManager::PlayBoom(const glm::vec3& position, int id) {
   lastBoomPosition = position;
   if (id >= 0 && id < static_cast<int>(boomFlashReach.size())) Flash(position, boomFlashReach[static_cast<size_t>(id)]);
   if (id < 0 || id >= static_cast<int>(prts_boom.size())) return;
-  ParticleItem* item = Next(prts_boom[static_cast<size_t>(id)], ids_boom[static_cast<size_t>(id)]);
+  ParticleItem* item =
+      Next(prts_boom[static_cast<size_t>(id)], ids_boom[static_cast<size_t>(id)], lapsBoom_[static_cast<size_t>(id)]);
   if (item == nullptr) return;
   item->Position(position);
   item->Play();
@@ -136,7 +147,7 @@ void ParticleManager::PlayBreak(const glm::vec3& position, const glm::quat& rota
                                 const Mesh* mesh) {
   ++breakRequests;
   lastBreakPosition = position;
-  ParticleItem* item = Next(prts_break, id_break);
+  ParticleItem* item = Next(prts_break, id_break, lapBreak_);
   if (item == nullptr) return;
   item->SetShape(mesh);
   item->Position(position);

@@ -91,6 +91,12 @@ class ParticleManager : public Component {
   std::vector<int> ids;
   std::vector<int> ids_boom;
   int id_break = 0;
+  /// Copies of a ring restarted in one frame: once all of them have been, another play that
+  /// frame would only cut one of them short, so it is dropped (a mass collapse asks thousands).
+  struct Lap {
+    int64_t frame = -1;
+    int plays = 0;
+  };
   Node* thisTransform = nullptr;
 
   // What was asked for, for checks of the callers.
@@ -115,7 +121,10 @@ class ParticleManager : public Component {
   float flashReach_ = 0.0f;
   float flashAge_ = kFlashTime;
   std::vector<ParticleItem*> MakeCopies(const EffectTemplate& effect, int count, const char* folderName, int id);
-  static ParticleItem* Next(std::vector<ParticleItem*>& copies, int& counter);
+  static ParticleItem* Next(std::vector<ParticleItem*>& copies, int& counter, Lap& lap);
+  std::vector<Lap> laps_;
+  std::vector<Lap> lapsBoom_;
+  Lap lapBreak_;
 };
 
 }  // namespace td

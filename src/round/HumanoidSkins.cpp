@@ -26,6 +26,9 @@ namespace {
 constexpr int kRings = 3;
 constexpr int kSides = 8;
 constexpr float kBoneMass = 1.0f;  // the figure gives its bones their mass
+constexpr float kBoneAngularDrag = 1.0f;
+constexpr float kBoneSleepSpeed = 1.6f;         // units/s
+constexpr float kBoneSleepAngularSpeed = 2.5f;  // rad/s
 
 /// Where a bone sits and how big it is, for a model of height 1 and width 1 (units).
 struct BoneLayout {
@@ -236,6 +239,10 @@ Node& HumanoidSkins::InstantiateFigure(int id, Node& parent, int layer) const {
       const glm::vec3 centre = SegmentCentre(b, model.height);
       auto& body = bone.AddComponent<Rigidbody>();
       body.SetMass(kBoneMass);
+      // A limp body lying still jitters on its joint limits: damped and let sleep sooner than a
+      // free body, it comes to rest instead of keeping its island awake for good.
+      body.SetAngularDrag(kBoneAngularDrag);
+      body.SetSleepThresholds(kBoneSleepSpeed, kBoneSleepAngularSpeed);
       body.SetKinematic(true);
       auto& sphere = bone.AddComponent<SphereCollider>(
           b.bone == FigureBone::head ? b.radius * model.height : b.radius * model.width, centre);

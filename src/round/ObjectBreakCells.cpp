@@ -201,7 +201,7 @@ void ObjectBreakCells::OnCollisionEnter(const Collision& collision) {
   if (collision.normal.y > kSupportNormal && (collision.rigidbody == nullptr || collision.rigidbody->isKinematic())) {
     support_ = collision.collider;
   }
-  if (frozen_ && glm::length(collision.relativeVelocity) > kThawImpact) Thaw();
+  if (frozen_ && KnockedBy(collision)) Thaw();
   if (health > 0.0f) {
     health -= Velocity();
     if (health < 0.0f) DestroyCell(CellBurst::contact);
@@ -214,6 +214,12 @@ void ObjectBreakCells::OnCollisionEnter(const Collision& collision) {
 void ObjectBreakCells::OnCollisionExit(const Collision& collision) {
   if (collision.collider == support_) support_ = nullptr;
   if (!frozen_) timer = 0.0f;
+}
+
+bool ObjectBreakCells::KnockedBy(const Collision& collision) const {
+  const Rigidbody* other = collision.rigidbody;
+  return other != nullptr && !other->isKinematic() && other->mass() >= kThawMass * rb->mass() &&
+         glm::length(collision.relativeVelocity) > kThawImpact;
 }
 
 bool ObjectBreakCells::IsSupported() const {

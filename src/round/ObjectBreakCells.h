@@ -33,8 +33,12 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   static constexpr float kFreeScale = 0.9f;
   static constexpr float kSleepCheck = 5.0f;
   static constexpr int kBombCapacity = 8;
-  /// A frozen cell hit faster than this (units/s, relative) is simulated again.
+  /// A frozen cell hit faster than this (units/s, relative) by a moving body at least
+  /// kThawMass times its own mass is simulated again: a falling piece, a bomb or a figure
+  /// scatters a pile, while rubble of its own kind bounces off it. Knocks between cells would
+  /// keep a big pile churning, each thawed cell knocking the next, and the pile would never rest.
   static constexpr float kThawImpact = 4.0f;
+  static constexpr float kThawMass = 2.0f;
   /// Seconds a crumbling cell takes to shrink away into its dust.
   static constexpr float kCrumbleTime = 0.45f;
   /// A contact whose normal rises more steeply than this (its y) comes from below.
@@ -120,6 +124,8 @@ class ObjectBreakCells : public Component, public IDamageable, public IPlaceble 
   const Material* mat = nullptr;
   const Mesh* mesh = nullptr;
   PhysicsWorld* world = nullptr;
+  /// A contact hard and heavy enough to set this frozen cell moving again.
+  bool KnockedBy(const Collision& collision) const;
   /// Thaws this cell and, up to CHAIN deep, the frozen cells resting on it.
   void FallUnsupported(int chain);
 

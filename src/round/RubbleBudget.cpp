@@ -27,14 +27,14 @@ void RubbleBudget::Reserve(int cells) {
   reserved_ = std::max(reserved_, static_cast<int>(freeCells_.size()) + cells);
   freeCells_.reserve(static_cast<size_t>(reserved_));
   awake_.reserve(static_cast<size_t>(reserved_));
-  // Bullet's pools and arrays grow now to the most the level's rubble can ask of them (the
-  // budget's ceiling awake), so that play never reaches the heap. A warm-up is sized for a packed
-  // pile; rubble held under the ceiling touches far fewer neighbours (2.6 pairs an awake cell at
-  // the peak of the largest level's collapses, against 13 in a packed pile), so half the ceiling
-  // covers it with room to spare, in a tenth of a second at the first load of the largest level.
-  constexpr int kPackedShare = 2;
+  // Bullet's pools and arrays grow now to the most the level's rubble can ask of them, so that
+  // play never reaches the heap. What they hold is pairs, and a moving cell pairs with the frozen
+  // pile it falls on as well as with other moving cells: the warm-up's sheet of the awake
+  // ceiling's size (four boxes a body, eight neighbours each) holds more pairs than the largest
+  // level's collapses ask for, in a tenth of a second at the first load of the largest level.
+  // Frozen rubble stays in the broadphase: room for every cell the level may release.
   const int ceiling = static_cast<int>(static_cast<float>(maxAwake) * kCeilingFactor);
-  if (world_ != nullptr) world_->WarmUp(std::min(cells, ceiling) / kPackedShare);
+  if (world_ != nullptr) world_->WarmUp(std::min(cells, ceiling), reserved_);
 }
 
 void RubbleBudget::Swap(int a, int b) {

@@ -23,10 +23,10 @@ enum class CellBurst { contact, damage, budget };
 
 class RubbleBudget : public Component {
  public:
-  /// Awake dynamic bodies allowed in a step. The step costs about 3.7 ms per 1000 awake boxes on
-  /// one core in open air and several times that in a falling pile, so this keeps a full
-  /// collapse inside a 60 Hz frame.
-  static constexpr int kMaxAwakeBodies = 1200;
+  /// Awake dynamic bodies allowed in a step. In the largest level's collapse, where rubble
+  /// falls among rubble, Bullet's step costs about 4 us per awake cell at 600 and 6 us at 1200
+  /// on one core, so this keeps the whole frame near 4 ms at the height of a collapse.
+  static constexpr int kMaxAwakeBodies = 600;
   /// Above the limit at most this many cells burst a step...
   static constexpr int kBurstsPerStep = 24;
   /// ...unless the awake count would pass the limit times this: then down to it at once.

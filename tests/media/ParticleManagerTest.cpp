@@ -94,6 +94,39 @@ TEST_F(ParticleManagerTest, TheFourthDustEffectRestartsTheFirstCopyAtTheNewPlace
   EXPECT_EQ(manager.ids[ParticleManager::kDustEffect], 1);
 }
 
+TEST_F(ParticleManagerTest, AFrameRestartsEachCopyOnceAndDropsTheRestOfItsPlays) {
+  // A mass collapse asks for thousands of puffs in one frame: past one lap of the copies, a
+  // play would only cut short one started in the same frame.
+  ParticleManager& manager = Make(3, 2);
+  int announced = 0;
+  struct Counter {
+    int* count;
+    void On(const EffectCall&) { ++*count; }
+  } counter{&announced};
+  manager.effectPlayed.Connect<&Counter::On>(&counter);
+  const auto& dust = manager.prts[ParticleManager::kDustEffect];
+  for (int i = 0; i < 10; ++i) {
+    manager.PlayParticle(glm::vec3(10.0f * static_cast<float>(i), 0.0f, 0.0f), ParticleManager::kDustEffect);
+  }
+  EXPECT_EQ(manager.effectPlays[ParticleManager::kDustEffect], 10) << "every request is counted";
+  EXPECT_EQ(announced, 3) << "only the plays that show are told (and recorded for a replay)";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(dust[static_cast<size_t>(i)]->thisTransform->position(),
+              glm::vec3(10.0f * static_cast<float>(i), 0.0f, 0.0f));
+  }
+  manager.PlayBreak(glm::vec3(1.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr, nullptr);
+  manager.PlayBreak(glm::vec3(2.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr, nullptr);
+  manager.PlayBreak(glm::vec3(3.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr, nullptr);
+  EXPECT_EQ(manager.prts_break[0]->thisTransform->position(), glm::vec3(1.0f)) << "the fragments too";
+  EXPECT_EQ(announced, 5) << "two fragment copies, the third play dropped";
+
+  Frames(1);
+  manager.PlayParticle(glm::vec3(0.0f, 0.0f, 500.0f), ParticleManager::kDustEffect);
+  EXPECT_EQ(announced, 6) << "a new frame, a new lap";
+  EXPECT_EQ(dust[0]->thisTransform->position(), glm::vec3(0.0f, 0.0f, 500.0f));
+  manager.effectPlayed.Disconnect(&counter);
+}
+
 TEST_F(ParticleManagerTest, FragmentsEmitFromTheCellAndTakeItsLook) {
   ParticleManager& manager = Make(1, 2);
   // A 2 x 2 x 1 cell, coloured by vertex, turned a quarter about y, at (10, 20, 30).

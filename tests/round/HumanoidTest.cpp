@@ -170,6 +170,24 @@ TEST(HumanoidTest, ACollapsingFigureCarriesItsMomentumIntoTheRagdoll) {
       1.0f);
 }
 
+TEST(HumanoidTest, AFallenFigureComesToRestAndLeavesTheStepQuiet) {
+  // Seeds change the idle the bones fall from; a limp body jittering on its joint limits would
+  // keep its island awake, and with it the step, for good.
+  for (const uint64_t seed : {1u, 2u, 3u, 4u}) {
+    HazardScene s(seed);
+    Humanoid& figure = s.AddFigure(glm::vec3(0.0f));
+    s.Live();
+    s.Simulate(0.3f);
+    figure.body()->SetVelocity(glm::vec3(4.0f, 2.0f, 0.0f));
+    figure.GoRagdoll();
+    s.Simulate(8.0f);
+    int asleep = 0;
+    for (const Rigidbody* bone : figure.RagdollBodies()) asleep += bone->IsSleeping() ? 1 : 0;
+    EXPECT_EQ(asleep, kBones) << "seed " << seed;
+    EXPECT_EQ(s.world->awakeBodyCount(), 0) << "seed " << seed;
+  }
+}
+
 TEST(HumanoidTest, ABlastKnocksAFigureDown) {
   HazardScene s;
   // 3 units from a blast of 30 at its centre: about 25 damage, more than this figure has.

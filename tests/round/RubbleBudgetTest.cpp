@@ -61,9 +61,10 @@ TEST(RubbleBudgetTest, RestingCellsFreezeAndStayFrozenBesideMovingOnes) {
   EXPECT_LE(s.world->awakeBodyCount(), 8) << "only the falling cells cost the step";
 }
 
-TEST(RubbleBudgetTest, FrozenRubbleThawsUnderABlastAndAHardHit) {
+TEST(RubbleBudgetTest, FrozenRubbleThawsUnderABlastAndAHardHeavyKnock) {
   RubbleScene s;
   ObjectBreak& piece = s.Box({0.0f, 3.0f, 0.0f}, {2.0f, 1.0f, 2.0f});
+  ObjectBreak& heavy = s.Box({30.0f, 3.0f, 0.0f}, {4.0f, 2.0f, 4.0f});
   s.GoLive();
   piece.Damage(1000.0f);
   s.Simulate(4.0f);
@@ -71,17 +72,33 @@ TEST(RubbleBudgetTest, FrozenRubbleThawsUnderABlastAndAHardHit) {
   for (ObjectBreakCells* cell : piece.BreakCells()) {
     if (cell->IsFrozen()) frozen.push_back(cell);
   }
-  ASSERT_GE(frozen.size(), 2u);
+  ASSERT_GE(frozen.size(), 3u);
+  ObjectBreakCells& target = *frozen[0];
+  ObjectBreakCells& other = *frozen[2];
+  other.Thaw();  // a cell of its own kind, moving
+  Rigidbody* rock = heavy.node().GetComponent<Rigidbody>();
+  ASSERT_NE(rock, nullptr);
+  rock->SetKinematic(false);
+  ASSERT_GE(rock->mass(), ObjectBreakCells::kThawMass * target.body()->mass());
 
-  Collision soft;
-  soft.relativeVelocity = {0.0f, ObjectBreakCells::kThawImpact * 0.5f, 0.0f};
-  frozen[0]->OnCollisionEnter(soft);
-  EXPECT_TRUE(frozen[0]->IsFrozen()) << "a light touch leaves it";
-  Collision hard;
-  hard.relativeVelocity = {0.0f, ObjectBreakCells::kThawImpact * 2.0f, 0.0f};
-  frozen[0]->OnCollisionEnter(hard);
-  EXPECT_FALSE(frozen[0]->IsFrozen());
-  EXPECT_FALSE(frozen[0]->body()->isKinematic());
+  struct Case {
+    const char* what;
+    Rigidbody* by;
+    float speed;
+    bool thaws;
+  };
+  for (const Case& c :
+       {Case{"a soft knock of a heavy body", rock, ObjectBreakCells::kThawImpact * 0.5f, false},
+        Case{"a hard knock of rubble like it", other.body(), ObjectBreakCells::kThawImpact * 3.0f, false},
+        Case{"a hard hit on the ground's side", nullptr, ObjectBreakCells::kThawImpact * 3.0f, false},
+        Case{"a hard knock of a heavy body", rock, ObjectBreakCells::kThawImpact * 2.0f, true}}) {
+    Collision knock;
+    knock.rigidbody = c.by;
+    knock.relativeVelocity = {0.0f, c.speed, 0.0f};
+    target.OnCollisionEnter(knock);
+    EXPECT_EQ(!target.IsFrozen(), c.thaws) << c.what;
+  }
+  EXPECT_FALSE(target.body()->isKinematic());
 
   Explosion explosion;
   explosion.PushPass(*s.world, ~0u, frozen[1]->node().position() + glm::vec3(0.0f, -1.0f, 0.0f), 6.0f, 1.0f,

@@ -653,39 +653,51 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t 
 
 // ---- Stepping ----------------------------------------------------------------------------
 
-void PhysicsWorld::WarmUp(int bodies) {
+void PhysicsWorld::WarmUp(int bodies, int proxies) {
   // Unit boxes in one sheet, each overlapping its 8 neighbours (up to 4 points each): one
   // island, and more contact per body than a pile of rubble has, without the memory a
   // solid block (26 neighbours) would take.
   constexpr float kSpacing = 0.9f;
+  constexpr float kApart = 2.0f;    // the extra boxes touch nothing
   constexpr int kBoxesPerBody = 4;  // four boxes a body: a stack of boxes has up to 13 pairs a box
   constexpr float kFarAway = -40000.0f;
   constexpr int kSteps = 1;
   detail::WorldState& s = *state_;
   // What Bullet grew for a warm-up stays grown: only a larger one has anything left to do.
-  if (bodies <= s.warmedBodies) return;
+  if (bodies <= s.warmedBodies && proxies <= s.warmedProxies) return;
+  bodies = std::max(bodies, s.warmedBodies);
   s.warmedBodies = bodies;
+  s.warmedProxies = std::max({proxies, s.warmedProxies, bodies * kBoxesPerBody});
   s.ApplyPending();
   const int count = bodies * kBoxesPerBody;
+  const int extra = s.warmedProxies - count;
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  const int extraSide = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(extra, 1)))));
   btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
   btVector3 inertia;
   shape.calculateLocalInertia(1.0f, inertia);
   std::vector<std::unique_ptr<btRigidBody>> sheet;
-  sheet.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
+  sheet.reserve(static_cast<size_t>(count + extra));
+  const auto add = [&](float x, float z) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
     info.m_startWorldTransform.setIdentity();
-    info.m_startWorldTransform.setOrigin(btVector3(kFarAway + static_cast<float>(i % side) * kSpacing, kFarAway,
-                                                   kFarAway + static_cast<float>(i / side) * kSpacing));
+    info.m_startWorldTransform.setOrigin(btVector3(x, kFarAway, z));
     auto body = std::make_unique<btRigidBody>(info);
     // A plain enabled dynamic object to the pair rule; it never reaches the contact books.
     body->setUserIndex(detail::kObjectEnabled | detail::kObjectDynamic);
     body->setUserIndex2(0);
     s.world->AddBody(*body, 1, -1);
     sheet.push_back(std::move(body));
+  };
+  for (int i = 0; i < count; ++i) {
+    add(kFarAway + static_cast<float>(i % side) * kSpacing, kFarAway + static_cast<float>(i / side) * kSpacing);
   }
   for (int i = 0; i < kSteps; ++i) s.world->stepSimulation(s.settings.fixedDeltaTime, 0, s.settings.fixedDeltaTime);
+  // Room for the bodies that join later, beside the sheet and never stepped.
+  const float extraStart = kFarAway + static_cast<float>(side) * kSpacing + kApart * 4.0f;
+  for (int i = 0; i < extra; ++i) {
+    add(extraStart + static_cast<float>(i % extraSide) * kApart, kFarAway + static_cast<float>(i / extraSide) * kApart);
+  }
   // The sheet goes as a mass burst does: its pairs in one pass, then the bodies.
   for (auto& body : sheet) body->setUserIndex(body->getUserIndex() | detail::kDropMark);
   s.DropMarkedPairs();

@@ -62,10 +62,12 @@ class PhysicsWorld : public SceneSystem {
 
   /// Grows Bullet's contact and solver buffers before play, so that steps allocate nothing:
   /// a packed sheet of 4 x BODIES boxes (far from any level, touching nothing else) is
-  /// stepped a few times and removed; its contacts exceed a collapsing pile of BODIES. Call
-  /// at level load with the most bodies the level may have awake; a call for no more bodies
-  /// than an earlier one does nothing.
-  void WarmUp(int bodies);
+  /// stepped a few times and removed; its contacts exceed a collapsing pile of BODIES. Beside
+  /// it, apart, as many more boxes as make PROXIES in all, added and removed unstepped: room in
+  /// the broadphase for that many bodies joining the world during play (rubble that lies
+  /// frozen stays in it). Call at level load with the most bodies the level may have awake and
+  /// in the world; a call for no more than an earlier one does nothing.
+  void WarmUp(int bodies, int proxies = 0);
 
   void FixedStep(float fixedDeltaTime) override;
   void AfterFixedSteps() override;

@@ -88,8 +88,7 @@ void Rigidbody::Awake() {
     Log::Warning("physics: rigidbody on '%s' has no PhysicsWorld in its scene; it does nothing", node().name().c_str());
     return;
   }
-  const PhysicsSettings& settings = s.world->settings();
-  s.body->setSleepingThresholds(settings.sleepLinearVelocity, settings.sleepAngularVelocity);
+  ApplySleepThresholds();
   ApplyDamping();
   // Colliders that woke before this body (earlier on the node, or added before it) stand
   // alone or ride a farther body: bring the ones that now belong to it over.
@@ -515,6 +514,20 @@ void Rigidbody::ApplyMassProperties() {
     s.info.Set(detail::kObjectCcd, ccd);
   }
   s.info.Set(detail::kObjectDynamic, !s.kinematic);
+}
+
+void Rigidbody::ApplySleepThresholds() {
+  detail::BodyState& s = *state_;
+  if (s.world == nullptr) return;
+  const PhysicsSettings& settings = s.world->settings();
+  s.body->setSleepingThresholds(s.sleepLinear >= 0.0f ? s.sleepLinear : settings.sleepLinearVelocity,
+                                s.sleepAngular >= 0.0f ? s.sleepAngular : settings.sleepAngularVelocity);
+}
+
+void Rigidbody::SetSleepThresholds(float linear, float angular) {
+  state_->sleepLinear = std::max(0.0f, linear);
+  state_->sleepAngular = std::max(0.0f, angular);
+  ApplySleepThresholds();
 }
 
 void Rigidbody::ApplyDamping() {

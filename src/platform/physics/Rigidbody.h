@@ -33,6 +33,9 @@ class Rigidbody : public Component {
   void SetDrag(float drag);
   float angularDrag() const;
   void SetAngularDrag(float drag);
+  /// A body slower than LINEAR (units/s) and ANGULAR (rad/s) for the world's deactivation time
+  /// falls asleep; by default it takes the world's thresholds.
+  void SetSleepThresholds(float linear, float angular);
 
   /// Units/s. Setting it wakes the body; ignored on a kinematic body.
   glm::vec3 velocity() const;
@@ -127,6 +130,7 @@ class Rigidbody : public Component {
   void RemoveFromWorld();
   void ApplyMassProperties();
   void ApplyDamping();
+  void ApplySleepThresholds();
   bool CanPush() const;
 
   std::unique_ptr<detail::BodyState> state_;

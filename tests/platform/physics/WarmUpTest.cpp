@@ -66,5 +66,27 @@ TEST(AllocationTest, AWarmedUpCollapseStepsWithoutReachingTheHeap) {
   EXPECT_GT(context.world().peakAwakeBodyCount(), 150);
 }
 
+TEST(AllocationTest, BodiesJoiningTheWorldFitInTheRoomAWarmUpMade) {
+  // Rubble waits out of the world with its colliders off and joins it during play, many more
+  // bodies than are ever awake: the warm-up makes room for them beside its small sheet.
+  constexpr int kJoining = 1000;
+  PhysicsTestContext context;
+  std::vector<Rigidbody*> boxes;
+  for (int i = 0; i < kJoining; ++i) {
+    Rigidbody& box = context.CreateDynamicBox(
+        {static_cast<float>(i % 40) * 3.0f, 1.0f, static_cast<float>(i / 40) * 3.0f}, glm::vec3(1.0f));
+    box.SetKinematic(true);
+    box.node().GetComponent<BoxCollider>()->SetEnabled(false);
+    boxes.push_back(&box);
+  }
+  context.Step();
+  context.world().WarmUp(10, kJoining);
+  const uint64_t before = PhysicsAllocator::stats().systemAllocations;
+  for (Rigidbody* box : boxes) box->node().GetComponent<BoxCollider>()->SetEnabled(true);
+  context.Step();
+  EXPECT_EQ(context.world().bodyCount(), kJoining);
+  EXPECT_EQ(PhysicsAllocator::stats().systemAllocations, before);
+}
+
 }  // namespace
 }  // namespace td::test

@@ -46,6 +46,8 @@ struct BodyState {
   float mass = 1.0f;
   float drag = 0.0f;
   float angularDrag = 0.05f;
+  float sleepLinear = -1.0f;  ///< below these it may sleep; below zero, the world's thresholds
+  float sleepAngular = -1.0f;
   bool kinematic = false;
   bool interpolate = false;
   bool useGravity = true;

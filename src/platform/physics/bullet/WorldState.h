@@ -155,8 +155,9 @@ struct WorldState {
   int peakAwakeBodies = 0;
   double bulletStepSeconds = 0.0;
   int droppedEvents = 0;
-  int maxDepth = 0;      ///< deepest nesting among the moving bodies at the last step
-  int warmedBodies = 0;  ///< the largest warm-up so far
+  int maxDepth = 0;       ///< deepest nesting among the moving bodies at the last step
+  int warmedBodies = 0;   ///< the largest warm-up so far
+  int warmedProxies = 0;  ///< and the most broadphase room it made
 
   /// Applies what game code changed since the last call, in one go: bodies leave and join
   /// the worlds, and drop and find pairs. The pairs of every body that drops them go in one
