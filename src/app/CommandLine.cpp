@@ -140,6 +140,9 @@ const char* UsageText() {
          "  --offline             no network time: no day passes in this run\n"
          "  --weather NAME        the time of day of every menu visit and round scene: day,\n"
          "                        evening, midnight, morning or sunset (default: a random one)\n"
+         "  --language CODE       play this run in CODE, one of the game's languages: en or de\n"
+         "                        (default: the one chosen in the settings, else the device's);\n"
+         "                        the choice saved in the settings is left as it is\n"
          "  --record FILE         write what makes this run repeat (seed, save, every frame's\n"
          "                        step, touches, keys and controllers, window events, loads,\n"
          "                        clock and time replies)\n"
@@ -279,6 +282,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (flag == "--offline") {
       options.offline = true;
+    } else if (flag == "--language") {
+      if (!value(options.language)) return fail("--language needs a code");
+      if (options.language.empty() ||
+          options.language.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+        return fail("--language: bad value '" + options.language + "' (want a language code such as en or de)");
+      }
     } else if (flag == "--weather") {
       if (!value(text)) return fail("--weather needs a name");
       options.weather = WeatherByName(text);

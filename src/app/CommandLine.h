@@ -58,8 +58,11 @@ struct Options {
   std::string ntpServer;                  ///< --ntp HOST[:PORT]: the one time server asked (headless runs too)
   bool offline = false;                   ///< --offline: no network time at all
   int weather = -1;                       ///< --weather: the time of day every visit shows (-1: a random one)
-  std::string record;                     ///< --record FILE: write what makes this run repeat
-  std::string replay;                     ///< --replay FILE: play a recorded run back, on a copy of its save
+  /// --language CODE: the language of this run, over the player's saved choice, which stays as
+  /// it is (empty: the saved choice, or the device's). Checked against the shipped tables at start.
+  std::string language;
+  std::string record;      ///< --record FILE: write what makes this run repeat
+  std::string replay;      ///< --replay FILE: play a recorded run back, on a copy of its save
   std::string exportClip;  ///< --export-clip FILE: with --replay, the last round's instant replay as a clip
   bool showHelp = false;
   bool showVersion = false;

@@ -1,5 +1,7 @@
 #include "app/GameRun.h"
 
+#include <algorithm>
+
 #include "app/Autoplay.h"
 #include "app/GameScene.h"
 #include "app/MenuScene.h"
@@ -32,6 +34,18 @@ AllocationCountFunction g_allocationCount = nullptr;
 constexpr size_t kFrameSamples = 60 * 60 * 60;
 
 }  // namespace
+
+std::string RunLanguage(const std::string& wanted, const std::string& tableDirectory) {
+  if (wanted.empty()) return {};
+  const std::vector<std::string> shipped = Localization::Shipped(tableDirectory);
+  if (std::find(shipped.begin(), shipped.end(), wanted) != shipped.end()) return wanted;
+  std::string names;
+  for (const std::string& code : shipped) names += (names.empty() ? "" : ", ") + code;
+  if (names.empty()) names = "none in " + tableDirectory;
+  Log::Warning("--language %s: the game has no such language (it has %s); playing in English", wanted.c_str(),
+               names.c_str());
+  return Localization::kFallbackLanguage;
+}
 
 std::vector<TimeServer> TimeServersFor(const Options& options, const std::string& dataDir) {
   if (options.offline) return {};
@@ -102,6 +116,7 @@ GameRun::GameRun(Scene& scene, const Options& options, const std::string& dataDi
   config.uiContentDir = uiContentDir;
   config.language = Localization::SystemLanguage();
   if (tape != nullptr && tape->playing()) config.language = tape->start().Setting("language").value_or(config.language);
+  config.runLanguage = RunLanguage(options.language, uiContentDir + "/ui/loc");
   config.repeatableLoads = options.headless;
   // A replay asks the servers nothing (their replies are on the tape), but walks the same list.
   config.networkTime.servers =

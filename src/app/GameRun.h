@@ -33,6 +33,10 @@ uint64_t AllocationsSoFar();
 /// headless run without it (it stays repeatable), else those of DATADIR's file or the defaults.
 std::vector<TimeServer> TimeServersFor(const Options& options, const std::string& dataDir);
 
+/// The language a run asked for WANTED (--language) plays in: WANTED when TABLEDIRECTORY holds
+/// its table, else English with a warning naming the ones there; empty when none was asked for.
+std::string RunLanguage(const std::string& wanted, const std::string& tableDirectory);
+
 /// Whether the settings may lower the quality by the frame rate in a run with OPTIONS: only when a
 /// person plays in a window (a replay takes the recorded run's answer from its tape).
 bool FrameRateCheckFor(const Options& options);

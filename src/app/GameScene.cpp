@@ -205,7 +205,8 @@ Node& BuildGameScene(Scene& scene, const GameSceneConfig& config) {
   scene.CreateNode("Map").AddComponent<MapManager>();
   if (config.screens) {
     // The settings first: the menu applies them each time it shows.
-    screens.AddComponent<MenuSettings>(config.qualityCheck, config.uiContentDir + "/ui/privacy.html");
+    screens.AddComponent<MenuSettings>(config.qualityCheck, config.uiContentDir + "/ui/privacy.html",
+                                       config.runLanguage);
     screens.AddComponent<MainMenu>();
     screens.AddComponent<IngameScreen>();
     screens.AddComponent<ScenesManager>();

@@ -19,6 +19,9 @@ struct GameSceneConfig {
   std::string contentDir;    ///< the built content tree (levels, worlds, sounds)
   std::string uiContentDir;  ///< where ui/ (layouts, clips, tables) is read from
   std::string language = "en";
+  /// The language this run plays in over the player's saved choice, which it leaves as it is
+  /// (--language; a shipped one). Empty: the saved choice, or the device's.
+  std::string runLanguage;
   /// Start up into the menu on the first frame (tests of single screens leave it out).
   bool startUp = true;
   /// Each content load completes on the same frame every run, however busy the machine:

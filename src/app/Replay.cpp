@@ -12,6 +12,7 @@
 #include "app/GameRun.h"
 #include "app/WindowPrefs.h"
 #include "core/GameTypes.h"
+#include "media/WeatherManager.h"
 #include "platform/system/Localization.h"
 #include "platform/system/Log.h"
 
@@ -33,6 +34,8 @@ constexpr const char* kScene = "scene";
 constexpr const char* kExplode = "explode";
 constexpr const char* kThrow = "throw";
 constexpr const char* kDetonate = "detonate";
+constexpr const char* kRunLanguage = "run_language";  ///< --language, when it was given
+constexpr const char* kWeather = "weather";           ///< --weather, when it was given
 constexpr const char* kHeadless = "headless";
 constexpr const char* kTimeServers = "time_servers";
 constexpr const char* kFrameRateCheck = "frame_rate_check";
@@ -161,6 +164,10 @@ RunTape::Start RecordStart(const Options& options, const std::string& dataDir, u
         kThrow, std::string(kBombTypeNames[kind]) + ":" + FloatText(t.x) + "," + FloatText(t.y) + "," + FloatText(t.z));
   }
   if (options.detonate) settings.emplace_back(kDetonate, "1");
+  if (!options.language.empty()) settings.emplace_back(kRunLanguage, options.language);
+  if (options.weather >= 0 && options.weather < WeatherManager::kWeatherCount) {
+    settings.emplace_back(kWeather, WeatherManager::kStateNames[static_cast<size_t>(options.weather)]);
+  }
   std::string serverList;
   for (const TimeServer& server : servers) serverList += server.host + " " + std::to_string(server.port) + "\n";
   settings.emplace_back(kTimeServers, serverList);
@@ -214,6 +221,8 @@ std::optional<ReplayPlan> PrepareReplay(const RunTape& tape, const Options& comm
     if (key == kExplode) args.insert(args.end(), {"--explode", value});
     if (key == kThrow) args.insert(args.end(), {"--throw", value});
     if (key == kDetonate) args.push_back("--detonate");
+    if (key == kRunLanguage) args.insert(args.end(), {"--language", value});
+    if (key == kWeather) args.insert(args.end(), {"--weather", value});
   }
   const std::string width = start.Setting(kWidth).value_or(""), height = start.Setting(kHeight).value_or("");
   args.insert(args.end(), {"--size", width + "x" + height});

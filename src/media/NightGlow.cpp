@@ -17,19 +17,22 @@
 namespace td {
 namespace {
 
-constexpr int kTextureSize = 32;
+// Odd, so a texel sits on the centre and the middle of each border lies a whole radius out.
+constexpr int kTextureSize = 33;
 const glm::vec3 kGlowColor(1.0f, 0.82f, 0.55f);
 constexpr float kGlowAlpha = 0.8f;
 
 bool IsLampVertex(uint32_t color) { return (color >> 24) == 0; }
 
-// White with an alpha that falls from the centre to nothing at the rim, softly.
+// White with an alpha that falls from the centre to nothing at the rim, softly. Every border
+// texel is 0: sampled at the quad's edge (clamped) the halo adds nothing, so no faint square
+// shows round it against a dark sky.
 std::shared_ptr<Texture> HaloTexture() {
   Image image = Image::Filled(kTextureSize, kTextureSize, Color32(255, 255, 255, 0));
-  const float half = 0.5f * kTextureSize;
+  const float half = 0.5f * (kTextureSize - 1);
   for (int y = 0; y < kTextureSize; ++y) {
     for (int x = 0; x < kTextureSize; ++x) {
-      const float r = glm::length(glm::vec2(x + 0.5f - half, y + 0.5f - half)) / half;
+      const float r = glm::length(glm::vec2(x - half, y - half)) / half;
       const float fall = std::clamp(1.0f - r, 0.0f, 1.0f);
       image.SetPixel(x, y, Color32(255, 255, 255, static_cast<uint8_t>(std::lround(255.0f * fall * std::sqrt(fall)))));
     }

@@ -37,6 +37,10 @@ void ParticleManager::Awake() {
   id_break = 0;
 }
 
+void ParticleManager::Start() {
+  if (render_ != nullptr) render_->UploadMeshes(node());
+}
+
 void ParticleManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
   if (render_ != nullptr && flashReach_ > 0.0f) {

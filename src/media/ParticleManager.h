@@ -64,6 +64,8 @@ class ParticleManager : public Component {
   static constexpr float kFlashStrength = 2.2f;
 
   void Awake() override;
+  /// Once the copies are awake: their meshes go to the GPU before any effect plays.
+  void Start() override;
   void OnDestroy() override;
   /// The flash dies away.
   void Update() override;

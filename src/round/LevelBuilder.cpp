@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "media/NightGlow.h"
+#include "media/WindowGlow.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -105,6 +106,7 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
 
   Node& structure = scene.CreateNode("Structure", &root);
   structure.AddComponent<LevelObject>();
+  std::vector<MeshRenderer*> windows;  // the glass panes, lit from within at night
   for (size_t p = 0; p < level.pieces.size(); ++p) {
     const PieceData& piece = level.pieces[p];
     PieceSpec spec;
@@ -131,9 +133,11 @@ LevelInfo& LevelBuilder::Build(Scene& scene, const LevelData& level, Node* paren
                               cell.health, cell.mass});
       }
     }
-    PieceFactory::CreatePiece(scene, &structure, spec,
-                              materials_[static_cast<size_t>(piece.material) % kMaterialCount]);
+    ObjectBreak& made = PieceFactory::CreatePiece(scene, &structure, spec,
+                                                  materials_[static_cast<size_t>(piece.material) % kMaterialCount]);
+    if (spec.sndType == BreakSndType::glass) windows.push_back(made.node().GetComponent<MeshRenderer>());
   }
+  WindowGlow::Build(scene, structure, windows);
   for (const PropData& prop : level.props) {
     Node& node =
         PieceFactory::CreateStaticBox(scene, &root, prop.position, prop.halfExtents, propLayer_, prop.rotation);

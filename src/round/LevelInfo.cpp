@@ -4,7 +4,9 @@
 #include <glm/common.hpp>
 
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/system/Log.h"
 #include "round/IObject.h"
@@ -31,6 +33,8 @@ void LevelInfo::PrepareLevelObject() {
     cellCount += static_cast<int>(piece->BreakCells().size());
   }
   if (RubbleBudget::Instance != nullptr) RubbleBudget::Instance->Reserve(cellCount);
+  // Cells stay hidden until their piece cracks: their meshes reach the GPU now, not mid-round.
+  if (RenderSystem* render = scene().GetSystem<RenderSystem>()) render->UploadMeshes(node());
   if (BombManager::Instance != nullptr) {
     int bombs = 0;
     for (const BombInfo& stack : LevelBombs) bombs += std::max(stack.bombCount, 0);

@@ -194,7 +194,9 @@ void GameHUD::UpdateLevel() {
   std::snprintf(term, sizeof(term), "cntr%02d", state->cur_country.Get());
   if (text_country != nullptr) text_country->SetText(Term(term));
   current_lvl = state->cur_lvl_number.Get() + 1;
-  if (text_order != nullptr) text_order->SetText(Term("Level") + " #" + std::to_string(current_lvl));
+  // The level's number after the tables' own word for it ("Lvl 4", "Stufe 4"): a "#" glued on
+  // in code reads as English in every language.
+  if (text_order != nullptr) text_order->SetText(Term("menu_lvl") + " " + std::to_string(current_lvl));
   const char* type = state->LevelType == GameData::LvlType::type_bonus ? "type_bonus" : "type_simple";
   if (text_start != nullptr) text_start->SetText("<size=64>" + Term("menu_play") + "\n<size=45> " + Term(type));
 }

@@ -105,8 +105,16 @@ std::string MenuSettings::LanguageCode(Language language) {
   return Localization::SystemLanguage();
 }
 
-MenuSettings::MenuSettings(bool frameRateCheck, std::string privacyPage)
-    : frameRateCheck_(frameRateCheck), privacyPage_(std::move(privacyPage)) {}
+MenuSettings::MenuSettings(bool frameRateCheck, std::string privacyPage, std::string runLanguage)
+    : frameRateCheck_(frameRateCheck), privacyPage_(std::move(privacyPage)), runLanguage_(std::move(runLanguage)) {}
+
+MenuSettings::Language MenuSettings::language() const {
+  if (runLanguage_.empty()) return language_;
+  for (const Language named : {Language::english, Language::german}) {
+    if (LanguageCode(named) == runLanguage_) return named;
+  }
+  return Language::system;
+}
 
 void MenuSettings::RegisterActions(ActionRegistry& actions) {
   RegisterAction<&MenuSettings::SelectQuality>(actions, "MenuSettings.SelectQuality");
@@ -200,7 +208,8 @@ void MenuSettings::ApplyLanguage() {
   Localization* table = Localization::Current();
   if (table == nullptr) return;
   const std::string before = table->language();
-  if (!table->Use(LanguageCode(language_))) table->Use(Localization::kFallbackLanguage);  // one the game lacks
+  const std::string code = runLanguage_.empty() ? LanguageCode(language_) : runLanguage_;
+  if (!table->Use(code)) table->Use(Localization::kFallbackLanguage);  // one the game lacks
   if (table->language() == before) return;
   RefreshTermLabels();
   if (PerfectLogic::Instance != nullptr) PerfectLogic::Instance->RefreshPerfectLang();
@@ -227,7 +236,7 @@ void MenuSettings::UpdateSettings() {
   SetSwitchLabel(text_shake, shake_);
   SetSwitchLabel(text_slowmo, slowMotion_);
   if (text_language != nullptr) {
-    loc_string = Term(kLanguageTerms[static_cast<int>(language_)]);
+    loc_string = Term(kLanguageTerms[static_cast<int>(language())]);
     text_language->SetText(loc_string);
   }
   // Sound, effects and the camera are optional: a check scene may have none of them.
@@ -321,7 +330,9 @@ void MenuSettings::SelectSlowMotion() {
 
 void MenuSettings::SelectLanguage() {
   PlaySound(kSelectSound);
-  language_ = static_cast<Language>((static_cast<int>(language_) + 1) % kLanguages);
+  // From the one shown: the player's pick replaces the run's language, and is saved.
+  language_ = static_cast<Language>((static_cast<int>(language()) + 1) % kLanguages);
+  runLanguage_.clear();
   Store(kLanguageKey, static_cast<int>(language_));
   ApplyLanguage();
   UpdateSettings();

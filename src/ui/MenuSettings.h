@@ -65,7 +65,9 @@ class MenuSettings : public Component {
 
   /// FRAMERATECHECK: the automatic lowering may run (interactive play only: never in a headless
   /// or scripted run, so those repeat). PRIVACYPAGE: the privacy policy page shipped with the game.
-  explicit MenuSettings(bool frameRateCheck = false, std::string privacyPage = "");
+  /// RUNLANGUAGE: a language this run plays in over the saved choice (a code the game ships),
+  /// until the player picks one on the screen; the saved choice is not touched for it.
+  explicit MenuSettings(bool frameRateCheck = false, std::string privacyPage = "", std::string runLanguage = "");
 
   /// The buttons' and sliders' actions ("MenuSettings.SelectQuality" ...), before layouts load.
   static void RegisterActions(ActionRegistry& actions);
@@ -109,7 +111,8 @@ class MenuSettings : public Component {
   bool metal() const { return api_.kind == GraphicsApi::Kind::metal; }
   bool shakeOn() const { return shake_; }
   bool slowMotionOn() const { return slowMotion_; }
-  Language language() const { return language_; }
+  /// The language shown as chosen: the run's when it plays in one (--language), else the saved one.
+  Language language() const;
   /// The language code in use for LANGUAGE ("en", "de"; the device's for system).
   static std::string LanguageCode(Language language);
 
@@ -152,7 +155,8 @@ class MenuSettings : public Component {
   bool capable_ = true;
   bool shake_ = true;
   bool slowMotion_ = true;
-  Language language_ = Language::system;
+  Language language_ = Language::system;  ///< the saved choice
+  std::string runLanguage_;               ///< over the saved choice until the player picks one
   int gameFps_ = 0;
   std::array<float, kFrameWindow> frameTimes_{};
   int frameCount_ = 0;  ///< frames recorded since the quality last changed

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/CommandLine.h"
+#include "app/GameRun.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace td {
 namespace {
@@ -13,10 +18,10 @@ TEST(CommandLine, DefaultsAndValues) {
   EXPECT_EQ(none.options->frames, -1);
   EXPECT_FALSE(none.options->headless);
 
-  const ParseResult full =
-      ParseCommandLine({"--fullscreen", "--size", "720x1280", "--data-dir",   "/tmp/d",       "--headless", "--frames",
-                        "600",          "--seed", "99",       "--screenshot", "a.png",        "--autoplay", "5",
-                        "--report",     "r.json", "--scene",  "round:0:12",   "--audio-wave", "fx.wav"});
+  const ParseResult full = ParseCommandLine(
+      {"--fullscreen", "--size",     "720x1280",     "--data-dir", "/tmp/d",     "--headless", "--frames", "600",
+       "--seed",       "99",         "--screenshot", "a.png",      "--autoplay", "5",          "--report", "r.json",
+       "--scene",      "round:0:12", "--audio-wave", "fx.wav",     "--language", "de"});
   ASSERT_TRUE(full.options) << full.error;
   const Options& o = *full.options;
   EXPECT_EQ(o.windowMode, WindowMode::fullscreen);
@@ -32,6 +37,36 @@ TEST(CommandLine, DefaultsAndValues) {
   EXPECT_EQ(o.scene, "round:0:12");
   EXPECT_EQ(o.audioWave, "fx.wav");
   EXPECT_TRUE(none.options->audioWave.empty());
+  EXPECT_EQ(o.language, "de");
+  EXPECT_TRUE(none.options->language.empty()) << "the saved choice, or the device's";
+}
+
+TEST(CommandLine, ARunLanguageIsOneTheGameShipsElseEnglishWithAWarning) {
+  TempDir tables;
+  for (const char* name : {"en.json", "de.json", "notes.txt", "de_AT.json"}) std::ofstream(tables.File(name)) << "{}";
+  const struct {
+    const char* wanted;
+    const char* plays;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {"", "", nullptr},
+      {"de", "de", nullptr},
+      {"en", "en", nullptr},
+      {"fr", "en", "--language fr: the game has no such language (it has de, en); playing in English"},
+      {"notes", "en", "(it has de, en)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    LogCapture log;
+    EXPECT_EQ(RunLanguage(c.wanted, tables.path()), c.plays);
+    EXPECT_EQ(log.Count(LogLevel::warning), c.warning != nullptr ? 1 : 0);
+    if (c.warning != nullptr) {
+      EXPECT_TRUE(log.Contains(c.warning));
+    }
+  }
+  LogCapture log;
+  EXPECT_EQ(RunLanguage("de", tables.File("missing")), "en");
+  EXPECT_TRUE(log.Contains("(it has none in " + tables.File("missing") + ")"));
 }
 
 TEST(CommandLine, ExplosionsAreKeptInOrder) {
@@ -153,6 +188,10 @@ TEST(CommandLine, UsageErrorsNameTheFlagAndValue) {
       {{"--replay", "b.tdr", "--autoplay", "3"}, "it takes no --autoplay"},
       {{"--validate-levels", "--report", "v.json", "--record", "a.tdr"}, "it takes no --record or --replay"},
       {{"--record"}, "--record needs a file name"},
+      {{"--language"}, "--language needs a code"},
+      {{"--language", "de_DE"}, "--language: bad value 'de_DE'"},
+      {{"--language", "DE"}, "--language: bad value 'DE'"},
+      {{"--language", ""}, "--language: bad value ''"},
   };
   for (const Case& c : cases) {
     const ParseResult result = ParseCommandLine(c.args);

@@ -30,7 +30,9 @@ TEST(Replay, TheRecordedSettingsComeBackInTheReplayHoweverItRuns) {
     bool frameRateCheck;
   };
   const Case cases[] = {
-      {"a person in a window", {"--seed", "7"}, true},
+      {"a person in a window, in German at midnight",
+       {"--seed", "7", "--language", "de", "--weather", "midnight"},
+       true},
       {"the bot", {"--seed", "8", "--autoplay", "2"}, false},
       {"headless", {"--headless", "--seed", "9"}, false},
       {"a round scene with its scripts",
@@ -63,6 +65,8 @@ TEST(Replay, TheRecordedSettingsComeBackInTheReplayHoweverItRuns) {
     EXPECT_EQ(replayed.autoplayRounds, 0) << c.name << ": the touches are on the tape";
     EXPECT_EQ(replayed.scene, recorded.scene) << c.name;
     EXPECT_EQ(replayed.detonate, recorded.detonate) << c.name;
+    EXPECT_EQ(replayed.language, recorded.language) << c.name;
+    EXPECT_EQ(replayed.weather, recorded.weather) << c.name;
     ASSERT_EQ(replayed.throws.size(), recorded.throws.size()) << c.name;
     for (size_t i = 0; i < recorded.throws.size(); ++i) {
       EXPECT_EQ(replayed.throws[i].kind, recorded.throws[i].kind) << c.name;

@@ -1,7 +1,7 @@
 // Building cooked levels: every piece and cell becomes a node with its mesh, body and collider on
 // the right layer, the cells hidden while their piece is whole, the hazards, figures, props and
-// kill zones each once; and a shown level stands on its plinth in real Bullet (rays find the
-// pieces and, under them, the terrain) without moving.
+// kill zones each once; a shown level stands on its plinth in real Bullet (rays find the
+// pieces and, under them, the terrain) without moving; and its windows glow at night until broken.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "media/WeatherManager.h"
+#include "media/WindowGlow.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -136,6 +138,43 @@ TEST_F(LevelBuilderTest, AShownLevelStandsOnItsPlinthInThePhysicsWorld) {
   // Nothing moved: the structure is kinematic until a round makes it live.
   ASSERT_FALSE(info.breaks.empty());
   EXPECT_EQ(info.breaks.front()->node().position(), level->level()->pieces.front().position);
+}
+
+TEST_F(LevelBuilderTest, EveryWindowGlowsAtNightUntilItBreaks) {
+  const auto level = Load("Levels/cntr00/lvl1");
+  ASSERT_TRUE(layers && level);
+  Node& weatherNode = scene.CreateNode("WeatherManager");
+  scene.BeginBuild();
+  WeatherManager::BuildAnimator(weatherNode);
+  WeatherManager& weather = weatherNode.AddComponent<WeatherManager>();
+  scene.FinishBuild(weatherNode);
+  weather.SetWeather(WeatherManager::Weather::midnight);
+  LevelBuilder builder(*layers->layers());
+  LevelInfo& info = builder.Build(scene, *level->level(), nullptr);
+  std::vector<ObjectBreak*> windows;
+  for (size_t i = 0; i < level->level()->pieces.size(); ++i) {
+    if (level->level()->pieces[i].material == MaterialKind::glass) windows.push_back(info.breaks[i]);
+  }
+  ASSERT_GE(windows.size(), 2u) << "the test house has windows";
+  WindowGlow* glow = info.node().GetComponentInChildren<WindowGlow>(true);
+  ASSERT_NE(glow, nullptr);
+  ASSERT_EQ(glow->haloCount(), static_cast<int>(windows.size()));
+  for (int i = 0; i < glow->haloCount(); ++i) {
+    EXPECT_EQ(glow->halo(i).node().parent(), &windows[static_cast<size_t>(i)]->node()) << "window " << i;
+  }
+  info.Show(true);
+  info.BeginGo();
+  for (int i = 0; i < 5; ++i) scene.Frame(1.0f / 60.0f);
+  EXPECT_EQ(glow->shownCount(), glow->haloCount());
+
+  windows.front()->Break();
+  scene.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(glow->halo(0).enabled()) << "a broken window leaves no glow in the air";
+  EXPECT_EQ(glow->shownCount(), glow->haloCount() - 1);
+
+  weather.SetWeather(WeatherManager::Weather::day);
+  scene.Frame(1.0f / 60.0f);
+  EXPECT_EQ(glow->shownCount(), 0);
 }
 
 }  // namespace

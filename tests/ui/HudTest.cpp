@@ -4,6 +4,7 @@
 
 #include "control/HandsLogic.h"
 #include "platform/anim/Animator.h"
+#include "platform/system/Localization.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIImage.h"
 #include "screens/RewardAnimationHUD.h"
@@ -48,9 +49,13 @@ TEST(GameHUDView, LevelNumberCountryAndStartLabel) {
   game.data->LevelType = GameData::LvlType::type_bonus;
   game.hud->UpdateLevel();
   EXPECT_EQ(game.hud->current_lvl, 42);
-  EXPECT_EQ(game.hud->text_order->text(), "Level #42");
+  EXPECT_EQ(game.hud->text_order->text(), "Lvl 42");
   EXPECT_EQ(game.hud->text_country->text(), "Highspire");
   EXPECT_EQ(game.hud->text_start->text(), "<size=64>Play\n<size=45> Bonus level");
+  // In German the number follows the German word, with no English left in the label.
+  ASSERT_TRUE(Localization::Current()->Use("de"));
+  game.hud->UpdateLevel();
+  EXPECT_EQ(game.hud->text_order->text(), "Stufe 42");
 }
 
 TEST(GameHUDView, BombPanelPlaysItsCountAndFillsOnlyThoseSlots) {

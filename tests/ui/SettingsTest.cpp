@@ -70,8 +70,9 @@ class SettingsGame {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   /// The game on DIR as DEVICE would draw it, started into the menu of a player past level 0.
+  /// RUNLANGUAGE: the language of the run (--language), over the saved choice.
   SettingsGame(const std::string& dir, GraphicsApi device = {Kind::openGL, 3, 3}, bool qualityCheck = true,
-               bool withBrowser = true) {
+               bool withBrowser = true, std::string runLanguage = "") {
     GameData::SetStorageDirectory(dir);
     scene.AddSystem(
         std::make_unique<AudioSystem>(AudioSystem::CreateDevice(AudioOptions{.headless = true, .waveFile = ""})));
@@ -86,6 +87,7 @@ class SettingsGame {
     config.uiContentDir = TD_CONTENT_DIR;
     config.repeatableLoads = true;
     config.qualityCheck = qualityCheck;
+    config.runLanguage = std::move(runLanguage);
     BuildGameScene(scene, config);
     data = GameData::data;
     settings = MenuSettings::Instance;
@@ -166,6 +168,37 @@ TEST(SettingsStore, EverySettingSurvivesARestart) {
   EXPECT_FLOAT_EQ(again.settings->slider_snd->value(), 0.3f);
   EXPECT_FLOAT_EQ(AudioSystem::Of(again.scene)->device().masterVolume(), 0.3f);
   EXPECT_FALSE(MusicManager::Instance->enabled()) << "music volume 0: the music waits, paused";
+}
+
+TEST(SettingsStore, ARunsLanguageWinsOverTheSavedChoiceWithoutSavingItUntilThePlayerPicks) {
+  TempDir dir;
+  {
+    SettingsGame game(dir.path());
+    ASSERT_TRUE(game.ToMenu());
+    game.settings->SelectLanguage();  // the device's -> English, saved
+    ASSERT_EQ(game.data->preferences().GetInt(MenuSettings::kLanguageKey), 1);
+  }
+  {
+    SettingsGame game(dir.path(), {Kind::openGL, 3, 3}, true, true, "de");
+    ASSERT_TRUE(game.ToMenu());
+    EXPECT_EQ(Localization::Current()->language(), "de");
+    EXPECT_EQ(TitleOfSettings(), "Einstellungen");
+    MenuSettings& s = *game.settings;
+    EXPECT_EQ(s.language(), MenuSettings::Language::german) << "the screen shows the language in use";
+    EXPECT_EQ(s.text_language->text(), Localization::Current()->Get("lang_de"));
+    game.Run(60.0f, 1.0f);
+    game.data->Save(true);
+  }
+  {
+    PreferenceStore prefs(dir.File(GameData::kPreferenceFileName));
+    EXPECT_EQ(prefs.GetInt(MenuSettings::kLanguageKey), 1) << "the saved choice is left as it was";
+  }
+  SettingsGame game(dir.path(), {Kind::openGL, 3, 3}, true, true, "de");
+  ASSERT_TRUE(game.ToMenu());
+  game.settings->SelectLanguage();  // from German, as shown, to the device's: the player's pick now rules
+  EXPECT_EQ(game.settings->language(), MenuSettings::Language::system);
+  EXPECT_EQ(game.data->preferences().GetInt(MenuSettings::kLanguageKey), 0);
+  EXPECT_EQ(Localization::Current()->language(), MenuSettings::LanguageCode(MenuSettings::Language::system));
 }
 
 struct DeviceCase {

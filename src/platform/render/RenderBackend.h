@@ -80,6 +80,9 @@ class RenderBackend {
   virtual void BeginFrame() {}
   virtual void EndFrame() {}
   virtual void DrawView(const RenderView& view) = 0;
+  /// Makes MESH's buffers now, so that drawing it later allocates nothing (a back end that
+  /// keeps nothing ignores it).
+  virtual void Upload(const Mesh& mesh) { (void)mesh; }
   /// Binds TARGET for drawing on top of what the cameras drew (the UI uses this).
   virtual void BeginOverlay(const RenderTexture& target) { (void)target; }
   /// Reads TARGET's colour into OUT (resized to the target, row 0 at the bottom).

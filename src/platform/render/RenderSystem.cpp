@@ -159,6 +159,16 @@ Light* RenderSystem::sun() const {
   return lights_.empty() ? nullptr : lights_.front();
 }
 
+int RenderSystem::UploadMeshes(Node& root) {
+  std::vector<MeshRenderer*> found;
+  root.GetComponentsInChildren<MeshRenderer>(found, true);
+  for (const MeshRenderer* renderer : found) {
+    const Mesh* mesh = renderer->mesh().get();
+    if (mesh != nullptr) backend_->Upload(*mesh);
+  }
+  return static_cast<int>(found.size());
+}
+
 int RenderSystem::CombineStatic(Node& root) {
   std::vector<MeshRenderer*> found;
   root.GetComponentsInChildren<MeshRenderer>(found, false);

@@ -68,6 +68,11 @@ class RenderSystem : public SceneSystem {
   /// batches by material; returns how many renderers joined. Batched renderers are drawn from
   /// the batch as they were when merged: moving them does not show, enabling and disabling does.
   int CombineStatic(Node& root);
+  /// Hands the back end the mesh of every renderer under ROOT, hidden ones included, so that
+  /// a mesh shown for the first time mid-play (a cell when its piece cracks, an effect's
+  /// particles the first time it plays) is drawn from buffers made now. Returns the renderers
+  /// seen.
+  int UploadMeshes(Node& root);
   int staticBatchCount() const { return static_cast<int>(batches_.size()); }
 
   void AddOverlay(RenderOverlay& overlay);

@@ -1,6 +1,8 @@
 #include "platform/system/Localization.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -119,6 +121,22 @@ std::string Localization::SystemLanguage() {
     return code.size() >= 2 ? code : std::string(kFallbackLanguage);
   }
   return kFallbackLanguage;
+}
+
+std::vector<std::string> Localization::Shipped(const std::string& directory) {
+  std::vector<std::string> codes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    const std::filesystem::path& path = entry.path();
+    const std::string code = path.stem().string();
+    if (path.extension() != ".json" || code.empty() ||
+        code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+      continue;
+    }
+    codes.push_back(code);
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
 }
 
 int Localization::CountMissing(const std::string& language) const {

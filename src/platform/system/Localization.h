@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene/SceneSystem.h"
 
@@ -43,6 +44,9 @@ class Localization : public SceneSystem {
 
   /// The two-letter language of the system locale (LC_ALL, LC_MESSAGES, LANG), "en" when unset or "C".
   static std::string SystemLanguage();
+  /// The languages with a table in DIRECTORY ("<code>.json", plain lower-case codes), sorted;
+  /// empty when the directory cannot be read.
+  static std::vector<std::string> Shipped(const std::string& directory);
 
   /// Terms of TABLE that are not in English, and English terms missing from TABLE.
   int CountMissing(const std::string& language) const;

@@ -14,6 +14,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/TestScene.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/CountingAllocator.h"
 #include "support/GlTestContext.h"
 
 namespace td {
@@ -95,6 +96,32 @@ TEST_F(GlRenderTest, TargetsReadBackAtTheirSizeAndMakeSprites) {
   EXPECT_EQ(image.width, 50);
   EXPECT_EQ(image.height, 20);
   EXPECT_EQ(image.Pixel(25, 10), Color32(255, 0, 0, 255));
+}
+
+TEST_F(GlRenderTest, MeshesUploadedAtLoadDrawLaterWithoutReachingTheHeap) {
+  // Rubble cells wait hidden until their piece cracks; the first draw of a mesh the back end
+  // has not seen makes its buffers. Uploaded with the level, it makes none mid-play.
+  auto material = std::make_shared<Material>();
+  Look(glm::vec3(0.0f, 2.0f, -12.0f), glm::vec3(0.0f));
+  AddBox(glm::vec3(-2.0f, 0.0f, 0.0f), glm::vec3(1.0f), material);
+  Node& level = scene_->CreateNode("Level");
+  std::vector<MeshRenderer*> cells;
+  for (int i = 0; i < 3; ++i) {
+    Node& cell = scene_->CreateNode("Cell", &level);
+    cell.SetLocalPosition(glm::vec3(static_cast<float>(i), 0.0f, 0.0f));
+    MeshRenderer& renderer =
+        cell.AddComponent<MeshRenderer>(primitives::Box(glm::vec3(0.5f), glm::vec4(1.0f)), material);
+    renderer.SetEnabled(false);
+    cells.push_back(&renderer);
+  }
+  Snap();  // the states the cells draw with are met once
+  EXPECT_EQ(render_->UploadMeshes(level), 3);
+  for (MeshRenderer* cell : cells) cell->SetEnabled(true);
+  const uint64_t before = allocations::ThisThreadCount();
+  scene_->Frame(kFrame);
+  EXPECT_EQ(allocations::ThisThreadCount(), before);
+  const Image image = Snap();
+  EXPECT_GT(Brightness(PixelAt(image, glm::vec3(1.0f, 0.0f, -0.5f))), 20.0f) << "the cells are drawn";
 }
 
 TEST_F(GlRenderTest, SkyPixelsTakeTheSkyColourAlongTheirRay) {

@@ -235,6 +235,13 @@ void GlRenderer::EndFrame() {
   ++timerFrame_;
 }
 
+void GlRenderer::Upload(const Mesh& mesh) {
+  // A mesh refilled in place (an effect's particles) is copied through the scratch array at
+  // the most its arrays hold.
+  scratch_.reserve(std::max(scratch_.capacity(), mesh.vertices().capacity() * sizeof(Vertex)));
+  Buffers(mesh);
+}
+
 GlRenderer::MeshBuffers* GlRenderer::Buffers(const Mesh& mesh) {
   auto* buffers = static_cast<MeshBuffers*>(mesh.gpu().Get(this));
   if (buffers != nullptr && buffers->uploadedVersion == mesh.version()) return buffers;

@@ -27,6 +27,7 @@ class GlRenderer : public RenderBackend {
   GraphicsApi api() const override { return api_; }
   void BeginFrame() override;
   void DrawView(const RenderView& view) override;
+  void Upload(const Mesh& mesh) override;
   void BeginOverlay(const RenderTexture& target) override;
   bool ReadPixels(const RenderTexture& target, Image& out) override;
   double gpuMilliseconds() const override { return gpuMilliseconds_; }
