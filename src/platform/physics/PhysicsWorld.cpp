@@ -665,11 +665,12 @@ void PhysicsWorld::WarmUp(int bodies, int proxies) {
   detail::WorldState& s = *state_;
   // What Bullet grew for a warm-up stays grown: only a larger one has anything left to do.
   if (bodies <= s.warmedBodies && proxies <= s.warmedProxies) return;
-  bodies = std::max(bodies, s.warmedBodies);
-  s.warmedBodies = bodies;
-  s.warmedProxies = std::max({proxies, s.warmedProxies, bodies * kBoxesPerBody});
+  // A sheet no larger than before has nothing to grow: then only the broadphase room is made.
+  const bool sheetGrows = bodies > s.warmedBodies;
+  s.warmedBodies = std::max(bodies, s.warmedBodies);
+  s.warmedProxies = std::max({proxies, s.warmedProxies, s.warmedBodies * kBoxesPerBody});
   s.ApplyPending();
-  const int count = bodies * kBoxesPerBody;
+  const int count = sheetGrows ? bodies * kBoxesPerBody : 0;
   const int extra = s.warmedProxies - count;
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
   const int extraSide = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(extra, 1)))));
@@ -692,7 +693,9 @@ void PhysicsWorld::WarmUp(int bodies, int proxies) {
   for (int i = 0; i < count; ++i) {
     add(kFarAway + static_cast<float>(i % side) * kSpacing, kFarAway + static_cast<float>(i / side) * kSpacing);
   }
-  for (int i = 0; i < kSteps; ++i) s.world->stepSimulation(s.settings.fixedDeltaTime, 0, s.settings.fixedDeltaTime);
+  for (int i = 0; i < kSteps && count > 0; ++i) {
+    s.world->stepSimulation(s.settings.fixedDeltaTime, 0, s.settings.fixedDeltaTime);
+  }
   // Room for the bodies that join later, beside the sheet and never stepped.
   const float extraStart = kFarAway + static_cast<float>(side) * kSpacing + kApart * 4.0f;
   for (int i = 0; i < extra; ++i) {
